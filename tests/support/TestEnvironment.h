@@ -1,0 +1,5 @@
+#pragma once
+
+// Points the user's configuration, data and runtime folders of the test process at a private
+// temporary folder, so that no test reads or changes the real user's settings.
+void isolateUserFolders();

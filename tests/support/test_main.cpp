@@ -1,0 +1,13 @@
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+// Plain tests get an event loop (timers, sockets, D-Bus) but no widgets.
+int main(int argc, char** argv) {
+    isolateUserFolders();
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
