@@ -1,0 +1,48 @@
+#pragma once
+
+// A profile (INI) file read and written as Windows profile files behave for the program's calls:
+// sections and keys are matched without regard to case, the first of a repeated key wins, the value is
+// the text after the first "=" (blanks around key and value and one pair of enclosing quotes dropped).
+// Writes change the lines in memory and updateFile() replaces the file whole, keeping every other line
+// (junk included) and ending each line with CR LF. Texts are 8-bit bytes.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+struct ProfileEntry {
+    QByteArray key;
+    QByteArray value;
+};
+
+class ProfileFile {
+public:
+    // Reads the file; a missing or unreadable file reads as empty.
+    explicit ProfileFile(const QString& path);
+
+    const QString& path() const { return m_path; }
+
+    // The keys of the section in file order, each once with the value of its first occurrence. Lines
+    // without "=" and comment lines give no key.
+    QList<ProfileEntry> readSection(const QByteArray& section) const;
+
+    // The value of the key, or fallback when the section or key is missing.
+    QByteArray readString(const QByteArray& section, const QByteArray& key, const QByteArray& fallback) const;
+
+    // Replaces the key's line in place, or appends the key to its section, or appends the section with
+    // the key at the end.
+    void writeString(const QByteArray& section, const QByteArray& key, const QByteArray& value);
+
+    // Replaces the file by the lines (temp file + rename); raises EIniFileException "Unable to write to
+    // %s" with the path, and the previous file stays as it was.
+    void updateFile() const;
+
+    const QList<QByteArray>& lines() const { return m_lines; }
+
+private:
+    int findSection(const QByteArray& section) const;
+    int sectionEnd(int header) const;
+
+    QString m_path;
+    QList<QByteArray> m_lines;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+// A registry-like key over QSettings("Quorizer", "Quorizer"): on Windows exactly the key
+// HKEY_CURRENT_USER\Software\Quorizer\Quorizer, on Linux the user's ~/.config/Quorizer/Quorizer.conf.
+// Integers behave as DWORD values and texts as string values, even where the store keeps only text.
+// Texts are 8-bit Windows-1252 bytes; every byte value and every blank survives a round trip.
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+
+class QSettings;
+
+class SettingsStore {
+public:
+    SettingsStore();
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    // Opens the key; with canCreate it is created when missing. False when it does not exist (and may
+    // not be created) or cannot be opened.
+    bool openKey(bool canCreate);
+    // Writes out what is pending; the store is closed afterwards.
+    void closeKey();
+    bool isOpen() const;
+
+    bool valueExists(const QString& name) const;
+
+    // "Failed to get data for '%s'" when missing, "Invalid data type for '%s'" when the stored value is
+    // not a 32-bit integer (ERegistryException).
+    qint32 readInteger(const QString& name) const;
+    // A missing value reads as empty; a value that is not a text gives "Invalid data type for '%s'".
+    QByteArray readString(const QString& name) const;
+
+    // "Failed to set data for '%s'" when the value does not reach the store (ERegistryException).
+    void writeInteger(const QString& name, qint32 value);
+    void writeString(const QString& name, const QByteArray& value);
+
+    // Where the store lives: a file path, or the registry path on Windows.
+    static QString location();
+
+    // Points every store of the process at an INI file of the test's own; an empty path goes back to
+    // the user's store.
+    static void setFileForTest(const QString& path);
+
+private:
+    void commit(const QString& name);
+
+    std::unique_ptr<QSettings> m_settings;
+};
