@@ -1,0 +1,134 @@
+#pragma once
+
+// The test run over the current group: one download per site, one after the other, then the result
+// display and one log line per site. GUI-free: the main window (or a headless front end) implements
+// AnalysisRunView, forwards its button and gives the run its ResultDisplay.
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <exception>
+#include <memory>
+
+class QIODevice;
+class THttpCli;
+class TPerformance;
+class ResultDisplay;
+
+namespace Run {
+
+// The texts of the run's message boxes, all titled Title with the information icon.
+inline constexpr char Title[] = "Information";
+inline constexpr char AskForSitesText[] =
+    "Please select at least one download site.\rWould you like to do this now?";
+inline constexpr char FailurePrefix[] = "Hi!  Please check you connection because I got the "
+                                        "following\n\rmessage whilst trying to quorize:\n\r\n\r";
+// The reason phrase of a request that succeeded without a body: nothing could be timed.
+inline constexpr char EmptyBodyReason[] = "the server sent an empty test file";
+
+// Width of the paint box pbDownload in pixels.
+inline constexpr int DownloadBoxWidth = 283;
+// Slots 1 to MaxSamples of Samples; a group holds at most 50 sites.
+inline constexpr int MaxSamples = 100;
+
+// The download panel's caption for a progress: "37% complete.".
+QString ProgressCaption(int percent);
+
+} // namespace Run
+
+// What the run asks of the window. Every call is made on the UI thread.
+class AnalysisRunView {
+public:
+    virtual ~AnalysisRunView() = default;
+
+    // 0 instructions, 1 download progress, 2 result.
+    virtual void ShowPanel(int kind) = 0;
+    virtual void SetAnalyseEnabled(bool enabled) = 0; // btnAnalyse
+    virtual void SetReportEnabled(bool enabled) = 0;  // btnReport
+    // DownloadBarWidth and lblFilePc changed: repaint pbDownload at once and set the caption.
+    // Called only when the width or the caption differs from what was last reported.
+    virtual void DownloadProgressChanged(int percent, int barWidth, const QString& caption) = 0;
+    // Let pending window messages be handled (so that a panel is painted before the next step).
+    virtual void ProcessPendingMessages() = 0;
+    // The prompt Run::AskForSitesText titled Run::Title, buttons OK and Cancel; true on OK.
+    virtual bool AskForSites(const QString& text, const QString& title) = 0;
+    // btnConfigureClick: the answer OK to AskForSites.
+    virtual void OpenConfiguration() = 0;
+    // A failed request (or an empty test file): the message titled Run::Title, button OK.
+    virtual void ShowRunFailure(const QString& text, const QString& title) = 0;
+    // A log line could not be appended: the application's standard error box with the error's text.
+    virtual void ShowLogError(const std::exception& error) = 0;
+};
+
+class AnalysisRun : public QObject {
+    Q_OBJECT
+public:
+    // Owns its HTTP client HttpCli1 with the program's Agent and Accept.
+    AnalysisRun(AnalysisRunView& view, ResultDisplay& display, QObject* parent = nullptr);
+    ~AnalysisRun() override;
+
+    // The Quorize button. Ignored while a run is going on.
+    void btnAnalyseClick();
+
+    // The width of pbDownload in pixels (Run::DownloadBoxWidth until told otherwise).
+    void setDownloadBoxWidth(int width);
+
+    // From the press of Quorize until the run has ended (finished, failed or empty).
+    bool isRunning() const { return m_running; }
+    const QList<QByteArray>& sites() const { return lstSites; }
+    int runSiteCount() const { return RunSiteCount; }
+    int currentSite() const { return CurrentSite; }
+    int downloadBarWidth() const { return DownloadBarWidth; }
+    // The sample of slot 1..Run::MaxSamples, nullptr for an empty slot or a number outside.
+    const TPerformance* sample(int slot) const;
+    // SitePercent summed over the filled slots 1..RunSiteCount, divided by RunSiteCount (0 for none).
+    int averagePercent() const;
+
+    THttpCli& httpClient() { return *HttpCli1; }
+
+signals:
+    // The run has ended: completed is true when its log lines were written (or their writing failed),
+    // false after a failed request or an empty test file.
+    void runEnded(bool completed);
+
+private:
+    void StartSiteDownload();
+    void startRequest();
+    void BeginSite();
+    void CountBytes(qint64 n);
+    void ShowDownloadProgress(int percent, bool force = false);
+    void SiteDone();
+    void WriteLogRecord();
+    void onDocEnd();
+    void onRequestDone(bool failed, const QString& reason);
+    void failRun(const QString& reason);
+    void endRun(bool completed);
+
+    AnalysisRunView& m_view;
+    ResultDisplay& m_display;
+    std::unique_ptr<THttpCli> HttpCli1;
+
+    QList<QByteArray> lstSites;
+    int RunSiteCount = 0;
+    int CurrentSite = 0;
+    std::array<std::unique_ptr<TPerformance>, Run::MaxSamples + 1> Samples; // slot 0 unused
+    int DownloadBarWidth = 0;
+
+    int m_boxWidth = Run::DownloadBoxWidth;
+    bool m_running = false;
+    // Counts runs, so that a site-done message posted for an ended run is dropped.
+    quint64 m_runNumber = 0;
+    // The request of the current site is wanted but the client was still busy.
+    bool m_startWhenIdle = false;
+    // The current request has begun its document.
+    bool m_docBegun = false;
+    // PercentDone of the finished sites, summed once per site.
+    qint64 m_finishedPercent = 0;
+    int m_shownWidth = -1;
+    int m_shownPercent = -1;
+    // The receive stream: the body is never read, so it is discarded as it arrives.
+    std::unique_ptr<QIODevice> m_stream;
+};
