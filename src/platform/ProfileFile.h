@@ -10,6 +10,9 @@
 #include <QList>
 #include <QString>
 
+// The lines of a text file: CR, LF and CR LF each end a line, and the end after the last line is optional.
+QList<QByteArray> splitTextLines(const QByteArray& text);
+
 struct ProfileEntry {
     QByteArray key;
     QByteArray value;
@@ -45,4 +48,5 @@ private:
 
     QString m_path;
     QList<QByteArray> m_lines;
+    bool m_unreadable = false;
 };

@@ -1,0 +1,50 @@
+#include "data/Settings.h"
+
+#include "platform/SettingsStore.h"
+
+#include <QString>
+
+TSettings Settings;
+
+QByteArray DefaultGroupName() {
+    return QByteArrayLiteral("Default Group                 ");
+}
+
+bool LoadSettings() {
+    Settings = TSettings{};
+    SettingsStore store;
+    if (!store.openKey(false)) {
+        SaveSettings();
+        return false;
+    }
+    // Each field is assigned as it is read, so a failing value leaves the ones before it read and the
+    // ones after it at their defaults.
+    Settings.UseProxy = store.readInteger(QStringLiteral("UseProxy"));
+    Settings.ProxyAddress = store.readString(QStringLiteral("ProxyAddress"));
+    Settings.ProxyPort = store.readInteger(QStringLiteral("ProxyPort"));
+    Settings.Group = store.readString(QStringLiteral("Group"));
+    Settings.ConnectSpeed = store.readInteger(QStringLiteral("ConnectSpeed"));
+    Settings.AutoDetect = store.readInteger(QStringLiteral("AutoDetect"));
+    Settings.Tweak = store.readInteger(QStringLiteral("Tweak"));
+    store.closeKey();
+    if (Settings.Group.isEmpty()) {
+        Settings.Group = DefaultGroupName();
+    }
+    return true;
+}
+
+bool SaveSettings() {
+    SettingsStore store;
+    if (!store.openKey(true)) {
+        return false;
+    }
+    store.writeInteger(QStringLiteral("UseProxy"), Settings.UseProxy);
+    store.writeInteger(QStringLiteral("ProxyPort"), Settings.ProxyPort);
+    store.writeString(QStringLiteral("ProxyAddress"), Settings.ProxyAddress);
+    store.writeString(QStringLiteral("Group"), Settings.Group);
+    store.writeInteger(QStringLiteral("ConnectSpeed"), Settings.ConnectSpeed);
+    store.writeInteger(QStringLiteral("AutoDetect"), Settings.AutoDetect);
+    store.writeInteger(QStringLiteral("Tweak"), Settings.Tweak);
+    store.closeKey();
+    return true;
+}

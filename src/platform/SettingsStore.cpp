@@ -1,0 +1,164 @@
+#include "platform/SettingsStore.h"
+
+#include "platform/AnsiCodec.h"
+#include "platform/Errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+
+QString& testFile() {
+    static QString path;
+    return path;
+}
+
+std::unique_ptr<QSettings> makeSettings() {
+    if (!testFile().isEmpty()) {
+        return std::make_unique<QSettings>(testFile(), QSettings::IniFormat);
+    }
+    return std::make_unique<QSettings>(QStringLiteral("Quorizer"), QStringLiteral("Quorizer"));
+}
+
+// The registry has keys of its own; a file store has a key exactly when its file exists.
+bool keyExists(const QSettings& settings) {
+#ifdef Q_OS_WIN
+    if (settings.format() == QSettings::NativeFormat) {
+        return !settings.allKeys().isEmpty();
+    }
+#endif
+    return QFileInfo::exists(settings.fileName());
+}
+
+bool createKey(const QSettings& settings) {
+#ifdef Q_OS_WIN
+    if (settings.format() == QSettings::NativeFormat) {
+        return settings.isWritable();
+    }
+#endif
+    const QFileInfo info(settings.fileName());
+    if (!QDir().mkpath(info.absolutePath())) {
+        return false;
+    }
+    QFile file(info.filePath());
+    return file.open(QIODevice::WriteOnly | QIODevice::Append);
+}
+
+[[noreturn]] void fail(const char* format, const QString& name) {
+    throw ERegistryException(QString::fromLatin1(format).arg(name));
+}
+
+} // namespace
+
+SettingsStore::SettingsStore() = default;
+
+SettingsStore::~SettingsStore() = default;
+
+bool SettingsStore::openKey(bool canCreate) {
+    closeKey();
+    auto settings = makeSettings();
+    if (!keyExists(*settings)) {
+        if (!canCreate || !createKey(*settings)) {
+            return false;
+        }
+        settings = makeSettings();
+    }
+    // A store that exists but cannot be read (a folder in the file's place, no permission) is not open.
+    if (settings->status() == QSettings::AccessError) {
+        return false;
+    }
+    if (canCreate && !settings->isWritable()) {
+        return false;
+    }
+    m_settings = std::move(settings);
+    return true;
+}
+
+void SettingsStore::closeKey() {
+    if (m_settings) {
+        m_settings->sync();
+        m_settings.reset();
+    }
+}
+
+bool SettingsStore::isOpen() const {
+    return m_settings != nullptr;
+}
+
+bool SettingsStore::valueExists(const QString& name) const {
+    return m_settings && m_settings->contains(name);
+}
+
+qint32 SettingsStore::readInteger(const QString& name) const {
+    if (!valueExists(name)) {
+        fail("Failed to get data for '%1'", name);
+    }
+    const QVariant value = m_settings->value(name);
+    switch (value.typeId()) {
+    case QMetaType::Int:
+        return value.toInt();
+    case QMetaType::UInt:
+        // A DWORD above the signed range reads as its two's complement, as the registry gives it.
+        return static_cast<qint32>(value.toUInt());
+    case QMetaType::QString: {
+        // A file store keeps only text: the value is an integer when its text is a 32-bit decimal.
+        bool ok = false;
+        const qint32 number = value.toString().toInt(&ok, 10);
+        if (ok) {
+            return number;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    fail("Invalid data type for '%1'", name);
+}
+
+QByteArray SettingsStore::readString(const QString& name) const {
+    if (!valueExists(name)) {
+        return {};
+    }
+    const QVariant value = m_settings->value(name);
+    if (value.typeId() != QMetaType::QString) {
+        // Hand-edited files can hold lists ("a, b"), byte arrays or variants: none is a string value.
+        fail("Invalid data type for '%1'", name);
+    }
+    return Ansi::encode(value.toString());
+}
+
+void SettingsStore::writeInteger(const QString& name, qint32 value) {
+    if (!m_settings) {
+        fail("Failed to set data for '%1'", name);
+    }
+    m_settings->setValue(name, value);
+    commit(name);
+}
+
+void SettingsStore::writeString(const QString& name, const QByteArray& value) {
+    if (!m_settings) {
+        fail("Failed to set data for '%1'", name);
+    }
+    // Stored as a QString so that the store quotes blanks and escapes control bytes instead of
+    // trimming or splitting them.
+    m_settings->setValue(name, Ansi::decode(value));
+    commit(name);
+}
+
+// Each value is written through at once so that a failure names the value that did not get there.
+void SettingsStore::commit(const QString& name) {
+    m_settings->sync();
+    if (m_settings->status() != QSettings::NoError) {
+        fail("Failed to set data for '%1'", name);
+    }
+}
+
+QString SettingsStore::location() {
+    return makeSettings()->fileName();
+}
+
+void SettingsStore::setFileForTest(const QString& path) {
+    testFile() = path;
+}
