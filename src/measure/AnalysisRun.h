@@ -4,6 +4,8 @@
 // display and one log line per site. GUI-free: the main window (or a headless front end) implements
 // AnalysisRunView, forwards its button and gives the run its ResultDisplay.
 
+#include "data/GroupList.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -13,7 +15,6 @@
 #include <exception>
 #include <memory>
 
-class QIODevice;
 class THttpCli;
 class TPerformance;
 class ResultDisplay;
@@ -77,7 +78,7 @@ public:
     void setDownloadBoxWidth(int width);
 
     // From the press of Quorize until the run has ended (finished, failed or empty).
-    bool isRunning() const { return m_running; }
+    bool isRunning() const { return m_phase != Phase::Idle; }
     const QList<QByteArray>& sites() const { return lstSites; }
     int runSiteCount() const { return RunSiteCount; }
     int currentSite() const { return CurrentSite; }
@@ -88,6 +89,8 @@ public:
     int averagePercent() const;
 
     THttpCli& httpClient() { return *HttpCli1; }
+    // The window's own copy of the group list (lstGroups), reloaded at every press of Quorize.
+    GroupList& groups() { return lstGroups; }
 
 signals:
     // The run has ended: completed is true when its log lines were written (or their writing failed),
@@ -95,21 +98,25 @@ signals:
     void runEnded(bool completed);
 
 private:
+    enum class Phase { Idle, Downloading, Finishing };
+
     void StartSiteDownload();
     void startRequest();
     void BeginSite();
     void CountBytes(qint64 n);
     void ShowDownloadProgress(int percent, bool force = false);
-    void SiteDone();
+    void SiteDone(quint64 run);
     void WriteLogRecord();
     void onDocEnd();
-    void onRequestDone(bool failed, const QString& reason);
-    void failRun(const QString& reason);
+    void onRequestDone(bool failed, int statusCode, const QString& reasonPhrase);
+    void requestDone(quint64 run, bool failed, const QString& reasonPhrase, bool docBegun);
+    void failRun(const QString& reasonPhrase);
     void endRun(bool completed);
 
     AnalysisRunView& m_view;
     ResultDisplay& m_display;
     std::unique_ptr<THttpCli> HttpCli1;
+    GroupList lstGroups;
 
     QList<QByteArray> lstSites;
     int RunSiteCount = 0;
@@ -118,17 +125,17 @@ private:
     int DownloadBarWidth = 0;
 
     int m_boxWidth = Run::DownloadBoxWidth;
-    bool m_running = false;
-    // Counts runs, so that a site-done message posted for an ended run is dropped.
+    Phase m_phase = Phase::Idle;
+    // Counts runs, so that a message posted for an ended run is dropped.
     quint64 m_runNumber = 0;
-    // The request of the current site is wanted but the client was still busy.
+    // The run of the request in flight.
+    quint64 m_requestRun = 0;
+    // The current site's request is wanted but the client was still busy with the previous one.
     bool m_startWhenIdle = false;
-    // The current request has begun its document.
+    // The request in flight has begun its document.
     bool m_docBegun = false;
-    // PercentDone of the finished sites, summed once per site.
+    // PercentDone of the finished sites of the run, summed once per site.
     qint64 m_finishedPercent = 0;
     int m_shownWidth = -1;
     int m_shownPercent = -1;
-    // The receive stream: the body is never read, so it is discarded as it arrives.
-    std::unique_ptr<QIODevice> m_stream;
 };

@@ -1,0 +1,128 @@
+#include "measure/ResultDisplay.h"
+
+#include <climits>
+
+namespace Display {
+
+int BarWidth(int percent, int boxWidth) {
+    // Extended precision, as every percentage of the program is computed.
+    const long double width = static_cast<long double>(percent) / 100.0L * static_cast<long double>(boxWidth);
+    if (width >= static_cast<long double>(INT_MAX)) {
+        return INT_MAX;
+    }
+    if (width <= static_cast<long double>(INT_MIN)) {
+        return INT_MIN;
+    }
+    return static_cast<int>(width);
+}
+
+QString PerformanceCaption(int percent) {
+    return QString::asprintf("Your connection performance is: %d%%", percent);
+}
+
+int AdvicePicture(int percent) {
+    if (percent < 30) {
+        return 2;
+    }
+    if (percent <= 49) {
+        return 3;
+    }
+    if (percent >= 80) {
+        return 5;
+    }
+    return 4;
+}
+
+QString AdviceText(int percent) {
+    switch (AdvicePicture(percent)) {
+    case 2:
+        return QStringLiteral(
+            "I'm real sorry bud, your connection performance is very poor. Speak with your ISP "
+            "because you're worth more than this! ");
+    case 3:
+        return QStringLiteral(
+            "You're getting reasonable performance but things could be better.  Try different "
+            "download times and I'll test again.");
+    case 5:
+        return QStringLiteral(
+            "Don't touch a thing dude!  You're getting the best net performance your money can "
+            "buy.  This time, this day is good for you!");
+    default:
+        return QStringLiteral(
+            "Hey, you're conection performance ain't too bad but try my tweaker for even better results.");
+    }
+}
+
+} // namespace Display
+
+ResultDisplay::ResultDisplay(ResultDisplayView& view, QObject* parent)
+    : QObject(parent)
+    , m_view(view) {
+    tmrAnim.setInterval(Display::AnimIntervalMs);
+    tmrPass.setInterval(Display::PassIntervalMs);
+    connect(&tmrAnim, &QTimer::timeout, this, &ResultDisplay::tmrAnimTimer);
+    connect(&tmrPass, &QTimer::timeout, this, &ResultDisplay::tmrPassTimer);
+}
+
+void ResultDisplay::setPerformanceBoxWidth(int width) {
+    m_boxWidth = width;
+}
+
+void ResultDisplay::setIntervals(int animMs, int passMs) {
+    tmrAnim.setInterval(animMs);
+    tmrPass.setInterval(passMs);
+}
+
+void ResultDisplay::EnableAnimation() {
+    // Enabling a running timer leaves its rhythm alone.
+    if (!tmrAnim.isActive()) {
+        tmrAnim.start();
+    }
+}
+
+void ResultDisplay::tmrAnimTimer() {
+    AnimFrame = AnimFrame == 0 ? 1 : 0;
+    m_view.ShowDownloadPicture(AnimFrame);
+}
+
+void ResultDisplay::ShowProcessingCaption() {
+    m_view.SetPerformanceCaption(QString::fromLatin1(Display::ProcessingCaption));
+}
+
+void ResultDisplay::ClearResultBar() {
+    ResultBarWidth = 0;
+    m_view.ResultBarChanged(ResultBarWidth);
+}
+
+void ResultDisplay::BeginResultAnimation(int percent) {
+    m_finalPercent = percent;
+    m_view.ShowPerformancePicture(0);
+    m_view.SetAdvice(QString::fromLatin1(Display::ProcessingAdvice));
+    PassStep = 0;
+    tmrPass.start();
+}
+
+void ResultDisplay::tmrPassTimer() {
+    ++PassStep;
+    ResultBarWidth = Display::BarWidth(PassStep * 10, m_boxWidth);
+    m_view.ResultBarChanged(ResultBarWidth);
+    m_view.SetPerformanceCaption(QString::fromLatin1(Display::ProcessingCaption));
+    if (PassStep >= Display::PassSteps) {
+        tmrPass.stop();
+        ShowFinalResult();
+    }
+}
+
+void ResultDisplay::ShowFinalResult() {
+    const int percent = m_finalPercent;
+    ResultBarWidth = Display::BarWidth(percent, m_boxWidth);
+    m_view.ResultBarChanged(ResultBarWidth);
+    m_view.SetPerformanceCaption(Display::PerformanceCaption(percent));
+    ShowAdvice(percent);
+    emit finalResultShown(percent);
+}
+
+void ResultDisplay::ShowAdvice(int percent) {
+    m_view.ShowPerformancePicture(Display::AdvicePicture(percent));
+    m_view.SetAdvice(Display::AdviceText(percent));
+}
