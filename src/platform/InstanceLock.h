@@ -22,6 +22,9 @@ public:
     bool isLocked() const;
     void unlock();
 
+    // True when the last tryLock failed because a live process holds the lock (not for want of a place).
+    bool lockedByAnother() const { return m_lockedByAnother; }
+
     QString path() const { return m_path; }
 
     // The lock file for this user; empty when no safe place exists for it.
@@ -30,6 +33,7 @@ public:
 private:
     QString m_path;
     std::unique_ptr<QLockFile> m_file;
+    bool m_lockedByAnother = false;
 };
 
 namespace SingleInstance {
