@@ -1,0 +1,50 @@
+#pragma once
+
+// One connection-log record and its line in "Quorizer.log":
+//   "36892.604167", "12", "Direct Connection", "56000", "85", "a01", "Default Group ...", "80", "0"
+// Texts are the Windows-1252 bytes exactly as on disk.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+// The log's bare name: it lies in the working directory.
+inline constexpr char QuorizerLogName[] = "Quorizer.log";
+
+class TLogClass {
+public:
+    double DateTime = 0;
+    qint32 Seconds = 0;
+    QByteArray Service;
+    qint32 Speed = 0;
+    qint32 SitePercent = 0;
+    QByteArray SiteId;
+    QByteArray GroupName;
+    qint32 GroupPercent = 0;
+    qint32 TweakLevel = 0;
+
+    // Appends the record's line to "Quorizer.log", creating the file; one whole line per call (a file
+    // whose last line lacks its line end gets one first). Raises EInOutError. Returns true.
+    bool AppendToLog() const;
+
+    // The record's line with its CR LF, the date-time written with the locale's decimal separator.
+    QByteArray LogLine() const;
+    // Appends the line to `out` with the given decimal separator (the fast path of a rewrite).
+    void AppendLogLine(QByteArray& out, char decimalSeparator) const;
+
+    // The field texts of one line (without its line end) by the log's reading rules. A quoted field
+    // without its closing quote runs to the end of the line.
+    static QList<QByteArray> SplitLine(QByteArrayView line);
+    // Converts field texts into the record: text 0 into DateTime ('.' or ',' as separator), texts 1, 3,
+    // 4, 7, 8 into the numbers, 2, 5, 6 into the strings; a text that does not convert leaves its field
+    // as it was; texts after the ninth are ignored.
+    static void ReadFields(TLogClass& record, const QList<QByteArray>& texts);
+
+    // The conversions ReadFields uses; false (and `value` untouched) when the text does not convert.
+    static bool TextToDateTime(QByteArrayView text, double& value);
+    static bool TextToInteger(QByteArrayView text, qint32& value);
+    // "%12.6f" with the given separator, ties rounded away from zero.
+    static void AppendFixed(QByteArray& out, double value, char decimalSeparator);
+};
