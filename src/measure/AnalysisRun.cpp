@@ -1,0 +1,260 @@
+#include "measure/AnalysisRun.h"
+
+#include "data/Maker.h"
+#include "data/Settings.h"
+#include "data/SiteTable.h"
+#include "log/LogClass.h"
+#include "measure/ConnectionMonitor.h"
+#include "measure/Performance.h"
+#include "measure/ResultDisplay.h"
+#include "platform/AnsiCodec.h"
+#include "platform/HttpCli.h"
+
+#include <QMetaObject>
+
+QString Run::ProgressCaption(int percent) {
+    return QString::asprintf("%d%% complete.", percent);
+}
+
+AnalysisRun::AnalysisRun(AnalysisRunView& view, ResultDisplay& display, QObject* parent)
+    : QObject(parent)
+    , m_view(view)
+    , m_display(display)
+    , HttpCli1(std::make_unique<THttpCli>()) {
+    HttpCli1->Agent = QStringLiteral("Quorizer (") + QString::fromLatin1(Maker::WebHost) +
+                      QStringLiteral(") Mozilla/3.0 (compatible)");
+    HttpCli1->Accept = QStringLiteral("image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*");
+    HttpCli1->NoCache = false;
+    HttpCli1->ProxyPort = QStringLiteral("80");
+    connect(HttpCli1.get(), &THttpCli::OnDocBegin, this, &AnalysisRun::BeginSite);
+    connect(HttpCli1.get(), &THttpCli::OnDocData, this, &AnalysisRun::CountBytes);
+    connect(HttpCli1.get(), &THttpCli::OnDocEnd, this, &AnalysisRun::onDocEnd);
+    connect(HttpCli1.get(), &THttpCli::OnRequestDone, this, &AnalysisRun::onRequestDone);
+}
+
+AnalysisRun::~AnalysisRun() {
+    // A request still in flight ends silently with its client; none of its signals may reach us then.
+    HttpCli1->disconnect(this);
+    HttpCli1.reset();
+}
+
+void AnalysisRun::setDownloadBoxWidth(int width) {
+    m_boxWidth = width;
+}
+
+const TPerformance* AnalysisRun::sample(int slot) const {
+    if (slot < 1 || slot > Run::MaxSamples) {
+        return nullptr;
+    }
+    return Samples[static_cast<size_t>(slot)].get();
+}
+
+int AnalysisRun::averagePercent() const {
+    if (RunSiteCount <= 0) {
+        return 0;
+    }
+    qint64 sum = 0;
+    for (int slot = 1; slot <= RunSiteCount; ++slot) {
+        if (const TPerformance* s = sample(slot)) {
+            sum += s->SitePercent;
+        }
+    }
+    return static_cast<int>(sum / RunSiteCount);
+}
+
+void AnalysisRun::btnAnalyseClick() {
+    if (m_phase != Phase::Idle) {
+        return;
+    }
+    lstSites = lstGroups.CurrentGroupSites();
+    // A group line holds at most 50 IDs; more could not have a slot each.
+    if (lstSites.size() > Run::MaxSamples) {
+        lstSites.resize(Run::MaxSamples);
+    }
+    RunSiteCount = static_cast<int>(lstSites.size());
+    if (RunSiteCount <= 0) {
+        if (m_view.AskForSites(QString::fromLatin1(Run::AskForSitesText), QString::fromLatin1(Run::Title))) {
+            m_view.OpenConfiguration();
+        }
+        return;
+    }
+
+    ++m_runNumber;
+    m_phase = Phase::Downloading;
+    m_startWhenIdle = false;
+    m_finishedPercent = 0;
+    m_view.SetReportEnabled(false);
+    CurrentSite = 1;
+    ShowDownloadProgress(0, true);
+    m_view.ShowPanel(1);
+    m_view.ProcessPendingMessages();
+    m_display.EnableAnimation();
+    StartSiteDownload();
+}
+
+void AnalysisRun::StartSiteDownload() {
+    m_view.SetAnalyseEnabled(false);
+    // The previous site's document has ended but its request may not have reported yet: then the
+    // request starts when it does.
+    if (!HttpCli1->isIdle()) {
+        m_startWhenIdle = true;
+        return;
+    }
+    startRequest();
+}
+
+void AnalysisRun::startRequest() {
+    m_startWhenIdle = false;
+    const QByteArray& id = lstSites.at(CurrentSite - 1);
+    HttpCli1->URL = Ansi::decode(SiteUrl(id));
+    // The address is empty for a direct connection: the configuration empties it when the proxy is off.
+    HttpCli1->Proxy = Ansi::decode(Settings.ProxyAddress);
+    HttpCli1->ProxyPort = QString::number(Settings.ProxyPort);
+    // The body is never read: the client discards it instead of keeping it in memory.
+    HttpCli1->RcvdStream = nullptr;
+    m_docBegun = false;
+    m_requestRun = m_runNumber;
+    try {
+        HttpCli1->Get();
+    } catch (const std::exception& error) {
+        failRun(QString::fromUtf8(error.what()));
+    }
+}
+
+void AnalysisRun::BeginSite() {
+    if (m_phase != Phase::Downloading || m_requestRun != m_runNumber) {
+        return;
+    }
+    m_docBegun = true;
+    const QByteArray& id = lstSites.at(CurrentSite - 1);
+    auto& slot = Samples[static_cast<size_t>(CurrentSite)];
+    slot = std::make_unique<TPerformance>();
+    slot->ExpectedSize = SiteFileSize(id);
+    slot->StartTiming();
+}
+
+void AnalysisRun::CountBytes(qint64 n) {
+    if (m_phase != Phase::Downloading || !m_docBegun || m_requestRun != m_runNumber) {
+        return;
+    }
+    TPerformance* s = Samples[static_cast<size_t>(CurrentSite)].get();
+    s->AddBytes(n);
+    // The finished sites are summed once each when they end, so a chunk costs the same at any site.
+    const qint64 sum = m_finishedPercent + s->PercentDone();
+    ShowDownloadProgress(static_cast<int>(sum / RunSiteCount));
+}
+
+void AnalysisRun::ShowDownloadProgress(int percent, bool force) {
+    DownloadBarWidth = Display::BarWidth(percent, m_boxWidth);
+    if (!force && DownloadBarWidth == m_shownWidth && percent == m_shownPercent) {
+        return;
+    }
+    m_shownWidth = DownloadBarWidth;
+    m_shownPercent = percent;
+    m_view.DownloadProgressChanged(percent, DownloadBarWidth, Run::ProgressCaption(percent));
+}
+
+void AnalysisRun::onDocEnd() {
+    if (m_phase != Phase::Downloading || !m_docBegun || m_requestRun != m_runNumber) {
+        return;
+    }
+    // The next request is never started from inside the client's own event.
+    const quint64 run = m_runNumber;
+    QMetaObject::invokeMethod(
+        this, [this, run] { SiteDone(run); }, Qt::QueuedConnection);
+}
+
+void AnalysisRun::onRequestDone(bool failed, int /*statusCode*/, const QString& reasonPhrase) {
+    // What belongs to this request is taken now: by the time the posted call runs, the next request
+    // may have begun.
+    const quint64 run = m_requestRun;
+    const bool docBegun = m_docBegun;
+    QMetaObject::invokeMethod(
+        this,
+        [this, run, failed, reasonPhrase, docBegun] { requestDone(run, failed, reasonPhrase, docBegun); },
+        Qt::QueuedConnection);
+}
+
+void AnalysisRun::requestDone(quint64 run, bool failed, const QString& reasonPhrase, bool docBegun) {
+    if (m_phase == Phase::Downloading && run == m_runNumber) {
+        if (failed) {
+            failRun(reasonPhrase);
+            return;
+        }
+        if (!docBegun) {
+            // Nothing arrived to be timed; without a document the run could go no further.
+            failRun(QString::fromLatin1(Run::EmptyBodyReason));
+            return;
+        }
+    }
+    if (m_phase == Phase::Downloading && m_startWhenIdle && HttpCli1->isIdle()) {
+        startRequest();
+    }
+}
+
+void AnalysisRun::SiteDone(quint64 run) {
+    if (m_phase != Phase::Downloading || run != m_runNumber) {
+        return;
+    }
+    TPerformance* finished = Samples[static_cast<size_t>(CurrentSite)].get();
+    finished->StopTiming();
+    m_finishedPercent += finished->PercentDone();
+    ++CurrentSite;
+    if (CurrentSite <= RunSiteCount) {
+        StartSiteDownload();
+        return;
+    }
+
+    m_phase = Phase::Finishing;
+    m_display.ShowProcessingCaption();
+    m_view.ShowPanel(2);
+    m_view.ProcessPendingMessages();
+    m_display.ClearResultBar();
+    const int average = averagePercent();
+    m_display.BeginResultAnimation(average);
+    for (int i = 1; i <= RunSiteCount; ++i) {
+        CurrentSite = i;
+        Samples[static_cast<size_t>(i)]->GroupPercent = average;
+        try {
+            WriteLogRecord();
+        } catch (const std::exception& error) {
+            // The remaining lines are not written; the animation goes on to its end.
+            m_view.ShowLogError(error);
+            break;
+        }
+    }
+    endRun(true);
+}
+
+void AnalysisRun::WriteLogRecord() {
+    const TPerformance& s = *Samples[static_cast<size_t>(CurrentSite)];
+    TLogClass record;
+    record.DateTime = s.StartTime;
+    record.Seconds = s.Seconds;
+    record.Service = ServiceName;
+    record.Speed = s.ConnectSpeed;
+    record.SitePercent = s.SitePercent;
+    record.SiteId = lstSites.at(CurrentSite - 1);
+    record.GroupName = Settings.Group;
+    record.GroupPercent = s.GroupPercent;
+    record.TweakLevel = Settings.Tweak;
+    record.AppendToLog();
+    m_view.SetReportEnabled(true);
+}
+
+void AnalysisRun::failRun(const QString& reasonPhrase) {
+    // Ended before the message shows: whatever the message box's loop dispatches finds no run.
+    m_phase = Phase::Idle;
+    m_startWhenIdle = false;
+    m_view.ShowPanel(0);
+    m_view.ShowRunFailure(QString::fromLatin1(Run::FailurePrefix) + reasonPhrase,
+                          QString::fromLatin1(Run::Title));
+    endRun(false);
+}
+
+void AnalysisRun::endRun(bool completed) {
+    m_phase = Phase::Idle;
+    m_view.SetAnalyseEnabled(true);
+    m_view.SetReportEnabled(true);
+    emit runEnded(completed);
+}
