@@ -1,0 +1,14 @@
+#include "shell/Resources.h"
+
+#include <QtGlobal>
+
+// Q_INIT_RESOURCE declares the generated registration function where it is used, so it must be used
+// outside any namespace.
+static void registerQuorizerResources() {
+    Q_INIT_RESOURCE(quorizer);
+}
+
+void InitResources() {
+    static const bool registered = (registerQuorizerResources(), true);
+    Q_UNUSED(registered);
+}
