@@ -64,8 +64,10 @@ void GroupList::SaveGroups() const {
         text += "\r\n";
     }
     // Written beside the old file and renamed over it: a failed write leaves the old groups intact.
+    // Unbuffered, because a buffered QSaveFile can commit after a short write (full disk) unnoticed.
     QSaveFile file(fileName());
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(text) != text.size() ||
+        !file.commit()) {
         throw EFCreateError(QStringLiteral("Cannot create file %1").arg(fileName()));
     }
 }

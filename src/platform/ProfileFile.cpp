@@ -176,8 +176,10 @@ void ProfileFile::updateFile() const {
         text += line;
         text += "\r\n";
     }
+    // Unbuffered, because a buffered QSaveFile can commit after a short write (full disk) unnoticed.
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(text) != text.size() ||
+        !file.commit()) {
         throw failure();
     }
 }

@@ -1,0 +1,181 @@
+#include "data/Settings.h"
+
+#include "data/FileSizeLimit.h"
+#include "platform/Errors.h"
+#include "platform/SettingsStore.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SettingsTest : public ::testing::Test {
+protected:
+    SettingsTest() {
+        SettingsStore::setFileForTest(m_file);
+        Settings = TSettings{};
+    }
+    ~SettingsTest() override {
+        SettingsStore::setFileForTest({});
+        Settings = TSettings{};
+    }
+
+    void writeStore(const QByteArray& lines) { writeFileBytes(m_file, "[General]\n" + lines); }
+
+    // The stored text of a value, read past our store.
+    QString stored(const char* name) const {
+        return QSettings(m_file, QSettings::IniFormat).value(QString::fromLatin1(name)).toString();
+    }
+
+    TempCwd m_cwd;
+    QString m_file = m_cwd.filePath("Quorizer.conf");
+};
+
+void expectDefaults(const TSettings& s) {
+    EXPECT_EQ(s.UseProxy, 0);
+    EXPECT_EQ(s.ProxyAddress, "");
+    EXPECT_EQ(s.ProxyPort, 0);
+    EXPECT_EQ(s.Group, "Default Group                 ");
+    EXPECT_EQ(s.ConnectSpeed, 56000);
+    EXPECT_EQ(s.AutoDetect, 1);
+    EXPECT_EQ(s.Tweak, 0);
+}
+
+TEST_F(SettingsTest, FirstStartCreatesTheKeyWithTheDefaults) {
+    Settings.Tweak = 4; // whatever was in memory is replaced by the defaults
+    EXPECT_FALSE(LoadSettings());
+    expectDefaults(Settings);
+    ASSERT_TRUE(QFileInfo::exists(m_file));
+    const QList<std::pair<const char*, const char*>> values = {{"UseProxy", "0"},
+                                                               {"ProxyPort", "0"},
+                                                               {"ProxyAddress", ""},
+                                                               {"Group", "Default Group                 "},
+                                                               {"ConnectSpeed", "56000"},
+                                                               {"AutoDetect", "1"},
+                                                               {"Tweak", "0"}};
+    for (const auto& [name, text] : values) {
+        EXPECT_EQ(stored(name).toStdString(), text) << name;
+    }
+
+    Settings = TSettings{};
+    Settings.Tweak = 4;
+    EXPECT_TRUE(LoadSettings());
+    expectDefaults(Settings);
+}
+
+TEST_F(SettingsTest, SavedValuesComeBackByteForByte) {
+    Settings.UseProxy = 1;
+    Settings.ProxyAddress = "proxy.example\xe9 ";
+    Settings.ProxyPort = 8080;
+    Settings.Group = "  Europe\x80\xff, west          ";
+    Settings.ConnectSpeed = -1;
+    Settings.AutoDetect = 0;
+    Settings.Tweak = -5;
+    const TSettings saved = Settings;
+    ASSERT_TRUE(SaveSettings());
+
+    Settings = TSettings{};
+    ASSERT_TRUE(LoadSettings());
+    EXPECT_EQ(Settings.UseProxy, saved.UseProxy);
+    EXPECT_EQ(Settings.ProxyAddress, saved.ProxyAddress);
+    EXPECT_EQ(Settings.ProxyPort, saved.ProxyPort);
+    EXPECT_EQ(Settings.Group, saved.Group);
+    EXPECT_EQ(Settings.ConnectSpeed, saved.ConnectSpeed);
+    EXPECT_EQ(Settings.AutoDetect, saved.AutoDetect);
+    EXPECT_EQ(Settings.Tweak, saved.Tweak);
+}
+
+struct StoredCase {
+    const char* name;
+    QByteArray lines;
+    const char* error; // empty: loads
+    TSettings expected;
+};
+
+TSettings with(void (*change)(TSettings&)) {
+    TSettings s;
+    change(s);
+    return s;
+}
+
+class StoredSettingsTest : public SettingsTest, public ::testing::WithParamInterface<StoredCase> {};
+
+TEST_P(StoredSettingsTest, LoadsWhatIsThereAndStopsAtABadInteger) {
+    writeStore(GetParam().lines);
+    Settings.Tweak = 4;
+    QString error;
+    try {
+        EXPECT_TRUE(LoadSettings());
+    } catch (const ERegistryException& e) {
+        error = e.message();
+    }
+    EXPECT_EQ(error.toStdString(), GetParam().error);
+    const TSettings& want = GetParam().expected;
+    EXPECT_EQ(Settings.UseProxy, want.UseProxy);
+    EXPECT_EQ(Settings.ProxyAddress, want.ProxyAddress);
+    EXPECT_EQ(Settings.ProxyPort, want.ProxyPort);
+    EXPECT_EQ(Settings.Group, want.Group);
+    EXPECT_EQ(Settings.ConnectSpeed, want.ConnectSpeed);
+    EXPECT_EQ(Settings.AutoDetect, want.AutoDetect);
+    EXPECT_EQ(Settings.Tweak, want.Tweak);
+}
+
+constexpr char kAllIntegers[] = "UseProxy=1\nProxyPort=80\nConnectSpeed=33600\nAutoDetect=0\nTweak=2\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, StoredSettingsTest,
+    ::testing::Values(
+        StoredCase{
+            "EmptyGroupBecomesTheDefault", QByteArray(kAllIntegers) + "Group=\n", "", with([](TSettings& s) {
+                s.UseProxy = 1, s.ProxyPort = 80, s.ConnectSpeed = 33600, s.AutoDetect = 0, s.Tweak = 2;
+            })},
+        StoredCase{"UnpaddedGroupIsKept", QByteArray(kAllIntegers) + "Group=Default Group\nProxyAddress=p\n",
+                   "", with([](TSettings& s) {
+                       s.UseProxy = 1, s.ProxyPort = 80, s.ConnectSpeed = 33600, s.AutoDetect = 0,
+                       s.Tweak = 2;
+                       s.Group = "Default Group", s.ProxyAddress = "p";
+                   })},
+        StoredCase{"MissingFirstInteger", "Tweak=2\n", "Failed to get data for 'UseProxy'", TSettings{}},
+        StoredCase{
+            "MistypedConnectSpeed",
+            "UseProxy=1\nProxyAddress=p\nProxyPort=80\nGroup=\nConnectSpeed=fast\nAutoDetect=0\nTweak=2\n",
+            "Invalid data type for 'ConnectSpeed'",
+            with([](TSettings& s) { s.UseProxy = 1, s.ProxyAddress = "p", s.ProxyPort = 80, s.Group = ""; })},
+        StoredCase{"MissingTweak", "UseProxy=1\nProxyPort=80\nConnectSpeed=33600\nAutoDetect=0\n",
+                   "Failed to get data for 'Tweak'", with([](TSettings& s) {
+                       s.UseProxy = 1, s.ProxyPort = 80, s.ConnectSpeed = 33600, s.AutoDetect = 0,
+                       s.Group = "";
+                   })},
+        StoredCase{"GroupThatIsAList", QByteArray(kAllIntegers) + "Group=a, b\n",
+                   "Invalid data type for 'Group'",
+                   with([](TSettings& s) { s.UseProxy = 1, s.ProxyPort = 80; })}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsTest, AStoreThatCannotBeOpenedKeepsTheDefaultsAndSavesNothing) {
+    ASSERT_TRUE(QDir().mkdir(m_file));
+    Settings.Tweak = 4;
+    EXPECT_FALSE(LoadSettings());
+    expectDefaults(Settings);
+    EXPECT_FALSE(SaveSettings());
+    EXPECT_TRUE(QFileInfo(m_file).isDir());
+}
+
+TEST_F(SettingsTest, AFailedSaveRaisesAndKeepsTheOldStore) {
+    writeStore("UseProxy=0\n");
+    const QByteArray before = readFileBytes(m_file);
+    Settings.ProxyAddress = QByteArray(200, 'p');
+    try {
+        FileSizeLimit full(8); // smaller than any store file
+        SaveSettings();
+        FAIL() << "no error";
+    } catch (const ERegistryException& e) {
+        EXPECT_EQ(e.message().toStdString(), "Failed to set data for 'UseProxy'");
+    }
+    EXPECT_EQ(readFileBytes(m_file), before);
+}
+
+} // namespace
