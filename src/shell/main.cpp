@@ -1,10 +1,26 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "platform/InstanceLock.h"
+#include "platform/widgets/Application.h"
+#include "shell/Fonts.h"
+#include "shell/MainWindow.h"
 
-int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quorizer "));
-    window.show();
-    return app.exec();
+// The program reads no command line: the application object sees the program's name alone.
+int main(int, char* argv[]) {
+    static int argc = 1;
+    static char* args[] = {argv[0], nullptr};
+    TApplication app(argc, args);
+
+    // Another instance runs: end at once, showing nothing and leaving it alone.
+    if (SingleInstance::AnotherInstanceRuns(QString::fromLatin1(MainWindow::Caption))) {
+        return 0;
+    }
+
+    // The main window hides itself instead of closing; only its exit commands end the program.
+    app.setQuitOnLastWindowClosed(false);
+    Fonts::RegisterFonts();
+    {
+        TfmMain fmMain;
+        fmMain.show();
+        app.exec();
+    }
+    return 0;
 }

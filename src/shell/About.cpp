@@ -1,0 +1,76 @@
+#include "shell/About.h"
+
+#include "data/Maker.h"
+#include "shell/Fonts.h"
+#include "shell/Links.h"
+#include "shell/Pictures.h"
+#include "ui_About.h"
+
+#include <QMouseEvent>
+
+TfmAbout::TfmAbout(QWidget* owner)
+    : QDialog(owner)
+    , ui(std::make_unique<Ui::TfmAbout>()) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(378, 309);
+    setWindowIcon(Pictures::ProgramIcon());
+
+    Fonts::Apply(this, Fonts::MsSansSerif, 11);
+    QPalette black = palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    setPalette(black);
+    Fonts::Apply(ui->lblQuorizer, Fonts::SmallFonts, 9, true);
+    Fonts::Apply(ui->lblWhat, Fonts::MsSansSerif, 11, true);
+    ui->lblVersion->setStyleSheet(QStringLiteral("color: #ff0000"));
+    ui->lblWeb->setStyleSheet(QStringLiteral("color: #0000ff"));
+    ui->imgRAS->setPixmap(Pictures::Picture(Pictures::Ras, QSize(54, 43)));
+
+    FormCreate();
+
+    for (QLabel* label : {ui->lblProgram, ui->lblVersion, ui->lblWhat, ui->lblWeb}) {
+        label->adjustSize();
+    }
+    // Mouse moves without a button reach only widgets that track them.
+    setMouseTracking(true);
+    ui->lblWeb->setMouseTracking(true);
+    ui->lblWeb->installEventFilter(this);
+    installEventFilter(this);
+
+    connect(ui->OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    ui->OKButton->setFocus();
+}
+
+TfmAbout::~TfmAbout() = default;
+
+void TfmAbout::FormCreate() {
+    setWindowTitle(QStringLiteral("About Quorizer"));
+    Links::LoadHandPointer();
+    ui->lblProgram->setText(QStringLiteral("Quorizer"));
+    ui->lblVersion->setText(QStringLiteral("Version 1.0"));
+    ui->lblWeb->setText(QString::fromLatin1(Maker::HomePageUrl));
+}
+
+void TfmAbout::lblWebClick() {
+    Links::OpenURL(this, ui->lblWeb->text());
+}
+
+bool TfmAbout::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->lblWeb) {
+        if (event->type() == QEvent::MouseMove) {
+            Links::SetProgramPointer(Links::ProgramPointer::Hand); // lblWebMouseMove
+        } else if (event->type() == QEvent::MouseButtonRelease &&
+                   static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+                   ui->lblWeb->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+            lblWebClick();
+            return true;
+        }
+    } else if (watched == this && event->type() == QEvent::MouseMove) {
+        // FormMouseMove: only the window's own surface, not one of its controls.
+        if (childAt(static_cast<QMouseEvent*>(event)->position().toPoint()) == nullptr) {
+            Links::SetProgramPointer(Links::ProgramPointer::Default);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

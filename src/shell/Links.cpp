@@ -1,0 +1,69 @@
+#include "shell/Links.h"
+
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Shell.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QString>
+
+namespace Links {
+
+namespace {
+
+const char BrowserQuestion[] =
+    "Your Web Browser could not be found.\rWould you like to locate the file yourself?";
+const char LocateTitle[] = "Locate Web Browser";
+
+// The program's pointer table entry 12, HandPointer.
+QCursor& handPointer() {
+    static QCursor cursor(Qt::PointingHandCursor);
+    return cursor;
+}
+
+ProgramPointer currentPointer = ProgramPointer::Default;
+
+} // namespace
+
+void OpenURL(QWidget* parent, const QString& address) {
+    if (Shell::OpenURL(address)) {
+        return;
+    }
+    if (Dialogs::MessageDlg(parent, QString::fromLatin1(BrowserQuestion), Dialogs::MsgKind::Information,
+                            Dialogs::MsgButtons::OKCancel) != Dialogs::MsgResult::OK) {
+        return;
+    }
+    const QString program = Dialogs::OpenFileDialog(parent, QString::fromLatin1(LocateTitle));
+    if (program.isEmpty()) {
+        return;
+    }
+    // Whether the located program starts is not reported.
+    Shell::StartProgram(program, {address});
+}
+
+void SendMailTo(const QString& address) {
+    Shell::SendMailTo(address);
+}
+
+void LoadHandPointer() {
+    handPointer() = QCursor(Qt::PointingHandCursor);
+}
+
+void SetProgramPointer(ProgramPointer pointer) {
+    if (pointer == currentPointer) {
+        return;
+    }
+    // Only our own override is taken back, so that a wait cursor set elsewhere survives.
+    if (pointer == ProgramPointer::Hand) {
+        QGuiApplication::setOverrideCursor(handPointer());
+    } else {
+        QGuiApplication::restoreOverrideCursor();
+    }
+    currentPointer = pointer;
+}
+
+ProgramPointer CurrentProgramPointer() {
+    return currentPointer;
+}
+
+} // namespace Links

@@ -1,0 +1,503 @@
+#include "shell/MeasureViews.h"
+
+#include "shell/MainWindow.h"
+
+#include "data/GroupList.h"
+#include "data/Maker.h"
+#include "data/Settings.h"
+#include "data/SiteTable.h"
+#include "platform/Errors.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/TrayIcon.h"
+#include "shell/About.h"
+#include "shell/Fonts.h"
+#include "shell/Links.h"
+#include "shell/Pictures.h"
+#include "shell/QuickHelp.h"
+#include "ui_MainWindow.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QWindowStateChangeEvent>
+
+namespace {
+
+const QColor ClBlue(0, 0, 255);
+const QColor ClGreen(0, 128, 0);
+const QColor ClLime(0, 255, 0);
+
+void setTextColor(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+// The window as the run, the result display and the monitor see it.
+struct TfmMain::Views : AnalysisRunView, ResultDisplayView, ConnectionMonitorView {
+    explicit Views(TfmMain& window)
+        : w(window) {}
+    TfmMain& w;
+
+    void ShowPanel(int kind) override { w.ShowPanel(kind); }
+    void SetAnalyseEnabled(bool enabled) override { w.SetAnalyseEnabled(enabled); }
+    void SetReportEnabled(bool enabled) override { w.SetReportEnabled(enabled); }
+    void DownloadProgressChanged(int percent, int barWidth, const QString& caption) override {
+        w.DownloadProgressChanged(percent, barWidth, caption);
+    }
+    void ProcessPendingMessages() override { w.ProcessPendingMessages(); }
+    bool AskForSites(const QString& text, const QString& title) override {
+        return w.AskForSites(text, title);
+    }
+    void OpenConfiguration() override { w.OpenConfiguration(); }
+    void ShowRunFailure(const QString& text, const QString& title) override { w.ShowRunFailure(text, title); }
+    void ShowLogError(const std::exception& error) override { w.ShowLogError(error); }
+
+    void ShowDownloadPicture(int index) override { w.ShowDownloadPicture(index); }
+    void ResultBarChanged(int width) override { w.ResultBarChanged(width); }
+    void SetPerformanceCaption(const QString& text) override { w.SetPerformanceCaption(text); }
+    void ShowPerformancePicture(int index) override { w.ShowPerformancePicture(index); }
+    void SetAdvice(const QString& text) override { w.SetAdvice(text); }
+
+    bool ConfirmDisconnect(const QString& text) override { return w.ConfirmDisconnect(text); }
+    void ShowMonitorError(const std::exception& error) override { w.ShowMonitorError(error); }
+};
+
+TfmMain::TfmMain(QWidget* parent)
+    : QMainWindow(parent)
+    , ui(std::make_unique<Ui::TfmMain>())
+    , m_views(std::make_unique<Views>(*this)) {
+    ui->setupUi(this);
+    setUpControls();
+
+    m_display = std::make_unique<ResultDisplay>(*m_views);
+    m_run = std::make_unique<AnalysisRun>(*m_views, *m_display);
+    m_monitor = std::make_unique<ConnectionMonitor>(*m_views);
+    setUpTray();
+    connectCommands();
+
+    FormCreate();
+}
+
+TfmMain::~TfmMain() {
+    FormDestroy();
+    // The logic goes before the views it talks to.
+    m_run.reset();
+    m_display.reset();
+}
+
+void TfmMain::setUpControls() {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowIcon(Pictures::ProgramIcon());
+
+    // The client area is fixed; the menu bar adds its own height above it.
+    ui->ClientArea->setFixedSize(MainWindow::ClientWidth, MainWindow::ClientHeight);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Tahoma for every control that names no other font.
+    Fonts::Apply(this, Fonts::Tahoma, 11);
+    Fonts::Apply(ui->lblQuorizer, Fonts::SmallFonts, 9, true);
+    Fonts::Apply(ui->lblTicks, Fonts::SmallFonts, 9);
+    Fonts::Apply(ui->Label1, Fonts::SmallFonts, 9);
+    for (QWidget* bold : std::initializer_list<QWidget*>{ui->lblQuorBold, ui->lblSmile, ui->btnAnalyse,
+                                                         ui->lblDowntest, ui->lblFilePc, ui->lblPerPc}) {
+        Fonts::Apply(bold, Fonts::MsSansSerif, 11, true);
+    }
+    Fonts::Apply(ui->lblMail, Fonts::Tahoma, 13, true);
+    setTextColor(ui->lblMail, ClBlue);
+    setTextColor(ui->lblDowntest, ClBlue);
+    setTextColor(ui->lblFilePc, ClBlue);
+    setTextColor(ui->lblPerPc, ClGreen);
+    ui->lblMail->setText(QString::fromLatin1(Maker::IdeasAddress));
+
+    // Labels draw their text from the top, as the classic ones do; most size themselves to it.
+    const QList<QLabel*> fixedSize{ui->lblQuorizer, ui->lblThanks, ui->lblInfo2, ui->lblDownloading,
+                                   ui->lblAdvice,   ui->imgRAS,    ui->Image1,   ui->imgSmileDownload,
+                                   ui->imgPerf,     ui->lblTicks,  ui->Label1};
+    for (QLabel* label : ui->ClientArea->findChildren<QLabel*>()) {
+        if (label != ui->lblQuorizer) {
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        }
+        if (!fixedSize.contains(label)) {
+            label->adjustSize();
+        }
+    }
+
+    for (QWidget* bar : {ui->pnlBar, ui->pnlBarPerf}) {
+        QPalette palette = bar->palette();
+        palette.setColor(QPalette::Window, Qt::black);
+        bar->setPalette(palette);
+    }
+    ui->pbDownload->OnPaint = [this](QPainter& painter) {
+        pbDownloadPaint(painter);
+    };
+    ui->pbPerformance->OnPaint = [this](QPainter& painter) {
+        pbPerformancePaint(painter);
+    };
+
+    ui->imgRAS->setPixmap(Pictures::Picture(Pictures::Ras, QSize(54, 43)));
+    ui->Image1->setPixmap(Pictures::Picture(Pictures::Instructions, QSize(79, 93)));
+    for (int i = 0; i < Pictures::SmileImageCount; ++i) {
+        imglstSmile[i] = Pictures::SmileImage(i);
+    }
+    // The figure of the window's design, until the first animation frame.
+    ui->imgSmileDownload->setPixmap(imglstSmile[0]);
+    ui->imgPerf->setPixmap(imglstSmile[0]);
+
+    const std::pair<QToolButton*, int> toolImages[] = {
+        {ui->btnWeb, 7},      {ui->btnHome, 22},  {ui->btnDisconnect, 16}, {ui->btnConfigure, 8},
+        {ui->btnReport1, 13}, {ui->btnAbout, 18}, {ui->btnHelp, 5}};
+    for (const auto& [tool, index] : toolImages) {
+        tool->setIconSize(Pictures::ToolbarImageSize);
+        tool->setIcon(QIcon(Pictures::ToolbarImage(index)));
+    }
+
+    // The File menu's separator.
+    for (QAction* action : ui->menuFile->actions()) {
+        if (action->isSeparator()) {
+            action->setObjectName(QStringLiteral("N1"));
+        }
+    }
+
+    // Mouse moves without a button reach only widgets that track them.
+    ui->lblMail->setMouseTracking(true);
+    ui->lblMail->installEventFilter(this);
+    ui->ClientArea->setMouseTracking(true);
+    ui->ClientArea->installEventFilter(this);
+
+    // Opens centred on the screen.
+    if (QScreen* screen = this->screen()) {
+        const QSize size = sizeHint();
+        move(screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
+    }
+}
+
+void TfmMain::setUpTray() {
+    m_popTray = std::make_unique<QMenu>();
+    m_popTray->setObjectName(QStringLiteral("popTray"));
+    m_itemShow = m_popTray->addAction(QStringLiteral("&Show Quorizer"));
+    m_itemShow->setObjectName(QStringLiteral("itemShow"));
+    QFont bold = m_itemShow->font();
+    bold.setBold(true);
+    m_itemShow->setFont(bold);
+    m_popTray->setDefaultAction(m_itemShow);
+    m_popTray->addSeparator()->setObjectName(QStringLiteral("itemBreak"));
+    m_itemTrayExit = m_popTray->addAction(QStringLiteral("E&xit Quorizer"));
+    m_itemTrayExit->setObjectName(QStringLiteral("itemTrayExit"));
+
+    m_trayicon = std::make_unique<TTrayIcon>();
+    m_trayicon->SetIcon(Pictures::TrayIcon());
+    m_trayicon->SetPopupMenu(m_popTray.get());
+    m_trayicon->SetActive(true);
+}
+
+void TfmMain::connectCommands() {
+    connect(ui->btnAnalyse, &QPushButton::clicked, this, &TfmMain::btnAnalyseClick);
+    connect(ui->btnReport, &QPushButton::clicked, this, &TfmMain::btnReportClick);
+    connect(ui->btnReport1, &QToolButton::clicked, this, &TfmMain::btnReportClick);
+    connect(ui->btnTweak, &QPushButton::clicked, this, &TfmMain::btnTweakClick);
+    connect(ui->btnClose, &QPushButton::clicked, this, &TfmMain::itemExitClick);
+    connect(ui->btnWeb, &QToolButton::clicked, this, &TfmMain::itemQuorizerWebClick);
+    connect(ui->btnHome, &QToolButton::clicked, this, &TfmMain::itemQuorizerWebClick);
+    connect(ui->btnDisconnect, &QToolButton::clicked, this, &TfmMain::btnDisconnectClick);
+    connect(ui->btnConfigure, &QToolButton::clicked, this, &TfmMain::btnConfigureClick);
+    connect(ui->btnAbout, &QToolButton::clicked, this, &TfmMain::btnAboutClick);
+    connect(ui->btnHelp, &QToolButton::clicked, this, &TfmMain::btnHelpClick);
+    connect(ui->itemQuorizerWeb, &QAction::triggered, this, &TfmMain::itemQuorizerWebClick);
+    connect(ui->itemExit, &QAction::triggered, this, &TfmMain::itemExitClick);
+    connect(ui->itemAbout, &QAction::triggered, this, &TfmMain::btnAboutClick);
+    connect(ui->itemQuickHelp, &QAction::triggered, this, &TfmMain::btnHelpClick);
+    connect(m_itemShow, &QAction::triggered, this, &TfmMain::itemShowClick);
+    connect(m_itemTrayExit, &QAction::triggered, this, &TfmMain::itemExitClick);
+    connect(m_trayicon.get(), &TTrayIcon::OnDblClick, this, &TfmMain::trayiconDblClick);
+}
+
+void TfmMain::FormCreate() {
+    // The minimise event reaches AppMinimize through changeEvent.
+    setWindowTitle(QString::fromLatin1(MainWindow::Caption));
+
+    // A missing or mistyped value stops the reading with an error: it is shown once, and the program
+    // goes on with what was read and the defaults for the rest.
+    try {
+        LoadSettings();
+    } catch (const EQuorizerError& error) {
+        Dialogs::ShowException(error);
+    }
+
+    m_monitor->CreateComponents();
+    Links::LoadHandPointer();
+
+    // A groups or sites file that cannot be read is reported; the window comes up all the same.
+    try {
+        m_run->groups().LoadGroups(GroupDefault::Start);
+    } catch (const EQuorizerError& error) {
+        Dialogs::ShowException(error);
+    }
+    try {
+        LoadSites();
+    } catch (const EQuorizerError& error) {
+        Dialogs::ShowException(error);
+    }
+
+    ui->pbDownload->setGeometry(ui->pnlBar->contentsRect());
+    ui->pbPerformance->setGeometry(ui->pnlBarPerf->contentsRect());
+    m_run->setDownloadBoxWidth(ui->pbDownload->width());
+    m_display->setPerformanceBoxWidth(ui->pbPerformance->width());
+
+    ShowPanel(0);
+    m_monitor->Start();
+    m_trayicon->SetToolTip(QString::fromLatin1(MainWindow::TrayTip));
+
+    ui->btnAnalyse->setFocus();
+}
+
+void TfmMain::FormDestroy() {
+    // The settings are written before the dial-up components go, so an error there cannot lose them.
+    try {
+        SaveSettings();
+    } catch (const EQuorizerError& error) {
+        Dialogs::ShowException(error);
+    }
+    m_monitor.reset();
+}
+
+void TfmMain::ShowPanel(int kind) {
+    ui->pnlDownload->setVisible(kind == 1);
+    ui->pnlPerformance->setVisible(kind == 2);
+    ui->pnlInstructions->setVisible(kind != 1 && kind != 2);
+}
+
+template <class Window> void TfmMain::showModal() {
+    auto* window = new Window(this);
+    window->exec();
+    window->deleteLater();
+}
+
+void TfmMain::btnAnalyseClick() {
+    m_run->btnAnalyseClick();
+}
+
+void TfmMain::btnReportClick() {
+    // Opens the report window once it exists.
+}
+
+void TfmMain::btnConfigureClick() {
+    // Opens the configuration dialog once it exists.
+}
+
+void TfmMain::btnTweakClick() {
+    // Opens the tweak dialog once it exists.
+}
+
+void TfmMain::btnAboutClick() {
+    showModal<TfmAbout>();
+}
+
+void TfmMain::btnHelpClick() {
+    showModal<TfmQuickHelp>();
+}
+
+void TfmMain::btnDisconnectClick() {
+    m_monitor->btnDisconnectClick();
+}
+
+void TfmMain::itemExitClick() {
+    // exit() rather than quit(): quit() would first try to close the windows, and the main window
+    // refuses to close.
+    QCoreApplication::exit(0);
+}
+
+void TfmMain::itemQuorizerWebClick() {
+    OpenURL(QString::fromLatin1(Maker::HomePageUrl));
+}
+
+void TfmMain::OpenURL(const QString& address) {
+    Links::OpenURL(this, address);
+}
+
+void TfmMain::lblMailClick() {
+    Links::SendMailTo(ui->lblMail->text());
+}
+
+void TfmMain::HideMainWindow() {
+    // Without a notification area there would be no way back: an ordinary minimise instead.
+    if (m_trayicon->Available()) {
+        hide();
+    } else if (!isMinimized()) {
+        showMinimized();
+    }
+}
+
+void TfmMain::RestoreMainWindow() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TfmMain::AppMinimize() {
+    HideMainWindow();
+}
+
+void TfmMain::trayiconDblClick() {
+    RestoreMainWindow();
+}
+
+void TfmMain::itemShowClick() {
+    RestoreMainWindow();
+}
+
+void TfmMain::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    HideMainWindow();
+}
+
+void TfmMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() &&
+        !(static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized)) {
+        // Hidden once the state change has been handled, not from inside it.
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized()) {
+                AppMinimize();
+            }
+        });
+    }
+}
+
+void TfmMain::keyPressEvent(QKeyEvent* event) {
+    // "&Close" is the window's cancel button.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        ui->btnClose->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->lblMail) {
+        if (event->type() == QEvent::MouseMove) {
+            Links::SetProgramPointer(Links::ProgramPointer::Hand); // lblMailMouseMove
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton &&
+                ui->lblMail->rect().contains(mouse->position().toPoint())) {
+                lblMailClick();
+                return true;
+            }
+        }
+    } else if (watched == ui->ClientArea && event->type() == QEvent::MouseMove) {
+        // FormMouseMove: the window's own surface, not one of its controls.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (ui->ClientArea->childAt(mouse->position().toPoint()) == nullptr) {
+            Links::SetProgramPointer(Links::ProgramPointer::Default);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfmMain::pbDownloadPaint(QPainter& painter) {
+    const QRect box = ui->pbDownload->rect();
+    const int width = std::clamp(DownloadBarWidth, 0, box.width());
+    painter.fillRect(QRect(0, 0, width, box.height()), ClBlue);
+    painter.fillRect(QRect(width, 0, box.width() - width, box.height()), Qt::black);
+}
+
+void TfmMain::pbPerformancePaint(QPainter& painter) {
+    const QRect box = ui->pbPerformance->rect();
+    const int width = std::clamp(ResultBarWidth, 0, box.width());
+    painter.fillRect(QRect(0, 0, width, box.height()), ClLime);
+    painter.fillRect(QRect(width, 0, box.width() - width, box.height()), Qt::black);
+}
+
+void TfmMain::setCaption(QLabel* label, const QString& text) {
+    if (label->text() != text) {
+        label->setText(text);
+        label->adjustSize();
+    }
+}
+
+void TfmMain::SetAnalyseEnabled(bool enabled) {
+    ui->btnAnalyse->setEnabled(enabled);
+}
+
+void TfmMain::SetReportEnabled(bool enabled) {
+    ui->btnReport->setEnabled(enabled);
+}
+
+void TfmMain::DownloadProgressChanged(int, int barWidth, const QString& caption) {
+    // Painted only when its pixels change: a chunk that moves no pixel costs nothing here.
+    const int box = ui->pbDownload->width();
+    if (std::clamp(barWidth, 0, box) != std::clamp(DownloadBarWidth, 0, box)) {
+        DownloadBarWidth = barWidth;
+        ui->pbDownload->repaint();
+    } else {
+        DownloadBarWidth = barWidth;
+    }
+    setCaption(ui->lblFilePc, caption);
+}
+
+void TfmMain::ProcessPendingMessages() {
+    QCoreApplication::processEvents();
+}
+
+bool TfmMain::AskForSites(const QString& text, const QString& title) {
+    return Dialogs::MessageDlg(this, title, text, Dialogs::MsgKind::Information,
+                               Dialogs::MsgButtons::OKCancel) == Dialogs::MsgResult::OK;
+}
+
+void TfmMain::OpenConfiguration() {
+    btnConfigureClick();
+}
+
+void TfmMain::ShowRunFailure(const QString& text, const QString& title) {
+    Dialogs::MessageDlg(this, title, text, Dialogs::MsgKind::Information, Dialogs::MsgButtons::OK);
+}
+
+void TfmMain::ShowLogError(const std::exception& error) {
+    Dialogs::ShowException(error);
+}
+
+void TfmMain::ShowDownloadPicture(int index) {
+    if (index >= 0 && index < int(imglstSmile.size())) {
+        ui->imgSmileDownload->setPixmap(imglstSmile[index]);
+    }
+}
+
+void TfmMain::ResultBarChanged(int width) {
+    ResultBarWidth = width;
+    ui->pbPerformance->repaint();
+}
+
+void TfmMain::SetPerformanceCaption(const QString& text) {
+    setCaption(ui->lblPerPc, text);
+}
+
+void TfmMain::ShowPerformancePicture(int index) {
+    if (index >= 0 && index < int(imglstSmile.size())) {
+        ui->imgPerf->setPixmap(imglstSmile[index]);
+    }
+}
+
+void TfmMain::SetAdvice(const QString& text) {
+    ui->lblAdvice->setText(text);
+}
+
+bool TfmMain::ConfirmDisconnect(const QString& text) {
+    return Dialogs::MessageDlg(this, text, Dialogs::MsgKind::Warning, Dialogs::MsgButtons::OKCancel) ==
+           Dialogs::MsgResult::OK;
+}
+
+void TfmMain::ShowMonitorError(const std::exception& error) {
+    Dialogs::ShowException(error);
+}

@@ -1,0 +1,59 @@
+#include "shell/Pictures.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace Pictures {
+
+QPixmap Picture(const QString& path, QSize size) {
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer renderer(path);
+    if (renderer.isValid()) {
+        QPainter painter(&pixmap);
+        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
+    return pixmap;
+}
+
+QPixmap Picture(const char* path, QSize size) {
+    return Picture(QString::fromLatin1(path), size);
+}
+
+QString ToolbarPath(int index) {
+    return QStringLiteral(":/pictures/toolbar/%1.svg").arg(index, 2, 10, QLatin1Char('0'));
+}
+
+QPixmap ToolbarImage(int index) {
+    return Picture(ToolbarPath(index), ToolbarImageSize);
+}
+
+QString SmilePath(int index) {
+    return QStringLiteral(":/pictures/smile/%1.svg").arg(index);
+}
+
+QPixmap SmileImage(int index) {
+    return Picture(SmilePath(index), SmileImageSize);
+}
+
+namespace {
+
+QIcon iconOf(const char* path) {
+    QIcon icon;
+    for (int side : {16, 22, 24, 32, 48, 64}) {
+        icon.addPixmap(Picture(path, QSize(side, side)));
+    }
+    return icon;
+}
+
+} // namespace
+
+QIcon ProgramIcon() {
+    return iconOf(Program);
+}
+
+QIcon TrayIcon() {
+    return iconOf(Tray);
+}
+
+} // namespace Pictures

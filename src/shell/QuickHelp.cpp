@@ -1,0 +1,60 @@
+#include "shell/QuickHelp.h"
+
+#include "shell/Fonts.h"
+#include "ui_QuickHelp.h"
+
+#include <QPalette>
+
+TfmQuickHelp::TfmQuickHelp(QWidget* owner)
+    : QDialog(owner)
+    , ui(std::make_unique<Ui::TfmQuickHelp>()) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(493, 493);
+
+    Fonts::Apply(this, Fonts::Tahoma, 11);
+    Fonts::Apply(ui->editAbout, Fonts::Tahoma, 13);
+    ui->lblQuickHelp->adjustSize();
+
+    QPalette palette = ui->editAbout->palette();
+    palette.setColor(QPalette::Base, QColor(192, 192, 192));
+    ui->editAbout->setPalette(palette);
+    // One stored line per paragraph: each line becomes one block of the document.
+    ui->editAbout->setPlainText(HelpLines().join(QLatin1Char('\n')));
+
+    connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::accept);
+    ui->btnClose->setFocus();
+}
+
+TfmQuickHelp::~TfmQuickHelp() = default;
+
+QStringList TfmQuickHelp::HelpLines() {
+    return {
+        QStringLiteral("Quorizer's Mission"),
+        QString(),
+        QStringLiteral("Quorizer Tests - speed of your immediate log-on session. This varies "),
+        QStringLiteral("depending upon your personal hardware, connection to the web and "),
+        QStringLiteral("the current 'web traffic'. "),
+        QString(),
+        QString(),
+        QStringLiteral("Quorizer Logs - comprehensive connection details to a file. These "),
+        QStringLiteral("details can be viewed in the reporting section and easily analysed by "),
+        QStringLiteral("clicking on the column header (such as date or performance, etc). "),
+        QStringLiteral("Once sorted the results can highlight your optimum connection."),
+        QStringLiteral(" "),
+        QStringLiteral("Quorizer Tweaks - available to optimize your hardware. Tweaking "),
+        QStringLiteral("can improve your personal hardware connection. The mid-point is "),
+        QStringLiteral("your initial computer setting and before any changes are effective a "),
+        QStringLiteral("computer reset is necessary."),
+        QString(),
+        QStringLiteral("Quorizer Saves - your time by easily highlighting your best "),
+        QStringLiteral("connection."),
+        QString(),
+        QStringLiteral("Start today, find out your ideal connection and stop wasting time!"),
+        QString(),
+        QString(),
+        QString(),
+        QString(),
+    };
+}
