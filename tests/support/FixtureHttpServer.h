@@ -108,6 +108,8 @@ public:
     int requestCount() const;
     // Connections accepted so far (a request is recorded only once its empty line arrived).
     int connectionCount() const;
+    // Connections open now, on the server's side: a client that let go of its socket shows here.
+    int openConnectionCount() const;
     // Blocks until at least `count` requests were recorded or `timeout` passed; true when they were.
     bool waitForRequests(int count, std::chrono::milliseconds timeout) const;
 
