@@ -1,0 +1,27 @@
+#pragma once
+
+// Some checks need a process of their own: an application object of another class than the test
+// program's, or a second holder of a lock. The test program runs itself again with a scenario named in
+// the environment; child_scenarios.cpp performs it before main() and exits.
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+
+#include <memory>
+
+inline constexpr char ChildScenarioVariable[] = "QUORIZER_CHILD_SCENARIO";
+inline constexpr char ChildArgumentVariable[] = "QUORIZER_CHILD_ARGUMENT";
+
+struct ChildOutcome {
+    bool finished = false;
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Starts the child; the caller waits for it.
+std::unique_ptr<QProcess> startChild(const QString& scenario, const QString& argument = {});
+
+// Runs the child to its end (a hung child is killed after a minute and reported unfinished).
+ChildOutcome runChild(const QString& scenario, const QString& argument = {});

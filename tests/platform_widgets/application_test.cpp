@@ -1,0 +1,49 @@
+#include "ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <QString>
+#include <QStringList>
+
+namespace {
+
+struct ThrowCase {
+    const char* where;
+    const char* box; // the error box as the child prints it
+};
+
+// Names the case in test listings.
+void PrintTo(const ThrowCase& c, std::ostream* os) {
+    *os << c.where;
+}
+
+class UncaughtErrorTest : public ::testing::TestWithParam<ThrowCase> {};
+
+TEST_P(UncaughtErrorTest, ShowsTheErrorBoxOnceAndTheProgramGoesOn) {
+    const ChildOutcome child = runChild(QStringLiteral("throw"), QString::fromUtf8(GetParam().where));
+    ASSERT_TRUE(child.finished) << child.err.toStdString();
+    const QStringList lines = QString::fromUtf8(child.out).split(u'\n', Qt::SkipEmptyParts);
+    // The loop ran on to the end and ended with the code it was asked to.
+    EXPECT_EQ(7, child.exitCode) << child.err.toStdString();
+    EXPECT_EQ(QStringList({QString::fromUtf8(GetParam().box), QStringLiteral("ticks 3")}), lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Application, UncaughtErrorTest,
+    ::testing::Values(ThrowCase{"timer", "box|Quorizer|error|Cannot open file Quorizer.gop"},
+                      ThrowCase{"queued", "box|Quorizer|error|Gr\xc3\xbc\xc3\x9f"
+                                          "e: not a number"},
+                      ThrowCase{"event", "box|Quorizer|error|List index out of bounds (-1)"},
+                      ThrowCase{"unknown", "box|Quorizer|error|Unknown error"}),
+    [](const auto& info) { return std::string(info.param.where); });
+
+TEST(ApplicationTest, ReportsEachMinimisingOfAWindowOnce) {
+    const ChildOutcome child = runChild(QStringLiteral("minimize"));
+    ASSERT_TRUE(child.finished) << child.err.toStdString();
+    EXPECT_EQ(0, child.exitCode) << child.err.toStdString();
+    EXPECT_EQ("minimized 2\n", child.out.toStdString());
+}
+
+} // namespace

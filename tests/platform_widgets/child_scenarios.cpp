@@ -1,0 +1,204 @@
+#include "ChildProcess.h"
+
+#include "platform/Errors.h"
+#include "platform/InstanceLock.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/DialogRecorder.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+std::unique_ptr<QProcess> startChild(const QString& scenario, const QString& argument) {
+    auto child = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(ChildScenarioVariable), scenario);
+    env.insert(QLatin1String(ChildArgumentVariable), argument);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child->setProcessEnvironment(env);
+    child->start(QCoreApplication::applicationFilePath(), {});
+    return child;
+}
+
+ChildOutcome runChild(const QString& scenario, const QString& argument) {
+    auto child = startChild(scenario, argument);
+    ChildOutcome outcome;
+    child->closeWriteChannel();
+    outcome.finished = child->waitForFinished(60000) && child->exitStatus() == QProcess::NormalExit;
+    if (!outcome.finished) {
+        child->kill();
+        child->waitForFinished();
+    }
+    outcome.exitCode = child->exitCode();
+    outcome.out = child->readAllStandardOutput();
+    outcome.err = child->readAllStandardError();
+    return outcome;
+}
+
+namespace {
+
+// The child's command line: the program's own path, so that its name is the one the system shows.
+struct Arguments {
+    Arguments() {
+        const QByteArray self = QFile::encodeName(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
+        path = self.toStdString();
+        argv[0] = path.data();
+    }
+    std::string path;
+    int argc = 1;
+    char* argv[2] = {nullptr, nullptr};
+};
+
+void say(const QString& line) {
+    std::fputs(qPrintable(line + u'\n'), stdout);
+    std::fflush(stdout);
+}
+
+QString kindName(Dialogs::MsgKind kind) {
+    switch (kind) {
+    case Dialogs::MsgKind::Information:
+        return QStringLiteral("information");
+    case Dialogs::MsgKind::Warning:
+        return QStringLiteral("warning");
+    case Dialogs::MsgKind::Confirmation:
+        return QStringLiteral("confirmation");
+    case Dialogs::MsgKind::Error:
+        return QStringLiteral("error");
+    case Dialogs::MsgKind::Plain:
+        break;
+    }
+    return QStringLiteral("plain");
+}
+
+class Thrower : public QObject {
+public:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::User) {
+            throw EStringListError(QStringLiteral("List index out of bounds (-1)"));
+        }
+        return QObject::event(e);
+    }
+};
+
+// Throws once from the place named, then lets a timer tick twice more to show that the program goes on.
+// Prints each error box as "box|title|kind|text" and "ticks N" at the end.
+int throwScenario(const QString& where) {
+    Arguments args;
+    TApplication app(args.argc, args.argv);
+    DialogRecorder recorder;
+    Thrower thrower;
+
+    if (where == QLatin1String("timer")) {
+        QTimer::singleShot(0, &app,
+                           [] { throw EFOpenError(QStringLiteral("Cannot open file Quorizer.gop")); });
+    } else if (where == QLatin1String("queued")) {
+        QMetaObject::invokeMethod(
+            &app,
+            [] {
+                throw std::runtime_error("Gr\xc3\xbc\xc3\x9f"
+                                         "e: not a number");
+            },
+            Qt::QueuedConnection);
+    } else if (where == QLatin1String("event")) {
+        QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+    } else if (where == QLatin1String("unknown")) {
+        QTimer::singleShot(0, &app, [] { throw 42; });
+    }
+
+    int ticks = 0;
+    QTimer later;
+    later.setInterval(1);
+    QObject::connect(&later, &QTimer::timeout, &app, [&] {
+        if (++ticks == 3) {
+            QCoreApplication::exit(7);
+        }
+    });
+    later.start();
+    const int code = app.exec();
+    for (const ShownDialog& box : recorder.shown()) {
+        say(QStringLiteral("box|%1|%2|%3").arg(box.title, kindName(box.kind), box.text));
+    }
+    say(QStringLiteral("ticks %1").arg(ticks));
+    return code;
+}
+
+// Minimises a window twice with a restore between, and prints how often OnMinimize came.
+int minimizeScenario() {
+    Arguments args;
+    TApplication app(args.argc, args.argv);
+    int minimized = 0;
+    QObject::connect(&app, &TApplication::OnMinimize, &app, [&] { ++minimized; });
+    QWidget window;
+    window.show();
+    QWidget child(&window);
+    child.setWindowState(Qt::WindowMinimized); // not a window: no minimise event
+    // Counted before the loop runs: the offscreen platform echoes state changes back later.
+    window.setWindowState(Qt::WindowMinimized);
+    window.setWindowState(Qt::WindowMinimized);
+    window.setWindowState(Qt::WindowNoState);
+    window.setWindowState(Qt::WindowMinimized);
+    say(QStringLiteral("minimized %1").arg(minimized));
+    return 0;
+}
+
+// Takes the lock at the path given (with the application name after a '|', if any), says whether it
+// got it and holds it until its input closes.
+int holdLockScenario(const QString& argument) {
+    Arguments args;
+    QCoreApplication app(args.argc, args.argv);
+    const QString path = argument.section(u'|', 0, 0);
+    const QString name = argument.section(u'|', 1);
+    if (!name.isEmpty()) {
+        QCoreApplication::setApplicationName(name);
+    }
+    InstanceLock lock(path);
+    say(lock.tryLock() ? QStringLiteral("locked") : QStringLiteral("busy"));
+    char buffer[64];
+    while (read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
+    }
+    return 0;
+}
+
+// The program entry's test in a fresh process.
+int anotherInstanceScenario(const QString& caption) {
+    Arguments args;
+    QCoreApplication app(args.argc, args.argv);
+    say(SingleInstance::AnotherInstanceRuns(caption) ? QStringLiteral("another") : QStringLiteral("first"));
+    return 0;
+}
+
+int runScenario(const QString& scenario, const QString& argument) {
+    if (scenario == QLatin1String("throw")) {
+        return throwScenario(argument);
+    }
+    if (scenario == QLatin1String("minimize")) {
+        return minimizeScenario();
+    }
+    if (scenario == QLatin1String("hold-lock")) {
+        return holdLockScenario(argument);
+    }
+    if (scenario == QLatin1String("another-instance")) {
+        return anotherInstanceScenario(argument);
+    }
+    say(QStringLiteral("unknown scenario ") + scenario);
+    return 99;
+}
+
+// Runs before main(), so that the test program's own application object is never built in a child.
+[[maybe_unused]] const bool g_childDone = [] {
+    const QString scenario = qEnvironmentVariable(ChildScenarioVariable);
+    if (scenario.isEmpty()) {
+        return false;
+    }
+    std::exit(runScenario(scenario, qEnvironmentVariable(ChildArgumentVariable)));
+}();
+
+} // namespace
