@@ -1,0 +1,434 @@
+#include "measure/Performance.h"
+#include "measure/RunFixture.h"
+
+#include <QDir>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString FailurePrefix = QStringLiteral(
+    "Information: Hi!  Please check you connection because I got the following\n\rmessage whilst trying to "
+    "quorize:\n\r\n\r");
+
+FixtureResponse testFile(qint64 size) {
+    return FixtureResponse::generated(size).chunks(4096, 1ms);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Progress of a run whose files arrive
+
+struct ProgressCase {
+    const char* label;
+    QByteArray group;              // the IDs of the run
+    QList<qint32> expectedSizes;   // of a01, a02 in the site table
+    QList<qint64> deliveredSizes;  // what the server sends for a01, a02
+    QList<int> lastPercentPerSite; // the bar's percentage when each document ended
+    QList<int> lastWidthPerSite;
+};
+void PrintTo(const ProgressCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class RunProgress : public ::testing::TestWithParam<ProgressCase> {};
+
+TEST_P(RunProgress, BarFollowsTheSitesAndOneLinePerSiteIsLogged) {
+    const ProgressCase& c = GetParam();
+    RunFixture f;
+    f.addSite("a01", c.expectedSizes.at(0), testFile(c.deliveredSizes.at(0)));
+    f.addSite("a02", c.expectedSizes.at(1), testFile(c.deliveredSizes.at(1)));
+    f.writeGroup(c.group);
+
+    // A second press while the downloads go on starts nothing.
+    f.view.onProgress = [&](int percent) {
+        if (percent > 0) {
+            f.run.btnAnalyseClick();
+        }
+    };
+    ASSERT_TRUE(f.press());
+    EXPECT_TRUE(f.lastCompleted);
+
+    EXPECT_EQ(f.view.lastPercentPerSite(), c.lastPercentPerSite);
+    ASSERT_FALSE(f.view.progress.isEmpty());
+    const auto& first = f.view.progress.first();
+    EXPECT_EQ(first.percent, 0);
+    EXPECT_EQ(first.width, 0);
+    EXPECT_EQ(first.caption, QStringLiteral("0% complete."));
+    QList<int> lastWidths;
+    for (qsizetype i = 0; i < f.view.progress.size(); ++i) {
+        const auto& p = f.view.progress.at(i);
+        EXPECT_EQ(p.caption, QStringLiteral("%1% complete.").arg(p.percent));
+        EXPECT_EQ(p.width, p.percent * 283 / 100);
+        if (i > 0) {
+            // The window is told only of a visible change.
+            const auto& before = f.view.progress.at(i - 1);
+            EXPECT_TRUE(p.percent != before.percent || p.width != before.width);
+            EXPECT_GE(p.percent, before.percent);
+        }
+        if (p.site > lastWidths.size()) {
+            lastWidths.resize(p.site);
+        }
+        lastWidths[p.site - 1] = p.width;
+    }
+    EXPECT_EQ(lastWidths, c.lastWidthPerSite);
+    EXPECT_EQ(f.run.downloadBarWidth(), c.lastWidthPerSite.last());
+
+    const QList<QByteArray> ids = GroupList::SplitSiteIds(c.group);
+    QStringList paths;
+    for (const QByteArray& id : ids) {
+        paths << QStringLiteral("/%1.bin").arg(QString::fromLatin1(id));
+    }
+    EXPECT_EQ(f.requestedPaths(), paths);
+    EXPECT_EQ(f.view.calls, (QStringList{QStringLiteral("panel 1"), QStringLiteral("panel 2")}));
+    EXPECT_TRUE(f.view.analyseEnabled);
+    EXPECT_TRUE(f.view.reportEnabled);
+    EXPECT_TRUE(f.display.resultAnimating());
+
+    const QList<QByteArray> lines = f.logLines();
+    ASSERT_EQ(lines.size(), ids.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QList<QByteArray> fields = TLogClass::SplitLine(lines.at(i).chopped(1));
+        ASSERT_EQ(fields.size(), 9);
+        EXPECT_EQ(fields.at(5), ids.at(i));
+        EXPECT_EQ(fields.at(7), QByteArray::number(f.run.averagePercent()));
+        EXPECT_EQ(fields.at(2), QByteArray("Direct Connection"));
+        EXPECT_EQ(fields.at(6), Settings.Group);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunProgress,
+    ::testing::Values(
+        ProgressCase{"Complete", "a01a02", {36864, 36864}, {36864, 36864}, {50, 100}, {141, 283}},
+        ProgressCase{"FirstHalf", "a01a02", {36864, 36864}, {18432, 36864}, {25, 75}, {70, 212}},
+        ProgressCase{"ExpectedSizeZero", "a01a02", {0, 0}, {18432, 36864}, {25, 75}, {70, 212}},
+        ProgressCase{"MoreThanExpected", "a01a02", {1000, 36864}, {5000, 36864}, {50, 100}, {141, 283}},
+        ProgressCase{"SameSiteTwice", "a01a01", {36864, 36864}, {36864, 36864}, {50, 100}, {141, 283}}),
+    [](const ::testing::TestParamInfo<ProgressCase>& info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------------------------------------------
+// The log lines: each dated when its first body bytes arrived, with the state of the moment it was
+// stopped (speed) or written (service, group, tweak).
+
+struct LogCase {
+    const char* label;
+    bool changeDuringSecondSite;
+    QList<QByteArray> lines;
+};
+void PrintTo(const LogCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class RunLog : public ::testing::TestWithParam<LogCase> {};
+
+TEST_P(RunLog, LinesCarryTheirMoments) {
+    const LogCase& c = GetParam();
+    RunFixture f;
+    f.addSite("a01", 36864, testFile(36864));
+    f.addSite("a02", 36864, testFile(36864));
+    f.writeGroup("a01a02");
+
+    // The clock reads 100 ms per percent of progress shown, so each moment of the run is its own:
+    // the press an hour before, site 1 from 0 % (36892.5, noon of 1 January 2001) to 50 %, site 2
+    // from there to 100 %: five seconds each.
+    const QDateTime noon(QDate(2001, 1, 1), QTime(12, 0));
+    Clock::setNowForTest(noon.addSecs(-3600));
+    bool changed = false;
+    f.view.onProgress = [&](int percent) {
+        Clock::setNowForTest(noon.addMSecs(percent * 100));
+        if (c.changeDuringSecondSite && !changed && f.run.currentSite() == 2) {
+            changed = true;
+            Settings.Group = GroupList::PadGroupName("Other Group");
+            Settings.Tweak = -3;
+            Settings.ConnectSpeed = 28000;
+            ServiceName = "My Mobile";
+        }
+    };
+    ASSERT_TRUE(f.press());
+    // Written at the end, when the clock has moved on: none of the lines takes that moment.
+    EXPECT_EQ(f.logLines(), c.lines);
+    // The run keeps the sites it started with.
+    EXPECT_EQ(f.requestedPaths(), (QStringList{QStringLiteral("/a01.bin"), QStringLiteral("/a02.bin")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunLog,
+    ::testing::Values(
+        LogCase{
+            "Unchanged",
+            false,
+            {R"("36892.500000", "5", "Direct Connection", "56000", "105", "a01", "Default Group                 ", "105", "0")"
+             "\r",
+             R"("36892.500058", "5", "Direct Connection", "56000", "105", "a02", "Default Group                 ", "105", "0")"
+             "\r"}},
+        LogCase{
+            "ChangedDuringTheRun",
+            true,
+            {R"("36892.500000", "5", "My Mobile", "56000", "105", "a01", "Other Group                   ", "157", "-3")"
+             "\r",
+             R"("36892.500058", "5", "My Mobile", "28000", "210", "a02", "Other Group                   ", "157", "-3")"
+             "\r"}}),
+    [](const ::testing::TestParamInfo<LogCase>& info) { return std::string(info.param.label); });
+
+// The request as the client sends it: direct, or through the proxy of the settings.
+struct ProxyCase {
+    const char* label;
+    bool throughProxy;
+    bool portInAddress;
+};
+void PrintTo(const ProxyCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class RunRequest : public ::testing::TestWithParam<ProxyCase> {};
+
+TEST_P(RunRequest, GoesWhereTheSettingsSay) {
+    const ProxyCase& c = GetParam();
+    RunFixture f;
+    FixtureHttpServer proxy;
+    proxy.route(QStringLiteral("/a01.bin"), testFile(36864));
+    f.addSite("a01", 36864, testFile(36864));
+    f.writeGroup("a01");
+    if (c.throughProxy) {
+        Settings.UseProxy = 1;
+        Settings.ProxyAddress = c.portInAddress ? proxy.address().toLatin1() : proxy.host().toLatin1();
+        Settings.ProxyPort = c.portInAddress ? 1 : proxy.port();
+    }
+    ASSERT_TRUE(f.press());
+    EXPECT_TRUE(f.lastCompleted);
+
+    const QList<FixtureRequest> direct = f.server.requests();
+    const QList<FixtureRequest> proxied = proxy.requests();
+    ASSERT_EQ(direct.size() + proxied.size(), 1);
+    ASSERT_EQ(proxied.size(), c.throughProxy ? 1 : 0);
+    const FixtureRequest& request = c.throughProxy ? proxied.at(0) : direct.at(0);
+    const QByteArray target =
+        c.throughProxy ? f.server.url(QStringLiteral("/a01.bin")).toLatin1() : "/a01.bin";
+    EXPECT_TRUE(request.raw.startsWith("GET " + target + " HTTP/1.0\r\n")) << request.raw.constData();
+    EXPECT_TRUE(
+        request.raw.contains("\r\nAccept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n"));
+    EXPECT_TRUE(
+        request.raw.contains("\r\nUser-Agent: Quorizer (www.quorizer.com) Mozilla/3.0 (compatible)\r\n"));
+    EXPECT_TRUE(request.raw.contains("Host: " + f.server.address().toLatin1() + "\r\n"));
+    EXPECT_EQ(f.logLines().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunRequest,
+                         ::testing::Values(ProxyCase{"Direct", false, false},
+                                           ProxyCase{"ProxyWithPort", true, true},
+                                           ProxyCase{"ProxyPortSetting", true, false}),
+                         [](const ::testing::TestParamInfo<ProxyCase>& info) {
+                             return std::string(info.param.label);
+                         });
+
+// ---------------------------------------------------------------------------------------------------
+// A failure at the third of five sites ends the run with one message and no log line.
+
+enum class Third { ServerError, NoSuchFile, UnknownSite, Refused, EmptyBody, CutShort };
+
+struct FailureCase {
+    const char* label;
+    Third third;
+    const char* reason; // the reason phrase shown; nullptr: whatever the client says, not empty
+    int requests;       // that reached the server
+};
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class RunFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(RunFailure, EndsTheRunWithOneMessage) {
+    const FailureCase& c = GetParam();
+    RunFixture f;
+    f.addSite("a01", 36864, testFile(36864));
+    f.addSite("a02", 36864, testFile(36864));
+    f.addSite("a04", 36864, testFile(36864));
+    f.addSite("a05", 36864, testFile(36864));
+    QTcpServer closed;
+    switch (c.third) {
+    case Third::ServerError:
+        f.addSite("a03", 36864, FixtureResponse::fail(500, "Internal Trouble"));
+        break;
+    case Third::NoSuchFile:
+        f.addSiteAt("a03", f.server.address().toLatin1(), 36864);
+        break;
+    case Third::UnknownSite:
+        break;
+    case Third::Refused: {
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+        const QByteArray host = "127.0.0.1:" + QByteArray::number(closed.serverPort());
+        closed.close();
+        f.addSiteAt("a03", host, 36864);
+        break;
+    }
+    case Third::EmptyBody:
+        f.addSite("a03", 36864, FixtureResponse::empty());
+        break;
+    case Third::CutShort:
+        f.addSite("a03", 36864, testFile(36864).resetAfter(8192));
+        break;
+    }
+    f.writeGroup("a01a02a03a04a05");
+
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        ASSERT_TRUE(f.press());
+        EXPECT_FALSE(f.lastCompleted);
+        ASSERT_EQ(f.view.failures.size(), press);
+        const QString& failure = f.view.failures.last();
+        if (c.reason != nullptr) {
+            EXPECT_EQ(failure, FailurePrefix + QString::fromLatin1(c.reason));
+        } else {
+            EXPECT_TRUE(failure.startsWith(FailurePrefix)) << failure.toStdString();
+            EXPECT_GT(failure.size(), FailurePrefix.size());
+        }
+        EXPECT_EQ(f.view.calls.mid(f.view.calls.size() - 2),
+                  (QStringList{QStringLiteral("panel 0"), QStringLiteral("failure")}));
+        EXPECT_TRUE(f.view.analyseEnabled);
+        EXPECT_TRUE(f.view.reportEnabled);
+        EXPECT_FALSE(f.run.isRunning());
+        EXPECT_FALSE(QFile::exists(QStringLiteral("Quorizer.log")));
+        EXPECT_EQ(f.view.lastPercentPerSite().mid(0, 2), (QList<int>{20, 40}));
+        // Each press starts again from the first site and goes no further than the third.
+        const QStringList paths = f.requestedPaths();
+        ASSERT_EQ(paths.size(), press * c.requests);
+        EXPECT_EQ(paths.at((press - 1) * c.requests), QStringLiteral("/a01.bin"));
+        EXPECT_EQ(paths.last(), c.requests == 3 ? QStringLiteral("/a03.bin") : QStringLiteral("/a02.bin"));
+    }
+    // The samples of the sites finished before stay in their slots.
+    ASSERT_NE(f.run.sample(2), nullptr);
+    EXPECT_EQ(f.run.sample(2)->BytesRead, 36864);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunFailure,
+    ::testing::Values(FailureCase{"ServerError", Third::ServerError, "Internal Trouble", 3},
+                      FailureCase{"NoSuchFile", Third::NoSuchFile, "Not Found", 3},
+                      FailureCase{"UnknownSite", Third::UnknownSite, "can't resolve hostname to IP address",
+                                  2},
+                      FailureCase{"Refused", Third::Refused, nullptr, 2},
+                      FailureCase{"EmptyBody", Third::EmptyBody, "the server sent an empty test file", 3},
+                      FailureCase{"CutShort", Third::CutShort, nullptr, 3}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------------------------------------------
+// A group without sites: the prompt, and on OK the configuration command; no request.
+
+struct EmptyGroupCase {
+    const char* label;
+    const char* groupsFile; // nullptr: none
+    bool answer;
+};
+void PrintTo(const EmptyGroupCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class RunEmptyGroup : public ::testing::TestWithParam<EmptyGroupCase> {};
+
+TEST_P(RunEmptyGroup, PromptsAndRequestsNothing) {
+    const EmptyGroupCase& c = GetParam();
+    RunFixture f;
+    f.addSite("a01", 36864, testFile(36864));
+    if (c.groupsFile != nullptr) {
+        writeFileBytes(QStringLiteral("Quorizer.gop"), c.groupsFile);
+    }
+    f.view.askAnswer = c.answer;
+    f.run.btnAnalyseClick();
+
+    QStringList expected{QStringLiteral(
+        "ask Information: Please select at least one download site.\rWould you like to do this now?")};
+    if (c.answer) {
+        expected << QStringLiteral("configure");
+    }
+    EXPECT_EQ(f.view.calls, expected);
+    EXPECT_FALSE(f.run.isRunning());
+    EXPECT_EQ(f.run.runSiteCount(), 0);
+    EXPECT_TRUE(f.view.progress.isEmpty());
+    EXPECT_EQ(f.server.connectionCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunEmptyGroup,
+    ::testing::Values(EmptyGroupCase{"NoGroupsFileOk", nullptr, true},
+                      EmptyGroupCase{"GroupWithoutSitesCancel", "Default Group                 \r\n", false},
+                      EmptyGroupCase{"NoLineForTheGroupOk", "Other Group                   a01\r\n", true}),
+    [](const ::testing::TestParamInfo<EmptyGroupCase>& info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------------------------------------------
+
+// A log that cannot be appended to: one error, the remaining lines not written, the animation goes on.
+TEST(RunLogFailure, ReportsOnceAndEndsTheRun) {
+    RunFixture f;
+    f.addSite("a01", 36864, testFile(36864));
+    f.addSite("a02", 36864, testFile(36864));
+    f.writeGroup("a01a02");
+    ASSERT_TRUE(QDir().mkdir(QStringLiteral("Quorizer.log")));
+
+    ASSERT_TRUE(f.press());
+    EXPECT_TRUE(f.lastCompleted);
+    EXPECT_EQ(f.view.logErrors.size(), 1);
+    EXPECT_TRUE(f.view.failures.isEmpty());
+    EXPECT_TRUE(f.view.analyseEnabled);
+    EXPECT_TRUE(f.view.reportEnabled);
+    EXPECT_TRUE(f.display.resultAnimating());
+}
+
+// A new press while the previous run's result animation goes on: the animation still ends on the
+// previous run's result, whatever the new run's count and slots hold.
+struct AnimationCase {
+    const char* label;
+    const char* secondGroup; // the IDs of the group at the second press
+};
+void PrintTo(const AnimationCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class RunDuringAnimation : public ::testing::TestWithParam<AnimationCase> {};
+
+TEST_P(RunDuringAnimation, EndsOnThePreviousResult) {
+    const AnimationCase& c = GetParam();
+    RunFixture f;
+    f.display.setIntervals(250, 100);
+    f.addSite("a01", 36864, testFile(36864));
+    f.addSite("a02", 36864, testFile(36864));
+    f.addSite("a03", 36864, FixtureResponse::stallAfterHeaders());
+    f.writeGroup("a01a02");
+    const QDateTime noon(QDate(2001, 1, 1), QTime(12, 0));
+    f.view.onProgress = [&](int percent) {
+        Clock::setNowForTest(noon.addMSecs(percent * 100));
+    };
+    int settled = -1;
+    QObject::connect(&f.display, &ResultDisplay::finalResultShown, &f.display,
+                     [&](int percent) { settled = percent; });
+
+    ASSERT_TRUE(f.press());
+    ASSERT_EQ(f.run.averagePercent(), 105);
+    f.view.onProgress = nullptr;
+    f.writeGroup(c.secondGroup);
+    f.run.btnAnalyseClick();
+    ASSERT_TRUE(f.display.resultAnimating());
+
+    ASSERT_TRUE(waitUntil([&] { return settled != -1; }));
+    EXPECT_EQ(settled, 105);
+    EXPECT_EQ(f.displayView.calls.last(),
+              QStringLiteral("advice ") +
+                  QStringLiteral("Don't touch a thing dude!  You're getting the best net "
+                                 "performance your money can buy.  This time, this day is "
+                                 "good for you!"));
+    EXPECT_TRUE(f.displayView.calls.contains(QStringLiteral("caption Your connection performance is: 105%")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunDuringAnimation,
+                         ::testing::Values(AnimationCase{"NoSitesNow", ""},
+                                           AnimationCase{"NewRunStalls", "a03a01a02"}),
+                         [](const ::testing::TestParamInfo<AnimationCase>& info) {
+                             return std::string(info.param.label);
+                         });
+
+} // namespace
