@@ -168,6 +168,7 @@ TEST_F(GroupListTest, AnEmptyListIsNeverWritten) {
 }
 
 struct FindCase {
+    const char* label;
     QByteArray name;
     int position;
 };
@@ -181,11 +182,15 @@ TEST_P(FindGroupTest, ComparesThePaddedNameCaseSensitively) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, FindGroupTest,
-                         ::testing::Values(FindCase{"Default Group", 1}, FindCase{kDefault, 1},
-                                           FindCase{"default group", -1}, FindCase{"Europe", 2},
-                                           FindCase{kEurope + "a02", -1}, FindCase{QByteArray(31, 'x'), -1},
-                                           FindCase{QByteArray(30, 'x'), 5}, FindCase{"", -1},
-                                           FindCase{"Asia", -1}));
+                         ::testing::Values(FindCase{"Unpadded", "Default Group", 1},
+                                           FindCase{"Padded", kDefault, 1},
+                                           FindCase{"SmallLetters", "default group", -1},
+                                           FindCase{"FirstOfTwo", "Europe", 2},
+                                           FindCase{"NameWithIds", kEurope + "a02", -1},
+                                           FindCase{"LongerThan30", QByteArray(31, 'x'), -1},
+                                           FindCase{"Exactly30", QByteArray(30, 'x'), 5},
+                                           FindCase{"Empty", "", -1}, FindCase{"Unknown", "Asia", -1}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(GroupListTest, SiteIdsAreCharacters31To180) {
     const QByteArray ids = QByteArray(150, 'a');

@@ -134,13 +134,19 @@ TEST_P(SitesFileShapeTest, LoadsWholeRecordsUpToTheTablesSize) {
     }
 }
 
+std::string shapeName(const ::testing::TestParamInfo<FileShape>& info) {
+    return "Records" + std::to_string(info.param.records) + "Extra" + std::to_string(info.param.extraBytes);
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, SitesFileShapeTest,
                          ::testing::Values(FileShape{0, 0, 0}, FileShape{3, 0, 3}, FileShape{101, 0, 101},
                                            FileShape{150, 0, 101}, FileShape{101, 7, 101},
                                            FileShape{0, 319, -1}, FileShape{2, 100, -1},
-                                           FileShape{100, 1, -1}));
+                                           FileShape{100, 1, -1}),
+                         shapeName);
 
 struct LengthByteCase {
+    const char* name;
     int offset;
     quint8 lengthByte;
     QByteArray chars;
@@ -172,11 +178,15 @@ QByteArray locationOf(const SiteRecord& r) {
 
 INSTANTIATE_TEST_SUITE_P(
     LengthBytes, LengthByteTest,
-    ::testing::Values(LengthByteCase{305, 255, "abcdefghij", idOf, "abcdefghij"},
-                      LengthByteCase{305, 11, "abcdefghij", idOf, "abcdefghij"},
-                      LengthByteCase{305, 2, "a01", idOf, "a0"}, LengthByteCase{305, 0, "a01", idOf, ""},
-                      LengthByteCase{2, 151, QByteArray(150, 'h'), hostOf, QByteArray(150, 'h')},
-                      LengthByteCase{204, 200, QByteArray(100, 'l'), locationOf, QByteArray(100, 'l')}));
+    ::testing::Values(LengthByteCase{"IdLength255", 305, 255, "abcdefghij", idOf, "abcdefghij"},
+                      LengthByteCase{"IdLength11", 305, 11, "abcdefghij", idOf, "abcdefghij"},
+                      LengthByteCase{"IdLengthShort", 305, 2, "a01", idOf, "a0"},
+                      LengthByteCase{"IdLengthZero", 305, 0, "a01", idOf, ""},
+                      LengthByteCase{"HostLength151", 2, 151, QByteArray(150, 'h'), hostOf,
+                                     QByteArray(150, 'h')},
+                      LengthByteCase{"LocationLength200", 204, 200, QByteArray(100, 'l'), locationOf,
+                                     QByteArray(100, 'l')}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SiteTableTest, AFolderInTheFilesPlaceCannotBeOpened) {
     ASSERT_TRUE(QDir().mkdir(SitesFileName));
@@ -185,6 +195,7 @@ TEST_F(SiteTableTest, AFolderInTheFilesPlaceCannotBeOpened) {
 }
 
 struct LookupCase {
+    const char* name;
     QByteArray id;
     int position;
     QByteArray url;
@@ -213,11 +224,14 @@ TEST_P(SiteLookupTest, MatchesIdsExactlyAndTheFirstWins) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ids, SiteLookupTest,
-                         ::testing::Values(LookupCase{"a01", 0, "http://host1/test.zip", 1001},
-                                           LookupCase{"a02", 1, "http://host2/test.zip", 1002},
-                                           LookupCase{"A03", 3, "http://host3/test.zip", 1003},
-                                           LookupCase{"A01", -1, "", 0}, LookupCase{"a03", -1, "", 0},
-                                           LookupCase{"a01 ", -1, "", 0}, LookupCase{"", -1, "", 0}));
+                         ::testing::Values(LookupCase{"First", "a01", 0, "http://host1/test.zip", 1001},
+                                           LookupCase{"Removed", "a02", 1, "http://host2/test.zip", 1002},
+                                           LookupCase{"UpperCaseId", "A03", 3, "http://host3/test.zip", 1003},
+                                           LookupCase{"OtherCase", "A01", -1, "", 0},
+                                           LookupCase{"Unknown", "a03", -1, "", 0},
+                                           LookupCase{"TrailingBlank", "a01 ", -1, "", 0},
+                                           LookupCase{"Empty", "", -1, "", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SiteTableTest, TheLongestUrlHas208Characters) {
     Site s;

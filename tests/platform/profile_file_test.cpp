@@ -14,6 +14,7 @@ namespace {
 using Lines = QList<QByteArray>;
 
 struct SplitCase {
+    const char* name;
     QByteArray text;
     Lines lines;
 };
@@ -26,11 +27,14 @@ TEST_P(SplitTextLinesTest, EndsLinesAtCrLfAndCrLf) {
 
 INSTANTIATE_TEST_SUITE_P(
     LineEnds, SplitTextLinesTest,
-    ::testing::Values(SplitCase{"", {}}, SplitCase{"a", {"a"}}, SplitCase{"a\r\n", {"a"}},
-                      SplitCase{"a\r\nb", {"a", "b"}}, SplitCase{"a\nb\n", {"a", "b"}},
-                      SplitCase{"a\rb\r", {"a", "b"}}, SplitCase{"\r\n", {""}},
-                      SplitCase{"a\r\n\r\nb", {"a", "", "b"}}, SplitCase{"a\n\rb", {"a", "", "b"}},
-                      SplitCase{QByteArray("a\0b\r\nc", 6), {QByteArray("a\0b", 3), "c"}}));
+    ::testing::Values(SplitCase{"Empty", "", {}}, SplitCase{"OneLine", "a", {"a"}},
+                      SplitCase{"CrLfAtEnd", "a\r\n", {"a"}}, SplitCase{"CrLf", "a\r\nb", {"a", "b"}},
+                      SplitCase{"Lf", "a\nb\n", {"a", "b"}}, SplitCase{"LoneCr", "a\rb\r", {"a", "b"}},
+                      SplitCase{"OnlyALineEnd", "\r\n", {""}},
+                      SplitCase{"EmptyLineKept", "a\r\n\r\nb", {"a", "", "b"}},
+                      SplitCase{"LfThenCr", "a\n\rb", {"a", "", "b"}},
+                      SplitCase{"NulKept", QByteArray("a\0b\r\nc", 6), {QByteArray("a\0b", 3), "c"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class ProfileFileTest : public ::testing::Test {
 protected:

@@ -105,6 +105,7 @@ TEST_F(SettingsStoreTest, IntegersRoundTripOverTheWholeRange) {
 }
 
 struct StoredValue {
+    const char* name;
     const char* line; // the value line of the file, or empty for a missing value
     const char* integerResult;
     const char* stringResult;
@@ -125,16 +126,18 @@ TEST_P(StoredValueTest, ReadsAsTheRegistryWould) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, StoredValueTest,
-    ::testing::Values(StoredValue{"", "Failed to get data for 'Value'", ""},
-                      StoredValue{"Value=56000", "56000", "56000"}, StoredValue{"Value=-5", "-5", "-5"},
-                      StoredValue{"Value=fast", "Invalid data type for 'Value'", "fast"},
-                      StoredValue{"Value=", "Invalid data type for 'Value'", ""},
-                      StoredValue{"Value=12.5", "Invalid data type for 'Value'", "12.5"},
-                      StoredValue{"Value=99999999999", "Invalid data type for 'Value'", "99999999999"},
-                      StoredValue{"Value=a, b", "Invalid data type for 'Value'",
-                                  "Invalid data type for 'Value'"},
-                      StoredValue{"Value=@ByteArray(xy)", "Invalid data type for 'Value'",
-                                  "Invalid data type for 'Value'"}));
+    ::testing::Values(
+        StoredValue{"Missing", "", "Failed to get data for 'Value'", ""},
+        StoredValue{"Integer", "Value=56000", "56000", "56000"},
+        StoredValue{"Negative", "Value=-5", "-5", "-5"},
+        StoredValue{"Word", "Value=fast", "Invalid data type for 'Value'", "fast"},
+        StoredValue{"Empty", "Value=", "Invalid data type for 'Value'", ""},
+        StoredValue{"Fraction", "Value=12.5", "Invalid data type for 'Value'", "12.5"},
+        StoredValue{"TooLarge", "Value=99999999999", "Invalid data type for 'Value'", "99999999999"},
+        StoredValue{"List", "Value=a, b", "Invalid data type for 'Value'", "Invalid data type for 'Value'"},
+        StoredValue{"ByteArray", "Value=@ByteArray(xy)", "Invalid data type for 'Value'",
+                    "Invalid data type for 'Value'"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsStoreTest, JunkLinesDoNotHideTheValues) {
     writeFileBytes(m_file, "junk without equals\n\x01\xff\n[General]\nmore junk\nTweak=3\n");
