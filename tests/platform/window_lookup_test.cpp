@@ -3,6 +3,8 @@
 
 #include "platform/WindowLookup.h"
 
+#include "platform_widgets/XServer.h"
+
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
@@ -16,50 +18,18 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 
 using WindowLookup::Result;
 
+namespace WindowLookup {
+void PrintTo(Result r, std::ostream* os) {
+    *os << (r == Result::Found ? "Found" : r == Result::NotFound ? "NotFound" : "Unavailable");
+}
+} // namespace WindowLookup
+
 namespace {
-
-// One X server for the whole suite, on a display number it picks itself (-displayfd).
-class XServer {
-public:
-    bool start(QString* why) {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty()) {
-            *why = QStringLiteral("Xvfb is not installed (scripts/install-deps installs it)");
-            return false;
-        }
-        m_server.setProgram(xvfb);
-        m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                               QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                               QStringLiteral("640x480x24")});
-        m_server.start();
-        QByteArray number;
-        QDeadlineTimer deadline(60000);
-        while (!number.contains('\n') && m_server.state() != QProcess::NotRunning && !deadline.hasExpired()) {
-            m_server.waitForReadyRead(100);
-            number += m_server.readAllStandardOutput();
-        }
-        if (!number.contains('\n')) {
-            *why = QStringLiteral("Xvfb did not start: ") +
-                   QString::fromLocal8Bit(m_server.readAllStandardError());
-            return false;
-        }
-        m_display = ':' + number.trimmed();
-        return true;
-    }
-    ~XServer() {
-        m_server.terminate();
-        m_server.waitForFinished(10000);
-    }
-    QByteArray display() const { return m_display; }
-
-private:
-    QProcess m_server;
-    QByteArray m_display;
-};
 
 struct Property {
     const char* atom; // "_NET_WM_NAME" (UTF8_STRING) or "WM_NAME" (STRING, Latin-1)

@@ -21,7 +21,10 @@ struct ChildOutcome {
 };
 
 // Starts the child; the caller waits for it.
-std::unique_ptr<QProcess> startChild(const QString& scenario, const QString& argument = {});
+// extra: variables set in the child's environment on top of the test program's (which runs offscreen).
+std::unique_ptr<QProcess> startChild(const QString& scenario, const QString& argument = {},
+                                     const QProcessEnvironment& extra = {});
 
 // Runs the child to its end (a hung child is killed after a minute and reported unfinished).
-ChildOutcome runChild(const QString& scenario, const QString& argument = {});
+ChildOutcome runChild(const QString& scenario, const QString& argument = {},
+                      const QProcessEnvironment& extra = {});

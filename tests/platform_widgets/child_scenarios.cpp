@@ -6,30 +6,39 @@
 #include "platform/widgets/DialogRecorder.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
-std::unique_ptr<QProcess> startChild(const QString& scenario, const QString& argument) {
+std::unique_ptr<QProcess> startChild(const QString& scenario, const QString& argument,
+                                     const QProcessEnvironment& extra) {
     auto child = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QLatin1String(ChildScenarioVariable), scenario);
     env.insert(QLatin1String(ChildArgumentVariable), argument);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const QString& key : extra.keys()) {
+        env.insert(key, extra.value(key));
+    }
     child->setProcessEnvironment(env);
     child->start(QCoreApplication::applicationFilePath(), {});
     return child;
 }
 
-ChildOutcome runChild(const QString& scenario, const QString& argument) {
-    auto child = startChild(scenario, argument);
+ChildOutcome runChild(const QString& scenario, const QString& argument, const QProcessEnvironment& extra) {
+    auto child = startChild(scenario, argument, extra);
     ChildOutcome outcome;
     child->closeWriteChannel();
     outcome.finished = child->waitForFinished(60000) && child->exitStatus() == QProcess::NormalExit;
@@ -167,11 +176,41 @@ int holdLockScenario(const QString& argument) {
     return 0;
 }
 
-// The program entry's test in a fresh process.
+// The program entry's test in a fresh process, as the program makes it.
 int anotherInstanceScenario(const QString& caption) {
     Arguments args;
-    QCoreApplication app(args.argc, args.argv);
+    TApplication app(args.argc, args.argv);
     say(SingleInstance::AnotherInstanceRuns(caption) ? QStringLiteral("another") : QStringLiteral("first"));
+    return 0;
+}
+
+// A program's main window on X11, shown once and then hidden as in the tray. Says "hidden" and the
+// window's map state as the X server has it, then waits until its input closes.
+int hiddenWindowScenario(const QString& caption) {
+    Arguments args;
+    TApplication app(args.argc, args.argv);
+    auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr) {
+        say(QStringLiteral("not on X11"));
+        return 2;
+    }
+    QWidget window;
+    window.setWindowTitle(caption);
+    window.show();
+    QDeadlineTimer deadline(30000);
+    while (!window.windowHandle()->isExposed() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    window.hide();
+    QCoreApplication::processEvents();
+    xcb_connection_t* c = x11->connection();
+    auto* attributes = xcb_get_window_attributes_reply(
+        c, xcb_get_window_attributes(c, xcb_window_t(window.winId())), nullptr);
+    say(QStringLiteral("hidden %1").arg(attributes != nullptr ? int(attributes->map_state) : -1));
+    std::free(attributes);
+    char buffer[64];
+    while (read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
+    }
     return 0;
 }
 
@@ -184,6 +223,9 @@ int runScenario(const QString& scenario, const QString& argument) {
     }
     if (scenario == QLatin1String("hold-lock")) {
         return holdLockScenario(argument);
+    }
+    if (scenario == QLatin1String("hidden-window")) {
+        return hiddenWindowScenario(argument);
     }
     if (scenario == QLatin1String("another-instance")) {
         return anotherInstanceScenario(argument);
