@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QStandardPaths>
 
 #include <cstdlib>
 #include <string>
@@ -23,5 +22,4 @@ void isolateUserFolders() {
     setenv("XDG_CACHE_HOME", (base + "/cache").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (base + "/runtime").c_str(), 1);
     chmod((base + "/runtime").c_str(), 0700);
-    QStandardPaths::setTestModeEnabled(true);
 }
