@@ -12,6 +12,7 @@ TfmAbout::TfmAbout(QWidget* owner)
     : QDialog(owner)
     , ui(std::make_unique<Ui::TfmAbout>()) {
     ui->setupUi(this);
+    Fonts::RegisterFonts();
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(378, 309);

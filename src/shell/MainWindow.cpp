@@ -99,6 +99,7 @@ void TfmMain::setUpControls() {
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setWindowIcon(Pictures::ProgramIcon());
+    Fonts::RegisterFonts();
 
     // The client area is fixed; the menu bar adds its own height above it.
     ui->ClientArea->setFixedSize(MainWindow::ClientWidth, MainWindow::ClientHeight);

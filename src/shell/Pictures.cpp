@@ -1,11 +1,15 @@
 #include "shell/Pictures.h"
 
+#include "shell/Resources.h"
+
 #include <QPainter>
 #include <QSvgRenderer>
 
 namespace Pictures {
 
 QPixmap Picture(const QString& path, QSize size) {
+    // Whichever window draws first registers the pictures.
+    InitResources();
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
     QSvgRenderer renderer(path);

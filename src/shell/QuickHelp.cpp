@@ -9,6 +9,7 @@ TfmQuickHelp::TfmQuickHelp(QWidget* owner)
     : QDialog(owner)
     , ui(std::make_unique<Ui::TfmQuickHelp>()) {
     ui->setupUi(this);
+    Fonts::RegisterFonts();
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(493, 493);

@@ -2,6 +2,7 @@
 #include "platform/widgets/Application.h"
 #include "shell/Fonts.h"
 #include "shell/MainWindow.h"
+#include "shell/Resources.h"
 
 // The program reads no command line: the application object sees the program's name alone.
 int main(int, char* argv[]) {
@@ -16,6 +17,7 @@ int main(int, char* argv[]) {
 
     // The main window hides itself instead of closing; only its exit commands end the program.
     app.setQuitOnLastWindowClosed(false);
+    InitResources();
     Fonts::RegisterFonts();
     {
         TfmMain fmMain;

@@ -1,0 +1,120 @@
+#include "shell/MeasureViews.h" // first: QGuiApplication must come before the result display's header
+
+#include "platform/HttpCli.h"
+#include "shell/Pictures.h"
+#include "shell/WindowFixture.h"
+
+#include <QPushButton>
+
+namespace {
+
+class RunWindowTest : public WindowTest {
+protected:
+    QRgb pixel(const char* box, int x) { return control(box)->grab().toImage().pixel(x, 19); }
+};
+
+const QByteArray body4k = FixtureResponse::patternBytes(0, 4096);
+
+} // namespace
+
+// The window shows what the run reports, document by document, and then the settled result.
+TEST_F(RunWindowTest, TwoSitesThatArriveCompleteEndOnTheResultPanel) {
+    writeSites({{"a01", 4096, FixtureResponse::body(body4k)}, {"a02", 4096, FixtureResponse::body(body4k)}});
+    writeGroup("a01a02");
+    open();
+
+    QStringList captionsAtDocEnd;
+    QObject::connect(&window->run().httpClient(), &THttpCli::OnDocEnd, window.get(),
+                     [&] { captionsAtDocEnd << text("lblFilePc"); });
+    ASSERT_TRUE(runAndSettle());
+
+    EXPECT_EQ(captionsAtDocEnd, (QStringList{"50% complete.", "100% complete."}));
+    EXPECT_EQ(dialogs.count(), 0);
+    const QList<TLogClass> records = logRecords();
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[0].SiteId, QByteArray("a01"));
+    EXPECT_EQ(records[1].SiteId, QByteArray("a02"));
+
+    const int average = window->run().averagePercent();
+    EXPECT_EQ(records[0].GroupPercent, average);
+    EXPECT_EQ(records[1].GroupPercent, average);
+    EXPECT_TRUE(control("pnlPerformance")->isVisible());
+    EXPECT_FALSE(control("pnlDownload")->isVisible());
+    EXPECT_EQ(text("lblPerPc"), Display::PerformanceCaption(average));
+    EXPECT_EQ(text("lblAdvice"), Display::AdviceText(average));
+    EXPECT_EQ(control<QLabel>("imgPerf")->pixmap().toImage(),
+              Pictures::SmileImage(Display::AdvicePicture(average)).toImage());
+    EXPECT_TRUE(control("btnAnalyse")->isEnabled());
+    EXPECT_TRUE(control("btnReport")->isEnabled());
+
+    // Both bars as painted: the download bar full blue, the result bar lime up to its width.
+    EXPECT_EQ(pixel("pbDownload", 282), qRgb(0, 0, 255));
+    const int width = Display::BarWidth(average, 283);
+    EXPECT_EQ(pixel("pbPerformance", 0), width > 0 ? qRgb(0, 255, 0) : qRgb(0, 0, 0));
+    EXPECT_EQ(pixel("pbPerformance", 282), width >= 283 ? qRgb(0, 255, 0) : qRgb(0, 0, 0));
+}
+
+TEST_F(RunWindowTest, ClosingTheWindowDuringARunHidesItAndTheRunStillLogs) {
+    writeSites({{"a01", 40960,
+                 FixtureResponse::body(FixtureResponse::patternBytes(0, 40960))
+                     .chunks(4096, std::chrono::milliseconds(5))},
+                {"a02", 4096, FixtureResponse::body(body4k)}});
+    writeGroup("a01a02");
+    open();
+
+    bool closeAccepted = true;
+    QObject::connect(&window->run().httpClient(), &THttpCli::OnDocBegin, window.get(), [&] {
+        if (window->isVisible()) {
+            closeAccepted = window->close();
+        }
+    });
+    ASSERT_TRUE(runAndSettle());
+
+    EXPECT_FALSE(closeAccepted);
+    EXPECT_TRUE(window->isHidden());
+    EXPECT_EQ(logRecords().size(), 2);
+}
+
+// The connection monitor's name and detected speed are those of the dial-up link at the time.
+TEST_F(RunWindowTest, TheDialUpNameAndDetectedSpeedReachTheLogLines) {
+    DBusMock mock;
+    mock.startNetworkManager();
+    mock.startModemManager();
+    const QString device =
+        mock.addDevice(QStringLiteral("wwan0"), DBusMock::Modem, {}, mock.addModem({{true, 7200000}}), 4096);
+    mock.addActiveConnection({device}, mock.addConnection(QStringLiteral("My Mobile"), QStringLiteral("gsm")),
+                             QStringLiteral("0"));
+    writeSites({{"a01", 4096, FixtureResponse::body(body4k)}});
+    writeGroup("a01");
+    open();
+    window->monitor().CreateComponents(mock.bus());
+    window->monitor().setInterval(20);
+    window->monitor().Start();
+
+    ASSERT_TRUE(waitUntil([] { return ServiceName == "My Mobile" && Settings.ConnectSpeed == 7200000; }));
+    ASSERT_TRUE(runAndSettle());
+    const QList<TLogClass> records = logRecords();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].Service, QByteArray("My Mobile"));
+    EXPECT_EQ(records[0].Speed, 7200000);
+}
+
+TEST_F(RunWindowTest, AFailedRequestShowsOneMessageAndTheInstructions) {
+    writeSites({{"a01", 4096, FixtureResponse::fail(503, "Service Unavailable")}});
+    writeGroup("a01");
+    open();
+    bool ended = false;
+    QObject::connect(&window->run(), &AnalysisRun::runEnded, window.get(), [&] { ended = true; });
+    window->btnAnalyseClick();
+    ASSERT_TRUE(waitUntil([&] { return ended; }));
+
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().title, QStringLiteral("Information"));
+    EXPECT_EQ(dialogs.last().text,
+              QString::fromLatin1(Run::FailurePrefix) + QStringLiteral("Service Unavailable"));
+    EXPECT_EQ(dialogs.last().kind, Dialogs::MsgKind::Information);
+    EXPECT_EQ(dialogs.last().buttons, Dialogs::MsgButtons::OK);
+    EXPECT_TRUE(control("pnlInstructions")->isVisible());
+    EXPECT_TRUE(control("btnAnalyse")->isEnabled());
+    EXPECT_TRUE(logRecords().isEmpty());
+}

@@ -1,0 +1,165 @@
+#include "shell/MeasureViews.h" // first: QGuiApplication must come before the result display's header
+
+#include "shell/WindowFixture.h"
+
+#include <QAction>
+
+#include <QPushButton>
+#include <ostream>
+
+namespace {
+
+const QStringList sevenValues{"AutoDetect", "ConnectSpeed", "Group",   "ProxyAddress",
+                              "ProxyPort",  "Tweak",        "UseProxy"};
+
+class ExitTest : public WindowTest, public ::testing::WithParamInterface<const char*> {};
+
+} // namespace
+
+// Each exit command ends the loop with code 0; the settings reach the store only when the window goes.
+TEST_P(ExitTest, EndsTheProgramAndTheSettingsAreWrittenAtDestruction) {
+    open();
+    ASSERT_EQ(storedValues().value(QStringLiteral("Tweak")), QStringLiteral("0")); // first start's defaults
+    Settings.Tweak = 4;
+    Settings.ConnectSpeed = 115200;
+    Settings.ProxyAddress = "proxy.local";
+
+    const QString command = QString::fromLatin1(GetParam());
+    const int code = execWith([&] {
+        if (command == QStringLiteral("Esc")) {
+            pressKey(control("btnAnalyse"), Qt::Key_Escape);
+        } else if (command == QStringLiteral("btnClose")) {
+            control<QPushButton>("btnClose")->click();
+        } else if (command == QStringLiteral("itemExit")) {
+            control<QAction>("itemExit")->trigger();
+        } else {
+            window->itemTrayExit().trigger();
+        }
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(storedValues().value(QStringLiteral("Tweak")), QStringLiteral("0"));
+
+    window.reset();
+    const QMap<QString, QString> stored = storedValues();
+    EXPECT_EQ(stored.keys(), sevenValues);
+    EXPECT_EQ(stored.value(QStringLiteral("Tweak")), QStringLiteral("4"));
+    EXPECT_EQ(stored.value(QStringLiteral("ConnectSpeed")), QStringLiteral("115200"));
+    EXPECT_EQ(stored.value(QStringLiteral("ProxyAddress")), QStringLiteral("proxy.local"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ExitTest,
+                         ::testing::Values("Esc", "btnClose", "itemExit", "itemTrayExit"));
+
+namespace {
+
+struct HideCase {
+    const char* label;
+    bool trayAvailable;
+    bool closeBox;             // else minimise
+    bool restoreByDoubleClick; // else "&Show Quorizer"
+};
+
+void PrintTo(const HideCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class HideTest : public WindowTest, public ::testing::WithParamInterface<HideCase> {};
+
+} // namespace
+
+// The close box and minimise hide the window behind the tray icon and end nothing; without a
+// notification area they minimise it instead, so that it can always be found again.
+TEST_P(HideTest, CloseAndMinimiseHideOrMinimiseAndTheTrayBringsItBack) {
+    const HideCase& c = GetParam();
+    TTrayIcon::SetAvailableForTesting(c.trayAvailable);
+    open();
+    Settings.Tweak = 2;
+
+    if (c.closeBox) {
+        EXPECT_FALSE(window->close());
+    } else {
+        window->setWindowState(Qt::WindowMinimized);
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    if (c.trayAvailable) {
+        EXPECT_TRUE(window->isHidden()) << c.label;
+    } else {
+        EXPECT_TRUE(window->isVisible()) << c.label;
+        EXPECT_TRUE(window->isMinimized()) << c.label;
+    }
+    EXPECT_NE(storedValues().value(QStringLiteral("Tweak")), QStringLiteral("2"));
+
+    if (c.restoreByDoubleClick) {
+        window->trayicon().SimulateActivation(QSystemTrayIcon::DoubleClick);
+    } else {
+        window->itemShow().trigger();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->isVisible()) << c.label;
+    EXPECT_FALSE(window->isMinimized()) << c.label;
+    EXPECT_TRUE(window->trayicon().Active());
+}
+
+INSTANTIATE_TEST_SUITE_P(Visibility, HideTest,
+                         ::testing::Values(HideCase{"CloseBoxToTray", true, true, true},
+                                           HideCase{"MinimiseToTray", true, false, false},
+                                           HideCase{"CloseBoxWithoutTray", false, true, false},
+                                           HideCase{"MinimiseWithoutTray", false, false, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+namespace {
+
+struct StoreCase {
+    const char* label;
+    const char* connectSpeed; // null: missing
+    const char* tweak;        // null: missing
+    QString error;
+    qint32 expectedSpeed;
+    qint32 expectedAutoDetect;
+};
+
+void PrintTo(const StoreCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class StoreErrorTest : public WindowTest, public ::testing::WithParamInterface<StoreCase> {};
+
+} // namespace
+
+// A missing or mistyped integer stops the reading: the start shows the error once and goes on with
+// what was read and the defaults for the rest; the exit writes all seven values back.
+TEST_P(StoreErrorTest, TheStartShowsTheErrorOnceAndGoesOn) {
+    const StoreCase& c = GetParam();
+    QByteArray ini = "[General]\nUseProxy=1\nProxyAddress=proxy.local\nProxyPort=8080\n"
+                     "Group=Other Group\nAutoDetect=0\n";
+    if (c.connectSpeed) {
+        ini += QByteArray("ConnectSpeed=") + c.connectSpeed + "\n";
+    }
+    if (c.tweak) {
+        ini += QByteArray("Tweak=") + c.tweak + "\n";
+    }
+    writeFileBytes(storePath(), ini);
+    open();
+
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().kind, Dialogs::MsgKind::Error);
+    EXPECT_EQ(dialogs.last().text, c.error);
+    EXPECT_EQ(Settings.UseProxy, 1);
+    EXPECT_EQ(Settings.ProxyPort, 8080);
+    EXPECT_EQ(Settings.ConnectSpeed, c.expectedSpeed);
+    EXPECT_EQ(Settings.AutoDetect, c.expectedAutoDetect);
+    EXPECT_TRUE(control("pnlInstructions")->isVisible());
+    EXPECT_EQ(window->trayicon().ToolTip(), QStringLiteral("Quorizer"));
+
+    window.reset();
+    EXPECT_EQ(storedValues().keys(), sevenValues);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, StoreErrorTest,
+    ::testing::Values(StoreCase{"MistypedSpeed", "fast", "1",
+                                QStringLiteral("Invalid data type for 'ConnectSpeed'"), 56000, 1},
+                      StoreCase{"MissingTweak", "28800", nullptr,
+                                QStringLiteral("Failed to get data for 'Tweak'"), 28800, 0}),
+    [](const auto& info) { return std::string(info.param.label); });
