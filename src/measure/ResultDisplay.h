@@ -38,7 +38,8 @@ public:
 
     // imgSmileDownload shows picture index of imglstSmile.
     virtual void ShowDownloadPicture(int index) = 0;
-    // ResultBarWidth changed (or must be painted afresh): repaint pbPerformance at once.
+    // ResultBarWidth changed (or must be painted afresh): repaint pbPerformance at once. Above 100 %
+    // the width exceeds the box; the paint box clips the bar to itself.
     virtual void ResultBarChanged(int width) = 0;
     // The caption of lblPerPc.
     virtual void SetPerformanceCaption(const QString& text) = 0;
