@@ -71,8 +71,7 @@ public:
     // Other windows open web addresses through the main window's.
     void OpenURL(const QString& address);
 
-    // The form's controls, the logic behind the window, the tray icon and its menu.
-    Ui::TfmMain& form() const { return *ui; }
+    // The logic behind the window, the tray icon and its menu.
     AnalysisRun& run() { return *m_run; }
     ResultDisplay& display() { return *m_display; }
     ConnectionMonitor& monitor() { return *m_monitor; }
