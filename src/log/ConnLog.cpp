@@ -222,12 +222,15 @@ void forgetLoaded() {
 // Replaces the file whole; fill(write) writes the content through write(data, size).
 template <class Fill> void replaceFile(const QString& name, Fill&& fill) {
     QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a buffered short write (a full disk) would still be committed.
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         LogFile::raise(name, errno ? errno : EIO);
     QByteArray last;
     auto write = [&](const char* data, qint64 size) {
         if (size <= 0)
             return;
+        errno = 0;
         if (file.write(data, size) != size) {
             const int code = errno ? errno : EIO;
             file.cancelWriting();

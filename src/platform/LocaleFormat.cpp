@@ -64,6 +64,7 @@ QString stripTimeZone(const QString& format) {
 
     QString result = format;
     // Right to left, so that the positions still to visit stay valid.
+    qsizetype limit = n; // where the previous removal began
     for (qsizetype end = n; end > 0;) {
         qsizetype b = end - 1;
         if (!plain(b, u't')) {
@@ -74,8 +75,8 @@ QString stripTimeZone(const QString& format) {
         while (plain(a - 1, u't'))
             --a;
         qsizetype from = a, to = b + 1;
-        // Positions from `end` on may have been removed already.
-        if (to < end &&
+        // Positions from `limit` on may have been removed already.
+        if (to < limit &&
             ((plain(from - 1, u'(') && plain(to, u')')) || (plain(from - 1, u'[') && plain(to, u']')))) {
             --from;
             ++to;
@@ -88,11 +89,11 @@ QString stripTimeZone(const QString& format) {
                 --from;
         }
         if (from == 0) {
-            while (to < end && blank(to))
+            while (to < limit && blank(to))
                 ++to;
         }
         result.remove(from, to - from);
-        end = from;
+        end = limit = from;
     }
     return result.trimmed();
 }

@@ -1,0 +1,332 @@
+#include "log/ConnLog.h"
+
+#include "LogFixture.h"
+#include "platform/Errors.h"
+
+#include <QDir>
+
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+namespace {
+
+using ConnLogTest = LogTest;
+
+QByteArray lineOf(double dateTime, qint32 speed) {
+    TLogClass r;
+    r.DateTime = dateTime;
+    r.Speed = speed;
+    r.Service = "S";
+    return r.LogLine();
+}
+
+QList<qint32> listedSpeeds() {
+    QList<qint32> speeds;
+    for (int i = 0; i < TConnectLog::RecordCount(); ++i)
+        speeds << TConnectLog::GetRecord(i)->Speed;
+    return speeds;
+}
+
+TEST_F(ConnLogTest, RecordsRegisterInTheListWithSequenceNumbers) {
+    const qint32 first = NextSequenceNumber;
+    auto* a = new TConnectLog;
+    auto* b = new TConnectLog;
+    auto* c = new TConnectLog;
+    EXPECT_EQ(a->SequenceNumber, first);
+    EXPECT_EQ(c->SequenceNumber, first + 2);
+    EXPECT_EQ(TConnectLog::RecordCount(), 3);
+    delete b;
+    EXPECT_EQ(TConnectLog::RecordCount(), 2);
+    EXPECT_EQ(TConnectLog::GetRecord(1), c);
+    EXPECT_EQ(TConnectLog::GetRecord(2), nullptr);
+    EXPECT_EQ(TConnectLog::GetRecord(-1), nullptr);
+    EXPECT_THROW(TConnectLog::DeleteRecord(2), EStringListError);
+    EXPECT_TRUE(TConnectLog::DeleteRecord(0));
+    EXPECT_TRUE(TConnectLog::DeleteRecord(0));
+    // The last record took the list with it; the counter goes on.
+    EXPECT_EQ(TConnectLog::RecordCount(), 0);
+    EXPECT_EQ(TConnectLog::GetRecord(0), nullptr);
+    EXPECT_FALSE(TConnectLog::DeleteRecord(0));
+    EXPECT_EQ((new TConnectLog)->SequenceNumber, first + 3);
+}
+
+TEST_F(ConnLogTest, DeletingKeepsTheOrderOfTheRest) {
+    for (int i = 0; i < 10000; ++i)
+        (new TConnectLog)->Speed = i;
+    struct Step {
+        int position;
+        qint32 first, last;
+        int count;
+    } const steps[] = {{0, 1, 9999, 9999}, {9998, 1, 9998, 9998}, {5000, 1, 9998, 9997}, {0, 2, 9998, 9996}};
+    for (const Step& s : steps) {
+        TConnectLog::DeleteRecord(s.position);
+        ASSERT_EQ(TConnectLog::RecordCount(), s.count);
+        EXPECT_EQ(TConnectLog::GetRecord(0)->Speed, s.first);
+        EXPECT_EQ(TConnectLog::GetRecord(s.count - 1)->Speed, s.last);
+    }
+    EXPECT_EQ(TConnectLog::GetRecord(4998)->Speed, 5000);
+    EXPECT_EQ(TConnectLog::GetRecord(4999)->Speed, 5002);
+    // Clear Log's way: position 0 while records remain (past the compaction of the front).
+    while (TConnectLog::RecordCount() > 1)
+        TConnectLog::DeleteRecord(0);
+    EXPECT_EQ(TConnectLog::GetRecord(0)->Speed, 9998);
+}
+
+TEST_F(ConnLogTest, LoadsOneRecordPerLineWhateverItHolds) {
+    const QByteArray hugeService(5 << 20, 'h'); // beyond the reading buffer
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QList<qint32> speeds;
+        QList<qint64> serviceSizes;
+    } const cases[] = {
+        {"crlf", lineOf(1, 10) + lineOf(2, 20), {10, 20}, {1, 1}},
+        {"lf_only_and_no_final_end",
+         "\"1\", \"2\", \"S\", \"30\"\n\"1\", \"2\", \"S\", \"40\"",
+         {30, 40},
+         {1, 1}},
+        {"empty_lines", "\r\n\n" + lineOf(1, 10) + "\r\n", {0, 0, 10, 0}, {0, 0, 1, 0}},
+        {"empty_file", "", {}, {}},
+        {"unterminated_quote", "\"1\", \"2\", \"no end, 3\r\n" + lineOf(1, 10), {0, 10}, {9, 1}},
+        {"nul_bytes", QByteArray("\"1\", \"2\", \"a\0b\", \"50\"\r\n", 23), {50}, {3}},
+        {"megabyte_line",
+         "\"1\", \"2\", \"" + hugeService + "\", \"60\"\r\n" + lineOf(1, 10),
+         {60, 10},
+         {5 << 20, 1}},
+        {"lone_cr_is_a_blank", "\"1\",\r\"2\", \"S\", \"70\"\r\n", {70}, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeLog(c.bytes);
+        ASSERT_TRUE(TConnectLog::LoadLog());
+        EXPECT_EQ(listedSpeeds(), c.speeds);
+        QList<qint64> sizes;
+        for (int i = 0; i < TConnectLog::RecordCount(); ++i)
+            sizes << TConnectLog::GetRecord(i)->Service.size();
+        EXPECT_EQ(sizes, c.serviceSizes);
+        TConnectLog::ReleaseAll();
+        EXPECT_EQ(TConnectLog::RecordCount(), 0);
+    }
+}
+
+TEST_F(ConnLogTest, LoadingAppendsToWhatIsListed) {
+    EXPECT_FALSE(TConnectLog::LoadLog());
+    EXPECT_FALSE(logExists());
+    (new TConnectLog)->Speed = 1;
+    EXPECT_FALSE(TConnectLog::LoadLog());
+    EXPECT_EQ(listedSpeeds(), QList<qint32>{1});
+
+    writeLog(lineOf(1, 10) + lineOf(2, 20));
+    ASSERT_TRUE(TConnectLog::LoadLog());
+    ASSERT_TRUE(TConnectLog::LoadLog());
+    EXPECT_EQ(listedSpeeds(), (QList<qint32>{1, 10, 20, 10, 20}));
+    for (int i = 1; i < 5; ++i)
+        EXPECT_EQ(TConnectLog::GetRecord(i)->SequenceNumber,
+                  TConnectLog::GetRecord(i - 1)->SequenceNumber + 1);
+}
+
+TEST_F(ConnLogTest, RewriteRendersTheListAfresh) {
+    writeLog("\"1\", \"x\", \"S\", \"10\", \"1\", \"a\", \"G\", \"1\", \"1\", \"extra\", \"more\"\r\n" +
+             lineOf(2, 20));
+    ASSERT_TRUE(TConnectLog::LoadLog());
+    TConnectLog::SortByColumn(QStringLiteral("Speed"));
+    TConnectLog::SortByColumn(QStringLiteral("Speed")); // descending
+    TConnectLog::RewriteLog(QString::fromLatin1(QuorizerLogName));
+    EXPECT_EQ(logBytes(), lineOf(2, 20) + R"("    1.000000", "0", "S", "10", "1", "a", "G", "1", "1")"
+                                          "\r\n");
+
+    // Another name is only emptied; the log stays as it is.
+    writeFileBytes(QStringLiteral("other.log"), "content");
+    const QByteArray log = logBytes();
+    TConnectLog::RewriteLog(QStringLiteral("other.log"));
+    EXPECT_EQ(readFileBytes(QStringLiteral("other.log")), "");
+    EXPECT_EQ(logBytes(), log);
+}
+
+TEST_F(ConnLogTest, EmptyLogFileTellsWhetherTheFileExisted) {
+    EXPECT_FALSE(EmptyLogFile(QStringLiteral("new.log")));
+    EXPECT_EQ(readFileBytes(QStringLiteral("new.log")), "");
+    writeFileBytes(QStringLiteral("new.log"), "abc");
+    EXPECT_TRUE(EmptyLogFile(QStringLiteral("new.log")));
+    EXPECT_EQ(readFileBytes(QStringLiteral("new.log")), "");
+    ASSERT_TRUE(QDir().mkdir(QStringLiteral("dir.log")));
+    EXPECT_THROW(EmptyLogFile(QStringLiteral("dir.log")), EInOutError);
+}
+
+// What happens to the file between opening and closing the report window.
+struct WriteBackCase {
+    const char* name;
+    QByteArray initial; // "" with initialExists false: no file
+    bool initialExists;
+    // Between loading and saving: delete list positions, append lines like a run, ...
+    std::function<void()> meanwhile;
+    std::function<QByteArray()> expected; // nullopt-like: empty function means "no file"
+};
+
+class WriteBackTest : public LogTest, public ::testing::WithParamInterface<WriteBackCase> {};
+
+TEST_P(WriteBackTest, SaveAndReleaseKeepsLinesAppendedMeanwhile) {
+    const WriteBackCase& c = GetParam();
+    if (c.initialExists)
+        writeLog(c.initial);
+    EXPECT_EQ(TConnectLog::LoadLog(), c.initialExists);
+    c.meanwhile();
+    TConnectLog::SaveAndRelease(QString::fromLatin1(QuorizerLogName));
+    EXPECT_EQ(TConnectLog::RecordCount(), 0);
+    if (!c.expected) {
+        EXPECT_FALSE(logExists());
+    } else {
+        ASSERT_TRUE(logExists());
+        EXPECT_EQ(logBytes(), c.expected());
+    }
+    // Nothing is remembered after the release: a second write-back of a new list keeps just it.
+    (new TConnectLog)->Speed = 99;
+    TConnectLog::SaveAndRelease(QString::fromLatin1(QuorizerLogName));
+    EXPECT_EQ(logBytes(), lineOf(0, 99).replace("\"S\"", "\"\""));
+}
+
+void appendRun(qint32 speed) {
+    TLogClass r;
+    r.DateTime = 9;
+    r.Service = "S";
+    r.Speed = speed;
+    r.AppendToLog();
+}
+
+void replaceLog(const QByteArray& bytes) {
+    writeFileBytes(QStringLiteral("replacement"), bytes);
+    ASSERT_EQ(std::rename("replacement", QuorizerLogName), 0);
+}
+
+const QByteArray threeLines = lineOf(1, 10) + lineOf(2, 20) + lineOf(3, 30);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteBackTest,
+    ::testing::Values(WriteBackCase{"unchanged", threeLines, true, [] {},
+                                    [] {
+                                        return threeLines;
+                                    }},
+                      WriteBackCase{"one_deleted_and_a_run_appended", threeLines, true,
+                                    [] {
+                                        TConnectLog::DeleteRecord(1);
+                                        appendRun(40);
+                                        appendRun(50);
+                                    },
+                                    [] {
+                                        return lineOf(1, 10) + lineOf(3, 30) + lineOf(9, 40) + lineOf(9, 50);
+                                    }},
+                      WriteBackCase{"all_deleted", threeLines, true,
+                                    [] {
+                                        while (TConnectLog::RecordCount() > 0)
+                                            TConnectLog::DeleteRecord(0);
+                                    },
+                                    [] {
+                                        return QByteArray();
+                                    }},
+                      WriteBackCase{"all_deleted_and_a_run_appended", threeLines, true,
+                                    [] {
+                                        while (TConnectLog::RecordCount() > 0)
+                                            TConnectLog::DeleteRecord(0);
+                                        appendRun(40);
+                                    },
+                                    [] {
+                                        return lineOf(9, 40);
+                                    }},
+                      WriteBackCase{"cleared", threeLines, true,
+                                    [] {
+                                        while (TConnectLog::RecordCount() > 0)
+                                            TConnectLog::DeleteRecord(0);
+                                        EXPECT_TRUE(TConnectLog::DeleteLogFile());
+                                    },
+                                    nullptr},
+                      WriteBackCase{"cleared_and_a_run_appended", threeLines, true,
+                                    [] {
+                                        while (TConnectLog::RecordCount() > 0)
+                                            TConnectLog::DeleteRecord(0);
+                                        TConnectLog::DeleteLogFile();
+                                        appendRun(40);
+                                    },
+                                    [] {
+                                        return lineOf(9, 40);
+                                    }},
+                      WriteBackCase{"missing_then_a_run_appended", "", false, [] { appendRun(40); },
+                                    [] {
+                                        return lineOf(9, 40);
+                                    }},
+                      WriteBackCase{"missing_stays_missing", "", false, [] {}, nullptr},
+                      WriteBackCase{"no_final_line_end", lineOf(1, 10) + lineOf(2, 20).chopped(2), true,
+                                    [] {
+                                        TConnectLog::SortByColumn(QStringLiteral("Speed"));
+                                        TConnectLog::SortByColumn(QStringLiteral("Speed"));
+                                        appendRun(40);
+                                    },
+                                    [] {
+                                        return lineOf(2, 20) + lineOf(1, 10) + lineOf(9, 40);
+                                    }},
+                      WriteBackCase{"deleted_by_someone_else", threeLines, true,
+                                    [] {
+                                        TConnectLog::DeleteRecord(0);
+                                        std::remove(QuorizerLogName);
+                                    },
+                                    [] {
+                                        return lineOf(2, 20) + lineOf(3, 30);
+                                    }},
+                      // A file that shrank or was replaced is kept whole after the list: nothing is lost.
+                      WriteBackCase{"replaced_by_someone_else", threeLines, true,
+                                    [] {
+                                        TConnectLog::DeleteRecord(0);
+                                        replaceLog(lineOf(7, 70) + lineOf(8, 80) + lineOf(9, 90));
+                                    },
+                                    [] {
+                                        return lineOf(2, 20) + lineOf(3, 30) + lineOf(7, 70) + lineOf(8, 80) +
+                                               lineOf(9, 90);
+                                    }},
+                      WriteBackCase{"shrunk_by_someone_else", threeLines, true,
+                                    [] {
+                                        TConnectLog::DeleteRecord(0);
+                                        writeFileBytes(QString::fromLatin1(QuorizerLogName), lineOf(7, 70));
+                                    },
+                                    [] {
+                                        return lineOf(2, 20) + lineOf(3, 30) + lineOf(7, 70);
+                                    }}),
+    [](const ::testing::TestParamInfo<WriteBackCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ConnLogTest, SaveAndReleaseWithoutANameDoesNothing) {
+    writeLog(threeLines);
+    ASSERT_TRUE(TConnectLog::LoadLog());
+    TConnectLog::DeleteRecord(0);
+    TConnectLog::SaveAndRelease(QString());
+    EXPECT_EQ(TConnectLog::RecordCount(), 2);
+    EXPECT_EQ(logBytes(), threeLines);
+}
+
+TEST_F(ConnLogTest, AFailedRewriteLeavesTheOldFileWhole) {
+    writeLog(threeLines);
+    ASSERT_TRUE(TConnectLog::LoadLog());
+    for (int i = 0; i < 100; ++i)
+        (new TConnectLog)->Speed = i;
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    int code = 0;
+    try {
+        TConnectLog::SaveAndRelease(QString::fromLatin1(QuorizerLogName));
+    } catch (const EInOutError& error) {
+        code = error.errorCode();
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(code, EFBIG);
+    EXPECT_EQ(logBytes(), threeLines);
+    EXPECT_EQ(QDir::current().entryList(QDir::Files), QStringList{QString::fromLatin1(QuorizerLogName)});
+    // Released all the same, so that the next window does not list the records twice.
+    EXPECT_EQ(TConnectLog::RecordCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,265 @@
+#include "log/ConnLog.h"
+
+#include "LogFixture.h"
+#include "measure/DateTime.h"
+#include "platform/Errors.h"
+
+#include <cctype>
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace {
+
+const char* const Columns[] = {"Date",        "Day",   "Time",    "Service", "Speed",
+                               "Performance", "Group", "Group %", "Tweak"};
+
+// The partition sort as the report has always done it, over plain pointers with LessThan.
+void referenceSort(std::vector<TConnectLog*>& list, int L, int R) {
+    int I = L, J = R;
+    TConnectLog* pivot = list[size_t((L + R) / 2)];
+    do {
+        while (TConnectLog::LessThan(list[size_t(I)], pivot))
+            ++I;
+        while (TConnectLog::LessThan(pivot, list[size_t(J)]))
+            --J;
+        if (I <= J) {
+            std::swap(list[size_t(I)], list[size_t(J)]);
+            ++I;
+            --J;
+        }
+    } while (I <= J);
+    if (L < J)
+        referenceSort(list, L, J);
+    if (I < R)
+        referenceSort(list, I, R);
+}
+
+std::vector<TConnectLog*> listed() {
+    std::vector<TConnectLog*> records;
+    for (int i = 0; i < TConnectLog::RecordCount(); ++i)
+        records.push_back(TConnectLog::GetRecord(i));
+    return records;
+}
+
+// Few distinct values per field, so that equal keys abound and their final order matters.
+void fillVariedRecords(int count) {
+    const char* const services[] = {"dial", "DIAL", "Direct Connection", "", "Zed", "\xe9t\xe9", "a", "dIal"};
+    const char* const groups[] = {"Zeta", "alpha", "Default Group   ", "", "Zeta ", "\xc4rger"};
+    const qint32 extremes[] = {std::numeric_limits<qint32>::min(), -1, 0, 1,
+                               std::numeric_limits<qint32>::max()};
+    quint32 seed = 12345;
+    auto next = [&](quint32 range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    for (int i = 0; i < count; ++i) {
+        auto* r = new TConnectLog;
+        // Whole seconds and odd milliseconds, days before and after 1899, some identical stamps.
+        const double day = double(int(next(20)) - 5) + 36890;
+        r->DateTime = next(8) == 0 ? 36892.5 : day + (next(86400) * 1000 + next(1000)) / 86400000.0;
+        if (next(50) == 0)
+            r->DateTime = -double(next(3)) - next(1000) / 1000.0;
+        r->Service = services[next(std::size(services))];
+        r->Speed = next(10) == 0 ? extremes[next(5)] : qint32(next(5)) * 14400;
+        r->SitePercent = qint32(next(130));
+        r->GroupName = groups[next(std::size(groups))];
+        r->GroupPercent = qint32(next(30));
+        r->TweakLevel = qint32(next(11)) - 5;
+    }
+}
+
+class SortColumnTest : public LogTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SortColumnTest, OrdersExactlyAsThePartitionSortOverLessThan) {
+    LocaleFormat::setLocaleForTest(QLocale(QStringLiteral("en_US"))); // "h:mm:ss AP": texts, not times
+    fillVariedRecords(3000);
+    const QString name = TConnectLog::ColumnName(GetParam());
+    for (int click = 0; click < 2; ++click) {
+        SCOPED_TRACE(click == 0 ? "ascending" : "descending");
+        std::vector<TConnectLog*> expected = listed();
+        TConnectLog::SortByColumn(name);
+        EXPECT_EQ(LogColumnTable[size_t(GetParam())].Direction, click == 0 ? -1 : +1);
+        referenceSort(expected, 0, int(expected.size()) - 1);
+        const std::vector<TConnectLog*> sorted = listed();
+        ASSERT_EQ(sorted, expected);
+        for (size_t i = 1; i < sorted.size(); ++i)
+            ASSERT_FALSE(TConnectLog::LessThan(sorted[i], sorted[i - 1])) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, SortColumnTest, ::testing::Range(0, LogColumnCount), [](const auto& info) {
+    std::string name = Columns[info.param];
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+});
+
+using LogSortTest = LogTest;
+
+TEST_F(LogSortTest, ColumnNamesAndDirections) {
+    for (int i = 0; i < LogColumnCount; ++i) {
+        EXPECT_EQ(TConnectLog::ColumnName(i), QString::fromLatin1(Columns[i]));
+        EXPECT_EQ(LogColumnTable[size_t(i)].Direction, +1);
+    }
+    EXPECT_THROW(TConnectLog::ColumnName(9), EStringListError);
+    EXPECT_THROW(TConnectLog::ColumnName(-1), EStringListError);
+    (new TConnectLog)->Speed = 1;
+    EXPECT_THROW(TConnectLog::SortByColumn(QStringLiteral("speed")), EQuorizerError);
+    EXPECT_THROW(TConnectLog::SortByColumn(QStringLiteral("Group%")), EQuorizerError);
+    for (const TLogColumn& column : LogColumnTable)
+        EXPECT_EQ(column.Direction, +1);
+}
+
+TEST_F(LogSortTest, EachClickReversesOnlyItsColumn) {
+    for (qint32 speed : {300, 100, 200})
+        (new TConnectLog)->Speed = speed;
+    auto speeds = [] {
+        QList<qint32> s;
+        for (TConnectLog* r : listed())
+            s << r->Speed;
+        return s;
+    };
+    TConnectLog::SortByColumn(QStringLiteral("Speed"));
+    EXPECT_EQ(speeds(), (QList<qint32>{100, 200, 300}));
+    TConnectLog::SortByColumn(QStringLiteral("Tweak"));
+    TConnectLog::SortByColumn(QStringLiteral("Speed"));
+    EXPECT_EQ(speeds(), (QList<qint32>{300, 200, 100}));
+    EXPECT_EQ(LogColumnTable[4].Direction, +1);
+    EXPECT_EQ(LogColumnTable[8].Direction, -1);
+}
+
+TEST_F(LogSortTest, KeysCompareAsTheColumnsSay) {
+    LocaleFormat::setLocaleForTest(QLocale(QStringLiteral("en_US")));
+    auto at = [](QDate date, QTime time) {
+        return ToDateTime(QDateTime(date, time));
+    };
+    struct Case {
+        const char* column;
+        std::function<void(TLogClass&, TLogClass&)> fill; // a should come first when ascending
+        bool equal;
+    } const cases[] = {
+        {"Service",
+         [](TLogClass& a, TLogClass& b) {
+             a.Service = "dial";
+             b.Service = "DIAL";
+         },
+         true},
+        {"Service",
+         [](TLogClass& a, TLogClass& b) {
+             a.Service = "Dial";
+             b.Service = "dialup";
+         },
+         false},
+        {"Service",
+         [](TLogClass& a, TLogClass& b) {
+             a.Service = "Z";
+             b.Service = "\xe9";
+         },
+         false},
+        {"Group",
+         [](TLogClass& a, TLogClass& b) {
+             a.GroupName = "Zeta";
+             b.GroupName = "alpha";
+         },
+         false},
+        {"Group",
+         [](TLogClass& a, TLogClass& b) {
+             a.GroupName = "G";
+             b.GroupName = "G ";
+         },
+         false},
+        {"Date",
+         [&](TLogClass& a, TLogClass& b) {
+             a.DateTime = at(QDate(2001, 1, 1), QTime(9, 0));
+             b.DateTime = at(QDate(2001, 1, 1), QTime(10, 0));
+         },
+         false},
+        {"Date",
+         [](TLogClass& a, TLogClass& b) {
+             a.DateTime = -0.0;
+             b.DateTime = 0.0;
+         },
+         true},
+        {"Day",
+         [&](TLogClass& a, TLogClass& b) {
+             a.DateTime = at(QDate(2001, 1, 7), QTime(23, 0)); // Sunday
+             b.DateTime = at(QDate(2001, 1, 1), QTime(1, 0));  // Monday, earlier
+         },
+         false},
+        {"Day",
+         [&](TLogClass& a, TLogClass& b) {
+             a.DateTime = at(QDate(2001, 1, 1), QTime(1, 0));
+             b.DateTime = at(QDate(2001, 1, 8), QTime(2, 0));
+         },
+         true},
+        {"Time",
+         [&](TLogClass& a, TLogClass& b) {
+             a.DateTime = at(QDate(2001, 1, 2), QTime(10, 0)); // "10:00:00 AM"
+             b.DateTime = at(QDate(2001, 1, 1), QTime(9, 5));  // "9:05:00 AM"
+         },
+         false},
+        {"Time",
+         [&](TLogClass& a, TLogClass& b) {
+             a.DateTime = at(QDate(2001, 1, 2), QTime(10, 0, 0, 100));
+             b.DateTime = at(QDate(2001, 1, 1), QTime(10, 0, 0, 900));
+         },
+         true},
+        {"Speed",
+         [](TLogClass& a, TLogClass& b) {
+             a.Speed = -1;
+             b.Speed = 0;
+         },
+         false},
+        {"Performance",
+         [](TLogClass& a, TLogClass& b) {
+             a.SitePercent = 99;
+             b.SitePercent = 105;
+         },
+         false},
+        {"Group %",
+         [](TLogClass& a, TLogClass& b) {
+             a.GroupPercent = 1;
+             b.GroupPercent = 2;
+         },
+         false},
+        {"Tweak",
+         [](TLogClass& a, TLogClass& b) {
+             a.TweakLevel = -5;
+             b.TweakLevel = 5;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        TConnectLog::ResetForTest();
+        // Listed the wrong way round, so that a sort has something to do.
+        auto* second = new TConnectLog;
+        auto* first = new TConnectLog;
+        c.fill(*first, *second);
+        for (int direction : {-1, +1}) {
+            TConnectLog::SortByColumn(QString::fromLatin1(c.column));
+            EXPECT_FALSE(TConnectLog::LessThan(first, first));
+            if (c.equal) {
+                EXPECT_FALSE(TConnectLog::LessThan(first, second));
+                EXPECT_FALSE(TConnectLog::LessThan(second, first));
+            } else {
+                EXPECT_EQ(TConnectLog::LessThan(first, second), direction < 0);
+                EXPECT_EQ(TConnectLog::LessThan(second, first), direction > 0);
+                EXPECT_EQ(TConnectLog::GetRecord(0), direction < 0 ? first : second);
+            }
+        }
+    }
+}
+
+TEST_F(LogSortTest, OneRecordStaysButItsFlagTurns) {
+    auto* only = new TConnectLog;
+    EXPECT_EQ(TConnectLog::SortByColumn(QStringLiteral("Group %")), 0);
+    EXPECT_EQ(TConnectLog::GetRecord(0), only);
+    EXPECT_EQ(LogColumnTable[7].Direction, -1);
+    EXPECT_EQ(TConnectLog::SortByColumn(QStringLiteral("Group %")), 0);
+    EXPECT_EQ(LogColumnTable[7].Direction, +1);
+}
+
+} // namespace
