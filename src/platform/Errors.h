@@ -10,15 +10,19 @@
 
 class EQuorizerError : public std::runtime_error {
 public:
-    explicit EQuorizerError(const QString& message) : std::runtime_error(message.toStdString()) {}
-    explicit EQuorizerError(const std::string& message) : std::runtime_error(message) {}
+    explicit EQuorizerError(const QString& message)
+        : std::runtime_error(message.toStdString()) {}
+    explicit EQuorizerError(const std::string& message)
+        : std::runtime_error(message) {}
     QString message() const { return QString::fromUtf8(what()); }
 };
 
 // A file could not be created, opened, read, written, flushed or closed; carries the system's error code.
 class EInOutError : public EQuorizerError {
 public:
-    EInOutError(const QString& message, int code) : EQuorizerError(message), m_code(code) {}
+    EInOutError(const QString& message, int code)
+        : EQuorizerError(message)
+        , m_code(code) {}
     int errorCode() const { return m_code; }
 
 private:
@@ -40,7 +44,8 @@ class EReadError : public EQuorizerError {
     using EQuorizerError::EQuorizerError;
 };
 
-// The settings store: "Failed to get data for '%s'", "Invalid data type for '%s'", "Failed to set data for '%s'".
+// The settings store: "Failed to get data for '%s'", "Invalid data type for '%s'", "Failed to set data for
+// '%s'".
 class ERegistryException : public EQuorizerError {
     using EQuorizerError::EQuorizerError;
 };
@@ -63,7 +68,9 @@ class EStringListError : public EQuorizerError {
 // A failed HTTP request: the status line's reason phrase (or the connection failure) and the status code.
 class EHttpException : public EQuorizerError {
 public:
-    EHttpException(const QString& reason, int statusCode) : EQuorizerError(reason), m_statusCode(statusCode) {}
+    EHttpException(const QString& reason, int statusCode)
+        : EQuorizerError(reason)
+        , m_statusCode(statusCode) {}
     int statusCode() const { return m_statusCode; }
 
 private:

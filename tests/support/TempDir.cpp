@@ -5,13 +5,16 @@
 
 #include <stdexcept>
 
-TempCwd::TempCwd() : m_previous(QDir::currentPath()) {
+TempCwd::TempCwd()
+    : m_previous(QDir::currentPath()) {
     if (!m_dir.isValid() || !QDir::setCurrent(m_dir.path())) {
         throw std::runtime_error("cannot enter a temporary folder");
     }
 }
 
-TempCwd::~TempCwd() { QDir::setCurrent(m_previous); }
+TempCwd::~TempCwd() {
+    QDir::setCurrent(m_previous);
+}
 
 QByteArray readFileBytes(const QString& path) {
     QFile file(path);
