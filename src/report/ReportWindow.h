@@ -1,0 +1,100 @@
+#pragma once
+
+// TfmReport: the connection log as a sortable list with the download site of the row drawn last, the
+// tips and the remembered placement. The opener creates one, exec()s it and frees it; while it is open
+// it holds the whole log in ConnectionLogList and releases it when it closes.
+
+#include "data/SiteTable.h"
+#include "report/Placement.h"
+
+#include <QDialog>
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+
+class QPainter;
+class QRect;
+class LogListModel;
+
+namespace Ui {
+class TfmReport;
+}
+
+class TfmReport : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfmReport(QWidget* owner);
+    ~TfmReport() override;
+
+    // The designed caption and bounds (outer size, as the placement file stores them).
+    static constexpr char Caption[] = "Quorizer Report";
+    static constexpr PlacementBounds DesignedBounds{246, 128, 730, 559};
+
+    // Rebuilds the rows from the records and selects the first one.
+    void SortListBox();
+    // Draws row `index` into rect and shows its site in the detail panel.
+    void lstLogDrawItem(QPainter* painter, int index, const QRect& rect, bool selected);
+    // Sorts by the clicked column (0 .. 8) and reports the milliseconds in the caption.
+    void HeaderControl1SectionClick(int section);
+    // Removes the selected record (Delete key in the list and Edit, Delete).
+    void DeleteSelected();
+    void itemDeleteClick();
+    // Asks, then removes every record and deletes the log file.
+    void itemClearLogClick();
+    // The list received the input focus.
+    void lstLogEnter();
+    void itemCloseClick();
+    void itemAboutClick();
+    void itemHelp1Click();
+
+    void ShowTip(int index);
+    void StepTip(bool forward);
+    void btnNextClick();
+    void btnPreviousClick();
+
+    // A copy of the site whose Id equals siteId; the table's first site when none does.
+    static SiteRecord SiteDetails(const QByteArray& siteId);
+    // Tip 0 .. 3.
+    static QString TipText(int index);
+
+    bool logChanged() const { return LogChanged; }
+    QString logFileName() const { return LogFileName; }
+    int tipIndex() const { return TipIndex; }
+
+    // FormClose runs once, whichever way the window closes.
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormClose();
+    void BuildHeading();
+    void RestorePlacement();
+    void SettleFrame();
+    void ShowDetails(int index);
+    void lstLogSelectionChanged();
+    void lstLogPainted();
+
+    std::unique_ptr<Ui::TfmReport> ui;
+    LogListModel* m_model = nullptr;
+    WindowPlacement m_placement;
+
+    bool LogChanged = false;
+    QString LogFileName;
+    quint8 TipIndex = 0;
+
+    bool m_closed = false;
+    // The restored outer size, made good once the window manager tells the frame's size.
+    QSize m_outerSize;
+    bool m_frameSettled = false;
+    // A row whose selection changed is drawn last, as when the list redraws it on a click.
+    int m_freshSelection = -1;
+    bool m_freshSelectionDrawn = false;
+};
