@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include <gmock/gmock.h>
@@ -277,6 +278,28 @@ TEST_P(HangUp, EndsOnceTheConnectionHasGone) {
     EXPECT_EQ(mock.activeConnections(), expectedPaths);
     refresh(con);
     EXPECT_THAT(entryNames(con), ElementsAreArray(GetParam().remaining));
+}
+
+TEST(DialUp, HangUpWaitsForTheConnectionToGo) {
+    DBusMock mock;
+    mock.startNetworkManager();
+    // Without a device the mock leaves the connection alone; it goes a little later, as a real one does.
+    const QString active = mock.addActiveConnection(
+        {}, mock.addConnection(QStringLiteral("Slow"), QStringLiteral("pppoe")), QStringLiteral("0"));
+    TMagRasCon con(mock.bus(), nullptr);
+    refresh(con);
+    ASSERT_EQ(con.ConnectionCount(), 1);
+
+    std::optional<quint32> stateWhenDone;
+    con.HangUp(0, [&] { stateWhenDone = mock.activeState(active); });
+    QTimer::singleShot(200, &con, [&] {
+        mock.setActiveState(active, DBusMock::Deactivating);
+        QTimer::singleShot(100, &con, [&] { mock.setActiveState(active, DBusMock::Deactivated); });
+    });
+    ASSERT_TRUE(waitUntil([&] { return stateWhenDone.has_value(); }));
+    EXPECT_EQ(*stateWhenDone, quint32(DBusMock::Deactivated));
+    refresh(con);
+    EXPECT_EQ(con.ConnectionCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(DialUp, HangUp, ::testing::ValuesIn(hangUpCases),

@@ -27,6 +27,7 @@ const QString MmService = QStringLiteral("org.freedesktop.ModemManager1");
 const QString MmRoot = QStringLiteral("/org/freedesktop/ModemManager1");
 const QString MockInterface = QStringLiteral("org.freedesktop.DBus.Mock");
 const QString DeviceInterface = QStringLiteral("org.freedesktop.NetworkManager.Device");
+const QString ActiveInterface = QStringLiteral("org.freedesktop.NetworkManager.Connection.Active");
 const QString StatisticsInterface = QStringLiteral("org.freedesktop.NetworkManager.Device.Statistics");
 // Debian's own interpreter: another python3 earlier on PATH may not see the module.
 const QString Python = QStringLiteral("/usr/bin/python3");
@@ -317,6 +318,18 @@ QString DBusMock::addDialUp(const QString& id, const QString& type) {
 void DBusMock::removeActiveConnection(const QString& device, const QString& active) {
     call(NmService, QStringLiteral("/org/freedesktop"), MockInterface,
          QStringLiteral("RemoveActiveConnection"), {device, active});
+}
+
+void DBusMock::setActiveState(const QString& active, quint32 state) {
+    call(NmService, QStringLiteral("/org/freedesktop"), MockInterface, QStringLiteral("SetProperty"),
+         {active, ActiveInterface, QStringLiteral("State"),
+          QVariant::fromValue(QDBusVariant(QVariant::fromValue(state)))});
+}
+
+quint32 DBusMock::activeState(const QString& active) const {
+    const QDBusMessage reply = call(NmService, active, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                    QStringLiteral("Get"), {ActiveInterface, QStringLiteral("State")});
+    return reply.arguments().value(0).value<QDBusVariant>().variant().toUInt();
 }
 
 QStringList DBusMock::activeConnections() const {

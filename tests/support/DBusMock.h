@@ -64,6 +64,8 @@ public:
     // Profile, modem device and active connection in one go. Returns the active connection's path.
     QString addDialUp(const QString& id, const QString& type = QStringLiteral("gsm"));
     void removeActiveConnection(const QString& device, const QString& active);
+    void setActiveState(const QString& active, quint32 state);
+    quint32 activeState(const QString& active) const;
     QStringList activeConnections() const;
 
     // ModemManager: a modem with its bearers. Returns the modem's path (a device's udi).
