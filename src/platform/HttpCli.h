@@ -11,7 +11,9 @@
 //   OnRequestDone(failed, statusCode, reasonPhrase)
 //                           always, last: the client is idle again and accepts the next Get().
 // A failure carries the status (404 for a connection that could not be made or was lost, or for a
-// timeout) and a reason phrase for the user; a response of status 400 or more gives no document event.
+// timeout; the redirect's own status for a redirect not followed: more than MaxRedirects, or to another
+// protocol than http and https) and a reason phrase for the user; a response of status 400 or more gives
+// no document event.
 // A failure after the document began (a body cut short, a stall) gives no OnDocEnd. An empty body
 // gives no document event and no failure. OnDocEnd is emitted while the client still counts as busy,
 // so a Get() from its handler is refused; start the next request later (after OnRequestDone).
@@ -51,7 +53,7 @@ public:
     // The request's settings, read by Get().
     QString URL;              // "http://host[:port]/path"; a missing scheme means http
     QString Proxy;            // empty: direct; else "host", "host:port" or "http://host:port"
-    QString ProxyPort = "80"; // decimal; used when Proxy names no port
+    QString ProxyPort = "80"; // decimal; used when Proxy names no port (80 when it is no valid port)
     QString Agent;            // the User-Agent header; empty: none
     QString Accept;           // the Accept header; empty: none
     bool NoCache = false;     // true adds "Pragma: no-cache"

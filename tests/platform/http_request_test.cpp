@@ -52,6 +52,9 @@ struct RequestCase {
     bool noCache;
     const char* expected; // the whole request, {port} filled in
 };
+void PrintTo(const RequestCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class HttpRequestBytes : public ::testing::TestWithParam<RequestCase> {};
 
@@ -118,6 +121,9 @@ struct DocumentCase {
     qint64 size;
     int redirects; // the document is reached through this many redirects
 };
+void PrintTo(const DocumentCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class HttpDocument : public ::testing::TestWithParam<DocumentCase> {};
 
@@ -179,6 +185,9 @@ struct FailureCase {
     int status;
     const char* reason;
 };
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class HttpFailure : public ::testing::TestWithParam<FailureCase> {};
 

@@ -31,6 +31,9 @@ struct CutCase {
     const char* shape;
     const char* reason;
 };
+void PrintTo(const CutCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class HttpCutConnection : public ::testing::TestWithParam<CutCase> {};
 
@@ -109,6 +112,9 @@ struct TimeoutCase {
     const char* shape;
     const char* reason;
 };
+void PrintTo(const TimeoutCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class HttpTimeout : public ::testing::TestWithParam<TimeoutCase> {
 protected:
@@ -211,6 +217,22 @@ template <typename Predicate> bool spinUntil(Predicate done) {
 
 enum class DeleteMoment { InDocBegin, InDocData, WhileStalled };
 
+const char* nameOf(DeleteMoment moment) {
+    switch (moment) {
+    case DeleteMoment::InDocBegin:
+        return "InDocBegin";
+    case DeleteMoment::InDocData:
+        return "InDocData";
+    case DeleteMoment::WhileStalled:
+        return "WhileStalled";
+    }
+    return "?";
+}
+
+void PrintTo(DeleteMoment moment, std::ostream* out) {
+    *out << nameOf(moment);
+}
+
 class HttpDeleted : public ::testing::TestWithParam<DeleteMoment> {};
 
 TEST_P(HttpDeleted, WhileARequestRunsLetsGoOfTheConnection) {
@@ -247,7 +269,8 @@ TEST_P(HttpDeleted, WhileARequestRunsLetsGoOfTheConnection) {
 
 INSTANTIATE_TEST_SUITE_P(Moments, HttpDeleted,
                          ::testing::Values(DeleteMoment::InDocBegin, DeleteMoment::InDocData,
-                                           DeleteMoment::WhileStalled));
+                                           DeleteMoment::WhileStalled),
+                         [](const auto& info) { return std::string(nameOf(info.param)); });
 
 // ---------------------------------------------------------------------------------------------------
 
