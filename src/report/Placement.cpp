@@ -1,0 +1,192 @@
+#include "report/Placement.h"
+
+#include "measure/DateTime.h"
+#include "platform/AnsiCodec.h"
+#include "platform/Errors.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <charconv>
+
+#include <unistd.h>
+
+namespace {
+
+QString& testFileName() {
+    static QString path;
+    return path;
+}
+
+// Lines as a string list loads them: CR LF, LF or a lone CR ends a line; a last line without its end
+// counts, an empty file has none.
+QList<QByteArray> splitLines(const QByteArray& text) {
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (c != '\r' && c != '\n')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == '\r' && i + 1 < text.size() && text.at(i + 1) == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    return lines;
+}
+
+qsizetype lastLineContaining(const QList<QByteArray>& lines, const QByteArray& key) {
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        if (lines.at(i).contains(key))
+            return i;
+    }
+    return -1;
+}
+
+bool writableFolder(const QString& folder) {
+    const QFileInfo info(folder);
+    return info.isDir() && ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+}
+
+} // namespace
+
+WindowPlacement::WindowPlacement()
+    : WindowPlacement(PlacementFileName()) {}
+
+WindowPlacement::WindowPlacement(const QString& fileName)
+    : m_fileName(fileName) {}
+
+PlacementBounds WindowPlacement::StackRest(const QByteArray& key, const PlacementBounds& defaults) {
+    m_lines.clear();
+    m_usable = load();
+    if (!m_usable)
+        return defaults;
+
+    PlacementBounds result = defaults;
+    const qsizetype found = lastLineContaining(m_lines, key);
+    if (found >= 0) {
+        const QByteArray& line = m_lines.at(found);
+        try {
+            result = PlacementBounds{PlacementNumber(" L", line), PlacementNumber(" T", line),
+                                     PlacementNumber(" W", line), PlacementNumber(" H", line)};
+        } catch (const EConvertError&) {
+            result = defaults;
+        }
+    }
+    save();
+    return result;
+}
+
+void WindowPlacement::StackSave(const QByteArray& key, qint32 left, qint32 top, qint32 width, qint32 height) {
+    const QByteArray line = PlacementLine(key, left, top, width, height);
+    const qsizetype found = lastLineContaining(m_lines, key);
+    if (found >= 0)
+        m_lines[found] = line;
+    else
+        m_lines.append(line);
+    if (m_usable)
+        save();
+}
+
+qint32 WindowPlacement::PlacementNumber(QByteArrayView marker, QByteArrayView line) {
+    const qsizetype at = line.indexOf(marker);
+    if (at < 0 || marker.isEmpty())
+        throw EConvertError(QStringLiteral("'' is not a valid integer value"));
+    QByteArrayView text = line.sliced(at + marker.size());
+    text = text.first(std::min<qsizetype>(text.size(), 99));
+    const qsizetype blank = text.indexOf(' ');
+    if (blank >= 0)
+        text = text.first(blank);
+
+    qint32 value = 0;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    // from_chars takes a leading '-' and nothing else before the digits: no '+', no blanks, no hex.
+    const auto [stop, error] = std::from_chars(begin, end, value, 10);
+    if (text.isEmpty() || error != std::errc() || stop != end) {
+        throw EConvertError(
+            QStringLiteral("'%1' is not a valid integer value").arg(Ansi::decode(text.toByteArray())));
+    }
+    return value;
+}
+
+QByteArray WindowPlacement::FirstLine() {
+    const TDateTime now = NowDateTime();
+    return "New Screen-File created: " + Ansi::encode(DateToStr(now)) + " - " + Ansi::encode(TimeToStr(now));
+}
+
+QByteArray WindowPlacement::PlacementLine(const QByteArray& key, qint32 left, qint32 top, qint32 width,
+                                          qint32 height) {
+    return key + ": L" + QByteArray::number(left) + " T" + QByteArray::number(top) + " W" +
+           QByteArray::number(width) + " H" + QByteArray::number(height) + "   XXX";
+}
+
+QString WindowPlacement::PlacementFileName() {
+    if (!testFileName().isEmpty())
+        return testFileName();
+    return PlacementFileFor(QCoreApplication::applicationFilePath(), ConfigFolder());
+}
+
+QString WindowPlacement::PlacementFileFor(const QString& executable, const QString& fallbackFolder) {
+    const QFileInfo info(executable);
+    // The extension is what follows the last dot of the file's own name; a dot in a folder name is not.
+    QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot >= 0)
+        name.truncate(dot);
+    name += QStringLiteral(".wqz");
+    // An installed program's folder is not the user's to write: the file goes to the user's own folder.
+    if (writableFolder(info.path()))
+        return QDir(info.path()).filePath(name);
+    return QDir(fallbackFolder).filePath(name);
+}
+
+QString WindowPlacement::ConfigFolder() {
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (base.isEmpty())
+        base = QDir::home().filePath(QStringLiteral(".config"));
+    return QDir(base).filePath(QStringLiteral("Quorizer"));
+}
+
+void WindowPlacement::SetFileNameForTest(const QString& path) {
+    testFileName() = path;
+}
+
+bool WindowPlacement::load() {
+    const QFileInfo info(m_fileName);
+    if (!info.exists() && !info.isSymLink()) {
+        m_lines.append(FirstLine());
+        return true;
+    }
+    QFile file(m_fileName);
+    if (info.isDir() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    m_lines = splitLines(text);
+    return true;
+}
+
+void WindowPlacement::save() {
+    QByteArray text;
+    for (const QByteArray& line : std::as_const(m_lines))
+        text += line + "\r\n";
+    const QFileInfo info(m_fileName);
+    QDir().mkpath(info.path());
+    // Unbuffered, so that a short write (a full disk) is seen and the old file kept.
+    QSaveFile file(m_fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return;
+    if (file.write(text) != text.size()) {
+        file.cancelWriting();
+        return;
+    }
+    file.commit();
+}
