@@ -380,6 +380,18 @@ struct Entry {
     TConnectLog* record;
 };
 
+// After a sort the records lie in memory in another order than in the list: reading ahead keeps
+// several cache misses in flight instead of one.
+constexpr int ReadAhead = 16;
+
+template <class Key> void recordKeys(Entry* entries, int n, Key key) {
+    for (int i = 0; i < n; ++i) {
+        if (i + ReadAhead < n)
+            __builtin_prefetch(entries[i + ReadAhead].record);
+        entries[i].key = key(entries[i].record);
+    }
+}
+
 // Doubles as integers in the same order; -0 and 0 are one key.
 qint64 numberKey(double value) {
     if (value == 0)
@@ -452,6 +464,8 @@ void stringKeys(Entry* entries, int n, Text text, Transform transform) {
     qsizetype lastSize = -1;
     int lastId = -1;
     for (int i = 0; i < n; ++i) {
+        if (i + ReadAhead < n)
+            __builtin_prefetch(entries[i + ReadAhead].record);
         const QByteArray& value = text(entries[i].record);
         // Loaded texts are shared, so neighbours usually hold the very same bytes.
         if (value.constData() != lastData || value.size() != lastSize) {
@@ -481,6 +495,8 @@ void timeKeys(Entry* entries, int n) {
     std::vector<int> idOfSecond(millis ? 0 : 86400, -1);
     std::vector<int> times;
     for (int i = 0; i < n; ++i) {
+        if (i + ReadAhead < n)
+            __builtin_prefetch(entries[i + ReadAhead].record);
         const int t = TimeOfDayMSecs(entries[i].record->DateTime) / unit;
         int id;
         if (!millis) {
@@ -511,12 +527,10 @@ void timeKeys(Entry* entries, int n) {
 void computeKeys(int column, Entry* entries, int n) {
     switch (column) {
     case ColDate:
-        for (int i = 0; i < n; ++i)
-            entries[i].key = numberKey(entries[i].record->DateTime);
+        recordKeys(entries, n, [](const TConnectLog* r) { return numberKey(r->DateTime); });
         break;
     case ColDay:
-        for (int i = 0; i < n; ++i)
-            entries[i].key = DayOfWeek(entries[i].record->DateTime);
+        recordKeys(entries, n, [](const TConnectLog* r) { return qint64(DayOfWeek(r->DateTime)); });
         break;
     case ColTime:
         timeKeys(entries, n);
@@ -526,12 +540,10 @@ void computeKeys(int column, Entry* entries, int n) {
             entries, n, [](const TConnectLog* r) -> const QByteArray& { return r->Service; }, upperLetters);
         break;
     case ColSpeed:
-        for (int i = 0; i < n; ++i)
-            entries[i].key = entries[i].record->Speed;
+        recordKeys(entries, n, [](const TConnectLog* r) { return qint64(r->Speed); });
         break;
     case ColPerformance:
-        for (int i = 0; i < n; ++i)
-            entries[i].key = entries[i].record->SitePercent;
+        recordKeys(entries, n, [](const TConnectLog* r) { return qint64(r->SitePercent); });
         break;
     case ColGroup:
         stringKeys(
@@ -539,12 +551,10 @@ void computeKeys(int column, Entry* entries, int n) {
             [](const QByteArray& value) { return value; });
         break;
     case ColGroupPct:
-        for (int i = 0; i < n; ++i)
-            entries[i].key = entries[i].record->GroupPercent;
+        recordKeys(entries, n, [](const TConnectLog* r) { return qint64(r->GroupPercent); });
         break;
     case ColTweak:
-        for (int i = 0; i < n; ++i)
-            entries[i].key = entries[i].record->TweakLevel;
+        recordKeys(entries, n, [](const TConnectLog* r) { return qint64(r->TweakLevel); });
         break;
     }
 }
@@ -602,11 +612,17 @@ void TConnectionLogList::remove(TConnectLog* record) {
             return;
         pos = size_t(found - m_items.begin());
     }
+    // Deleting from either end goes on to the neighbours: fetch them early.
+    constexpr size_t Ahead = 8;
     if (pos == m_front) {
         m_items[pos] = nullptr;
         ++m_front;
+        if (m_front + Ahead < m_items.size())
+            __builtin_prefetch(m_items[m_front + Ahead]);
     } else if (pos + 1 == m_items.size()) {
         m_items.pop_back();
+        if (m_items.size() > m_front + Ahead)
+            __builtin_prefetch(m_items[m_items.size() - 1 - Ahead]);
     } else {
         m_items.erase(m_items.begin() + qsizetype(pos));
     }
@@ -767,6 +783,8 @@ void TConnectLog::RewriteLog(const QString& fileName) {
         text.reserve(Batch + 4096);
         const int n = ConnectionLogList.count();
         for (int i = 0; i < n; ++i) {
+            if (i + ReadAhead < n)
+                __builtin_prefetch(ConnectionLogList.at(i + ReadAhead));
             ConnectionLogList.at(i)->AppendLogLine(text, separator);
             if (text.size() >= Batch) {
                 write(text.constData(), text.size());

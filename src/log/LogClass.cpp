@@ -4,6 +4,7 @@
 #include "log/LogLine.h"
 #include "platform/LocaleFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -33,35 +34,50 @@ QByteArray text(const Field& field) {
 
 namespace {
 
-void appendInteger(QByteArray& out, qint32 value) {
-    char digits[16];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, result.ptr - digits);
+// Room for "%12.6f" of any finite double: 309 integer digits, a sign, the separator and six decimals.
+constexpr qsizetype FixedRoom = 330;
+
+char* writeInteger(char* p, qint32 value) {
+    return std::to_chars(p, p + 12, value).ptr;
 }
 
 // A quote is doubled and a line break becomes a blank, so that the line reads back whole.
-void appendText(QByteArray& out, const QByteArray& text) {
-    const char* p = text.constData();
-    const char* end = p + text.size();
-    const char* run = p;
-    for (; p < end; ++p) {
-        const char c = *p;
-        if (c != '"' && c != '\r' && c != '\n')
+char* writeText(char* p, const QByteArray& text) {
+    const char* from = text.constData();
+    const char* end = from + text.size();
+    for (const char* c = from; c < end; ++c) {
+        if (*c != '"' && *c != '\r' && *c != '\n')
             continue;
-        out.append(run, p - run);
-        out.append(c == '"' ? QByteArrayView("\"\"") : QByteArrayView(" "));
-        run = p + 1;
+        std::memcpy(p, from, size_t(c - from));
+        p += c - from;
+        if (*c == '"') {
+            *p++ = '"';
+            *p++ = '"';
+        } else {
+            *p++ = ' ';
+        }
+        from = c + 1;
     }
-    out.append(run, end - run);
+    std::memcpy(p, from, size_t(end - from));
+    return p + (end - from);
 }
 
-} // namespace
+char* writeSeparator(char* p) {
+    std::memcpy(p, "\", \"", 4);
+    return p + 4;
+}
 
-void TLogClass::AppendFixed(QByteArray& out, double value, char decimalSeparator) {
+char* writeFixed(char* p, double value, char decimalSeparator) {
+    auto pad = [&](qsizetype length) {
+        for (; length < 12; ++length)
+            *p++ = ' ';
+    };
     if (!std::isfinite(value)) {
         const char* word = std::isnan(value) ? "NAN" : value < 0 ? "-INF" : "INF";
-        out.append(QByteArray(12 - qsizetype(std::strlen(word)), ' ')).append(word);
-        return;
+        const qsizetype length = qsizetype(std::strlen(word));
+        pad(length);
+        std::memcpy(p, word, size_t(length));
+        return p + length;
     }
     // Eighteen significant digits (the precision of an extended float), then six decimals with
     // ties away from zero: 00:11:15, 0.0078125 exactly, is written 0.007813, not 0.007812.
@@ -75,59 +91,77 @@ void TLogClass::AppendFixed(QByteArray& out, double value, char decimalSeparator
     mantissa[0] = sci[0];
     std::memcpy(mantissa + 1, sci + 2, 17);
 
-    // Digits of value x 10^6, most significant first.
-    std::string scaled;
+    // Digits of |value| x 10^6, most significant first, with at least seven of them.
+    char scaled[FixedRoom];
+    qsizetype count = 0;
     const int keep = exponent + 7;
     if (keep > 0) {
-        scaled.assign(mantissa, size_t(std::min(keep, 18)));
-        if (keep > 18)
-            scaled.append(size_t(keep - 18), '0');
-        else if (keep < 18 && mantissa[keep] >= '5') {
-            int i = keep - 1;
-            for (; i >= 0 && scaled[size_t(i)] == '9'; --i)
-                scaled[size_t(i)] = '0';
-            if (i >= 0)
-                ++scaled[size_t(i)];
-            else
-                scaled.insert(scaled.begin(), '1');
+        count = std::min(keep, 18);
+        std::memcpy(scaled, mantissa, size_t(count));
+        if (keep > 18) {
+            std::memset(scaled + count, '0', size_t(keep - 18));
+            count = keep;
+        } else if (keep < 18 && mantissa[keep] >= '5') {
+            qsizetype i = count - 1;
+            for (; i >= 0 && scaled[i] == '9'; --i)
+                scaled[i] = '0';
+            if (i >= 0) {
+                ++scaled[i];
+            } else {
+                std::memmove(scaled + 1, scaled, size_t(count));
+                scaled[0] = '1';
+                ++count;
+            }
         }
     } else if (keep == 0 && mantissa[0] >= '5') {
-        scaled = "1";
+        scaled[count++] = '1';
     }
-    if (scaled.size() < 7)
-        scaled.insert(0, 7 - scaled.size(), '0');
-    const bool negative = value < 0 && scaled.find_first_not_of('0') != std::string::npos;
+    if (count < 7) {
+        std::memmove(scaled + (7 - count), scaled, size_t(count));
+        std::memset(scaled, '0', size_t(7 - count));
+        count = 7;
+    }
+    const bool negative = value < 0 && std::any_of(scaled, scaled + count, [](char c) { return c != '0'; });
 
-    const qsizetype length = qsizetype(scaled.size()) + 1 + (negative ? 1 : 0);
-    if (length < 12)
-        out.append(QByteArray(12 - length, ' '));
+    pad(count + 1 + (negative ? 1 : 0));
     if (negative)
-        out.append('-');
-    out.append(scaled.data(), qsizetype(scaled.size()) - 6);
-    out.append(decimalSeparator);
-    out.append(scaled.data() + scaled.size() - 6, 6);
+        *p++ = '-';
+    std::memcpy(p, scaled, size_t(count - 6));
+    p += count - 6;
+    *p++ = decimalSeparator;
+    std::memcpy(p, scaled + count - 6, 6);
+    return p + 6;
+}
+
+} // namespace
+
+void TLogClass::AppendFixed(QByteArray& out, double value, char decimalSeparator) {
+    const qsizetype old = out.size();
+    out.resize(old + FixedRoom);
+    char* end = writeFixed(out.data() + old, value, decimalSeparator);
+    out.resize(end - out.constData());
 }
 
 void TLogClass::AppendLogLine(QByteArray& out, char decimalSeparator) const {
-    out.append('"');
-    AppendFixed(out, DateTime, decimalSeparator);
-    out.append("\", \"");
-    appendInteger(out, Seconds);
-    out.append("\", \"");
-    appendText(out, Service);
-    out.append("\", \"");
-    appendInteger(out, Speed);
-    out.append("\", \"");
-    appendInteger(out, SitePercent);
-    out.append("\", \"");
-    appendText(out, SiteId);
-    out.append("\", \"");
-    appendText(out, GroupName);
-    out.append("\", \"");
-    appendInteger(out, GroupPercent);
-    out.append("\", \"");
-    appendInteger(out, TweakLevel);
-    out.append("\"\r\n");
+    // Written in place: quotes and blanks, the date-time, five numbers and three texts (doubling at most).
+    const qsizetype room =
+        2 + FixedRoom + 8 * 4 + 5 * 11 + 2 * (Service.size() + SiteId.size() + GroupName.size()) + 3;
+    const qsizetype old = out.size();
+    out.resize(old + room);
+    char* p = out.data() + old;
+    *p++ = '"';
+    p = writeFixed(p, DateTime, decimalSeparator);
+    p = writeInteger(writeSeparator(p), Seconds);
+    p = writeText(writeSeparator(p), Service);
+    p = writeInteger(writeSeparator(p), Speed);
+    p = writeInteger(writeSeparator(p), SitePercent);
+    p = writeText(writeSeparator(p), SiteId);
+    p = writeText(writeSeparator(p), GroupName);
+    p = writeInteger(writeSeparator(p), GroupPercent);
+    p = writeInteger(writeSeparator(p), TweakLevel);
+    std::memcpy(p, "\"\r\n", 3);
+    p += 3;
+    out.resize(p - out.constData());
 }
 
 QByteArray TLogClass::LogLine() const {

@@ -1,0 +1,136 @@
+// Connection log at scale: a million lines loaded, sorted by each column, written back and cleared,
+// and load + sort set against GNU sort of the same file.
+
+#include "log/ConnLog.h"
+#include "platform/LocaleFormat.h"
+#include "support/TempDir.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int Lines = 1'000'000;
+
+double seconds(const QElapsedTimer& timer) {
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+void report(const char* name, double value, const char* unit) {
+    std::printf("%s: %.3f %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+qint64 residentBytes() {
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    long size = 0, resident = 0;
+    if (statm) {
+        if (std::fscanf(statm, "%ld %ld", &size, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return qint64(resident) * sysconf(_SC_PAGESIZE);
+}
+
+// Lines as runs write them: a handful of services, sites and groups, speeds from the speed list.
+void writeLog(const QString& path) {
+    const char* const services[] = {"Direct Connection", "My ISP", "Office Dial-Up", "dial", "DIAL"};
+    const char* const groups[] = {"Default Group                 ", "Europe                        ",
+                                  "Fast Sites                    ", "alpha                         "};
+    const qint32 speeds[] = {28800, 33600, 56000, 64000, 128000, 0};
+    quint32 seed = 2024;
+    auto next = [&](quint32 range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        std::exit(1);
+    QByteArray text;
+    TLogClass record;
+    char site[4] = "a00";
+    for (int i = 0; i < Lines; ++i) {
+        record.DateTime = 36500 + next(3650) + next(86400000) / 86400000.0;
+        record.Seconds = qint32(next(30));
+        record.Service = services[next(5)];
+        record.Speed = speeds[next(6)];
+        record.SitePercent = qint32(next(140));
+        site[1] = char('0' + next(2));
+        site[2] = char('0' + next(10));
+        record.SiteId = site;
+        record.GroupName = groups[next(4)];
+        record.GroupPercent = qint32(next(120));
+        record.TweakLevel = qint32(next(11)) - 5;
+        record.AppendLogLine(text, '.');
+        if (text.size() > (1 << 20)) {
+            file.write(text);
+            text.resize(0);
+        }
+    }
+    file.write(text);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    LocaleFormat::setLocaleForTest(QLocale(QStringLiteral("en_US"))); // "h:mm:ss AP" for the Time key
+    TempCwd cwd;
+    const QString log = cwd.filePath(QString::fromLatin1(QuorizerLogName));
+    writeLog(log);
+
+    QElapsedTimer timer;
+    const qint64 before = residentBytes();
+    timer.start();
+    TConnectLog::LoadLog();
+    report("log.load_1m", seconds(timer), "s");
+    report("log.bytes_per_record", double(residentBytes() - before) / TConnectLog::RecordCount(), "B");
+
+    const char* const keys[] = {"date",        "day",   "time",      "service", "speed",
+                                "performance", "group", "group_pct", "tweak"};
+    for (int column = 0; column < LogColumnCount; ++column) {
+        timer.start();
+        TConnectLog::SortByColumn(TConnectLog::ColumnName(column));
+        const std::string name = std::string("log.sort_") + keys[column] + "_1m";
+        report(name.c_str(), seconds(timer), "s");
+    }
+
+    timer.start();
+    TConnectLog::RewriteLog(QString::fromLatin1(QuorizerLogName));
+    report("log.rewrite_1m", seconds(timer), "s");
+
+    timer.start();
+    while (TConnectLog::RecordCount() > 0)
+        TConnectLog::DeleteRecord(0);
+    report("log.clear_1m", seconds(timer), "s");
+    TConnectLog::ReleaseAll();
+
+    // Load and sort by "Speed" against GNU sort's numeric sort on the fourth field of the same file.
+    timer.start();
+    TConnectLog::LoadLog();
+    TConnectLog::SortByColumn(QStringLiteral("Speed"));
+    const double ours = seconds(timer);
+    TConnectLog::ReleaseAll();
+
+    QProcess sort;
+    QStringList environment = QProcess::systemEnvironment();
+    environment << QStringLiteral("LC_ALL=C");
+    sort.setEnvironment(environment);
+    sort.setStandardOutputFile(QProcess::nullDevice());
+    timer.start();
+    sort.start(QStringLiteral("sort"), {QStringLiteral("-t,"), QStringLiteral("-k4,4n"), log});
+    if (!sort.waitForFinished(-1) || sort.exitCode() != 0) {
+        std::fprintf(stderr, "log_bench: sort failed\n");
+        return 0;
+    }
+    const double gnu = seconds(timer);
+    report("log.vs_gnu_sort", ours / gnu, "x");
+    return 0;
+}
