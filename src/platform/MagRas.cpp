@@ -35,8 +35,8 @@ void runCallbacks(Component* component, std::vector<std::function<void()>> callb
     }
 }
 
-// The bus names device paths that we turn into file and object paths: only a plain interface name
-// may become a folder name, and only a well-formed object path may be asked about.
+// Names that come from the bus become file and object paths: only a plain interface name may become
+// a folder name, and only a well-formed object path may be asked about.
 bool isInterfaceName(const QString& name) {
     if (name.isEmpty() || name.size() > 15 || name == QLatin1String(".") || name == QLatin1String("..")) {
         return false;
