@@ -11,8 +11,8 @@
 TfmAbout::TfmAbout(QWidget* owner)
     : QDialog(owner)
     , ui(std::make_unique<Ui::TfmAbout>()) {
-    ui->setupUi(this);
     Fonts::RegisterFonts();
+    ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(378, 309);

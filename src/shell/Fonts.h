@@ -14,8 +14,9 @@ inline constexpr char Tahoma[] = "Tahoma";
 inline constexpr char MsSansSerif[] = "MS Sans Serif";
 inline constexpr char SmallFonts[] = "Small Fonts";
 
-// Registers the fonts-wine files found on this machine, once per process; returns how many font
-// families became available. Quiet when none is found.
+// Registers the fonts-wine files found on this machine, once per process, and has bold text in the
+// bitmap fonts drawn as Windows draws it; returns how many font families became available. Quiet when
+// none is found. Every window calls it before it builds its controls.
 int RegisterFonts();
 
 // A font of the given family and character height in pixels (a Windows font height of -pixels).

@@ -2,6 +2,8 @@
 
 #include "shell/MainWindow.h"
 
+#include "config/ConfigureDialog.h"
+#include "config/TweakDialog.h"
 #include "data/GroupList.h"
 #include "data/Maker.h"
 #include "data/Settings.h"
@@ -75,6 +77,7 @@ TfmMain::TfmMain(QWidget* parent)
     : QMainWindow(parent)
     , ui(std::make_unique<Ui::TfmMain>())
     , m_views(std::make_unique<Views>(*this)) {
+    Fonts::RegisterFonts();
     ui->setupUi(this);
     setUpControls();
 
@@ -99,7 +102,6 @@ void TfmMain::setUpControls() {
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setWindowIcon(Pictures::ProgramIcon());
-    Fonts::RegisterFonts();
 
     // The client area is fixed; the menu bar adds its own height above it.
     ui->ClientArea->setFixedSize(MainWindow::ClientWidth, MainWindow::ClientHeight);
@@ -293,11 +295,11 @@ void TfmMain::btnReportClick() {
 }
 
 void TfmMain::btnConfigureClick() {
-    // Opens the configuration dialog once it exists.
+    showModal<TfmConfigure>();
 }
 
 void TfmMain::btnTweakClick() {
-    // Opens the tweak dialog once it exists.
+    showModal<TfmTweak>();
 }
 
 void TfmMain::btnAboutClick() {

@@ -8,8 +8,8 @@
 TfmQuickHelp::TfmQuickHelp(QWidget* owner)
     : QDialog(owner)
     , ui(std::make_unique<Ui::TfmQuickHelp>()) {
-    ui->setupUi(this);
     Fonts::RegisterFonts();
+    ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(493, 493);

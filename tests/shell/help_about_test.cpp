@@ -143,6 +143,12 @@ INSTANTIATE_TEST_SUITE_P(
         Opener{"AboutButton",
                [](TfmMain& w) { w.findChild<QToolButton*>(QStringLiteral("btnAbout"))->click(); },
                "TfmAbout"},
+        Opener{"TweakButton",
+               [](TfmMain& w) { w.findChild<QPushButton*>(QStringLiteral("btnTweak"))->click(); },
+               "TfmTweak"},
+        Opener{"ConfigureButton",
+               [](TfmMain& w) { w.findChild<QToolButton*>(QStringLiteral("btnConfigure"))->click(); },
+               "TfmConfigure"},
         Opener{"AboutItem", [](TfmMain& w) { w.findChild<QAction*>(QStringLiteral("itemAbout"))->trigger(); },
                "TfmAbout"}),
     [](const auto& info) { return std::string(info.param.label); });

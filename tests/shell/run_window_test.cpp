@@ -5,6 +5,9 @@
 #include "shell/WindowFixture.h"
 
 #include <QPushButton>
+#include <QTimer>
+
+#include <ostream>
 
 namespace {
 
@@ -118,3 +121,54 @@ TEST_F(RunWindowTest, AFailedRequestShowsOneMessageAndTheInstructions) {
     EXPECT_TRUE(control("btnAnalyse")->isEnabled());
     EXPECT_TRUE(logRecords().isEmpty());
 }
+
+namespace {
+
+struct EmptyGroupCase {
+    const char* label;
+    Dialogs::MsgResult answer;
+    bool configurationOpens;
+};
+
+void PrintTo(const EmptyGroupCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class EmptyGroupTest : public RunWindowTest, public ::testing::WithParamInterface<EmptyGroupCase> {};
+
+} // namespace
+
+// A group without sites asks, and on OK opens the configuration dialog; no request is made.
+TEST_P(EmptyGroupTest, PromptsAndOnOkOpensTheConfiguration) {
+    writeSites({{"a01", 4096, FixtureResponse::body(body4k)}});
+    writeGroup("");
+    open();
+    dialogs.answerMessage(GetParam().answer);
+
+    QString opened;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, window.get(), [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = QString::fromLatin1(modal->metaObject()->className());
+            QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+        }
+    });
+    poll.start(5);
+    window->btnAnalyseClick();
+    poll.stop();
+
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().text,
+              QStringLiteral("Please select at least one download site.\rWould you like to do this now?"));
+    EXPECT_EQ(dialogs.last().title, QStringLiteral("Information"));
+    EXPECT_EQ(dialogs.last().kind, Dialogs::MsgKind::Information);
+    EXPECT_EQ(dialogs.last().buttons, Dialogs::MsgButtons::OKCancel);
+    EXPECT_EQ(opened, GetParam().configurationOpens ? QStringLiteral("TfmConfigure") : QString());
+    EXPECT_TRUE(control("pnlInstructions")->isVisible());
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Run, EmptyGroupTest,
+                         ::testing::Values(EmptyGroupCase{"Ok", Dialogs::MsgResult::OK, true},
+                                           EmptyGroupCase{"Cancel", Dialogs::MsgResult::Cancel, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
