@@ -195,6 +195,9 @@ TEST_P(HttpFailure, GivesNoDocumentEventAndTheStatusWithItsReason) {
     const FailureCase& c = GetParam();
     FixtureHttpServer server;
     server.route(QStringLiteral("/error"), FixtureResponse::fail(500, "Internal Server Error"));
+    // Refused at its status line: the endless body would never end otherwise.
+    server.route(QStringLiteral("/error-endless"),
+                 FixtureResponse::endless().status(503, "Service Unavailable"));
     server.route(QStringLiteral("/moved"), FixtureResponse::redirect(302, "/forbidden"));
     server.route(QStringLiteral("/forbidden"), FixtureResponse::fail(403, "Forbidden"));
     server.route(QStringLiteral("/to-ftp"), FixtureResponse::redirect(301, "ftp://127.0.0.1/file"));
@@ -228,6 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HttpFailure,
     ::testing::Values(
         FailureCase{"ServerError", "http://127.0.0.1:{port}/error", "", 500, "Internal Server Error"},
+        FailureCase{"ServerErrorWithEndlessBody", "http://127.0.0.1:{port}/error-endless", "", 503,
+                    "Service Unavailable"},
         FailureCase{"UnknownPath", "http://127.0.0.1:{port}/nothing-here", "", 404, "Not Found"},
         FailureCase{"RedirectToForbidden", "http://127.0.0.1:{port}/moved", "", 403, "Forbidden"},
         FailureCase{"ServerErrorThroughProxy", "http://www.quorizer.com/error", "127.0.0.1:{port}", 500,

@@ -215,7 +215,7 @@ template <typename Predicate> bool spinUntil(Predicate done) {
     return done();
 }
 
-enum class DeleteMoment { InDocBegin, InDocData, WhileStalled };
+enum class DeleteMoment { InDocBegin, InDocData, InDocEnd, WhileStalled };
 
 const char* nameOf(DeleteMoment moment) {
     switch (moment) {
@@ -223,6 +223,8 @@ const char* nameOf(DeleteMoment moment) {
         return "InDocBegin";
     case DeleteMoment::InDocData:
         return "InDocData";
+    case DeleteMoment::InDocEnd:
+        return "InDocEnd";
     case DeleteMoment::WhileStalled:
         return "WhileStalled";
     }
@@ -239,9 +241,12 @@ TEST_P(HttpDeleted, WhileARequestRunsLetsGoOfTheConnection) {
     FixtureHttpServer server;
     server.route(QStringLiteral("/endless"), FixtureResponse::endless().chunks(64 * 1024, 1ms));
     server.route(QStringLiteral("/stall"), FixtureResponse::stallAfterHeaders());
+    server.route(QStringLiteral("/short"), FixtureResponse::generated(100000));
+    const DeleteMoment moment = GetParam();
     auto* http = new THttpCli;
-    http->URL = server.url(GetParam() == DeleteMoment::WhileStalled ? QStringLiteral("/stall")
-                                                                    : QStringLiteral("/endless"));
+    http->URL = server.url(moment == DeleteMoment::WhileStalled ? QStringLiteral("/stall")
+                           : moment == DeleteMoment::InDocEnd   ? QStringLiteral("/short")
+                                                                : QStringLiteral("/endless"));
     bool deleted = false;
     const auto kill = [&] {
         if (!deleted) {
@@ -254,6 +259,8 @@ TEST_P(HttpDeleted, WhileARequestRunsLetsGoOfTheConnection) {
         QObject::connect(http, &THttpCli::OnDocBegin, &probe, kill);
     } else if (GetParam() == DeleteMoment::InDocData) {
         QObject::connect(http, &THttpCli::OnDocData, &probe, kill);
+    } else if (GetParam() == DeleteMoment::InDocEnd) {
+        QObject::connect(http, &THttpCli::OnDocEnd, &probe, kill);
     }
     http->Get();
     if (GetParam() == DeleteMoment::WhileStalled) {
@@ -269,7 +276,7 @@ TEST_P(HttpDeleted, WhileARequestRunsLetsGoOfTheConnection) {
 
 INSTANTIATE_TEST_SUITE_P(Moments, HttpDeleted,
                          ::testing::Values(DeleteMoment::InDocBegin, DeleteMoment::InDocData,
-                                           DeleteMoment::WhileStalled),
+                                           DeleteMoment::InDocEnd, DeleteMoment::WhileStalled),
                          [](const auto& info) { return std::string(nameOf(info.param)); });
 
 // ---------------------------------------------------------------------------------------------------
