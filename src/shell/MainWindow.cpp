@@ -11,6 +11,7 @@
 #include "platform/Errors.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/TrayIcon.h"
+#include "report/ReportWindow.h"
 #include "shell/About.h"
 #include "shell/Fonts.h"
 #include "shell/Links.h"
@@ -291,7 +292,7 @@ void TfmMain::btnAnalyseClick() {
 }
 
 void TfmMain::btnReportClick() {
-    // Opens the report window once it exists.
+    showModal<TfmReport>();
 }
 
 void TfmMain::btnConfigureClick() {
