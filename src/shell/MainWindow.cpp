@@ -42,6 +42,12 @@ void setTextColor(QWidget* widget, const QColor& color) {
     widget->setPalette(palette);
 }
 
+// A label that sizes itself to its text, with the pixel that simulated bold adds on the right.
+void fitToText(QLabel* label) {
+    label->adjustSize();
+    label->resize(label->width() + 1, label->height());
+}
+
 } // namespace
 
 // The window as the run, the result display and the monitor see it.
@@ -133,7 +139,7 @@ void TfmMain::setUpControls() {
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         }
         if (!fixedSize.contains(label)) {
-            label->adjustSize();
+            fitToText(label);
         }
     }
 
@@ -427,7 +433,7 @@ void TfmMain::pbPerformancePaint(QPainter& painter) {
 void TfmMain::setCaption(QLabel* label, const QString& text) {
     if (label->text() != text) {
         label->setText(text);
-        label->adjustSize();
+        fitToText(label);
     }
 }
 
