@@ -1,19 +1,144 @@
 #include "config/GroupsDialog.h"
 
+#include "config/TextInput.h"
+#include "platform/AnsiCodec.h"
+#include "platform/Errors.h"
+#include "platform/widgets/Dialogs.h"
+#include "shell/Fonts.h"
+#include "shell/Pictures.h"
 #include "ui_GroupsDialog.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <exception>
+
+namespace {
+
+// The shown list keeps each entry's bytes beside its decoded text, so that what is looked up in the
+// stored list is exactly what the file holds.
+constexpr int NameRole = Qt::UserRole;
+
+} // namespace
 
 TfmGroups::TfmGroups(QWidget* owner)
     : QDialog(owner)
     , ui(std::make_unique<Ui::TfmGroups>()) {
     ui->setupUi(this);
+    Fonts::RegisterFonts();
+    // A resizable window whose client area is what the classic frame of 349 x 428 left inside it.
+    resize(341, 401);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->geometry().center() - rect().center());
+    }
+    Fonts::Apply(this, Fonts::MsSansSerif, 11);
+    ui->Image2->setPixmap(Pictures::Picture(":/pictures/groups.svg", QSize(38, 38)));
+    ui->lstGroups->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    connect(ui->btnAdd, &QPushButton::clicked, this, &TfmGroups::btnAddClick);
+    connect(ui->btnEdit, &QPushButton::clicked, this, &TfmGroups::btnEditClick);
+    connect(ui->btnDelete, &QPushButton::clicked, this, &TfmGroups::btnDeleteClick);
+    connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::accept);
+
+    FormCreate();
 }
 
 TfmGroups::~TfmGroups() = default;
 
 void TfmGroups::done(int result) {
+    if (!m_closed) {
+        m_closed = true;
+        FormClose();
+    }
     QDialog::done(result);
 }
 
-void TfmGroups::btnAddClick() {}
-void TfmGroups::btnEditClick() {}
-void TfmGroups::btnDeleteClick() {}
+void TfmGroups::FormCreate() {
+    ui->lstGroups->clear();
+    lstGroupsHidden.LoadGroups(GroupDefault::GroupsDialog);
+    for (const QByteArray& line : lstGroupsHidden.lines()) {
+        insertSorted(line.left(GroupList::NameLength));
+    }
+}
+
+// A failed save is shown here so that the dialog still closes; the stored file is then unchanged.
+void TfmGroups::FormClose() {
+    try {
+        lstGroupsHidden.SaveGroups();
+    } catch (const std::exception& error) {
+        Dialogs::ShowException(error);
+    }
+}
+
+// Sorted without regard to letter case; an entry equal to others goes after them.
+void TfmGroups::insertSorted(const QByteArray& name) {
+    const QString text = Ansi::decode(name);
+    int row = 0;
+    while (row < ui->lstGroups->count() &&
+           ui->lstGroups->item(row)->text().compare(text, Qt::CaseInsensitive) <= 0) {
+        ++row;
+    }
+    auto* item = new QListWidgetItem(text);
+    item->setData(NameRole, name);
+    ui->lstGroups->insertItem(row, item);
+}
+
+QListWidgetItem* TfmGroups::selectedEntry() const {
+    const QList<QListWidgetItem*> selected = ui->lstGroups->selectedItems();
+    if (selected.isEmpty()) {
+        throw EStringListError(QStringLiteral("List index out of bounds (-1)"));
+    }
+    return selected.first();
+}
+
+void TfmGroups::btnAddClick() {
+    const QString answer = Dialogs::InputBox(this, QStringLiteral("Add Group"),
+                                             QStringLiteral("Enter Group description"), QString());
+    if (answer.isEmpty() || !TextInput::CheckStorable(this, answer)) {
+        return;
+    }
+    const QByteArray name = Ansi::encode(answer);
+    if (lstGroupsHidden.AddGroup(name)) {
+        insertSorted(GroupList::PadGroupName(name));
+    } else {
+        Dialogs::ShowMessage(this, Ansi::decode(GroupList::AlreadyCreatedMessage(name)));
+    }
+}
+
+void TfmGroups::btnEditClick() {
+    QListWidgetItem* item = selectedEntry();
+    const QByteArray oldName = item->data(NameRole).toByteArray();
+    const QString answer = Dialogs::InputBox(
+        this, QStringLiteral("Edit Group"), QStringLiteral("Enter Group description"), Ansi::decode(oldName));
+    if (answer.isEmpty() || !TextInput::CheckStorable(this, answer)) {
+        return;
+    }
+    const QByteArray newName = Ansi::encode(answer);
+    // Two lines of one name would leave the second unreachable: its group could no longer be chosen,
+    // ticked or deleted.
+    const int other = lstGroupsHidden.FindGroup(GroupList::PadGroupName(newName));
+    if (other != -1 && other != lstGroupsHidden.FindGroup(oldName)) {
+        Dialogs::ShowMessage(this, Ansi::decode(GroupList::AlreadyCreatedMessage(newName)));
+        return;
+    }
+    lstGroupsHidden.RenameGroup(oldName, newName);
+    const QByteArray padded = GroupList::PadGroupName(newName);
+    item->setText(Ansi::decode(padded));
+    item->setData(NameRole, padded);
+}
+
+void TfmGroups::btnDeleteClick() {
+    QListWidgetItem* item = selectedEntry();
+    const QByteArray name = item->data(NameRole).toByteArray();
+    if (GroupList::PadGroupName(name) == GroupList::PadGroupName("Default Group")) {
+        Dialogs::ShowMessage(this, QStringLiteral("Can't delete Default Group"));
+        return;
+    }
+    if (Dialogs::MessageDlg(this, QStringLiteral("Delete ") + Ansi::decode(name) + QStringLiteral("?"),
+                            Dialogs::MsgKind::Confirmation,
+                            Dialogs::MsgButtons::YesNo) != Dialogs::MsgResult::Yes) {
+        return;
+    }
+    delete item;
+    lstGroupsHidden.DeleteGroup(name);
+}

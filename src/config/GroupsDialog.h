@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class QListWidgetItem;
+
 namespace Ui {
 class TfmGroups;
 }
@@ -35,7 +37,8 @@ public:
 private:
     void FormCreate();
     void FormClose();
-    QByteArray selectedName() const;
+    // The selected entry of the shown list; raises EStringListError when there is none.
+    QListWidgetItem* selectedEntry() const;
     void insertSorted(const QByteArray& name);
 
     std::unique_ptr<Ui::TfmGroups> ui;

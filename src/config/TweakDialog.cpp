@@ -1,14 +1,58 @@
 #include "config/TweakDialog.h"
 
+#include "data/Settings.h"
+#include "platform/widgets/Dialogs.h"
+#include "shell/Fonts.h"
+#include "shell/Pictures.h"
 #include "ui_TweakDialog.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 
 TfmTweak::TfmTweak(QWidget* owner)
     : QDialog(owner)
     , ui(std::make_unique<Ui::TfmTweak>()) {
     ui->setupUi(this);
+    Fonts::RegisterFonts();
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(400, 200);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->geometry().center() - rect().center());
+    }
+
+    Fonts::Apply(this, Fonts::MsSansSerif, 11);
+    Fonts::Apply(ui->lblTweak, Fonts::MsSansSerif, 11, true);
+    QPalette blue = ui->lblTweak->palette();
+    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    ui->lblTweak->setPalette(blue);
+    ui->Image4->setPixmap(Pictures::Picture(":/pictures/tweak.svg", QSize(32, 32)));
+
+    connect(ui->barTweak, &QSlider::valueChanged, this, &TfmTweak::barTweakChange);
+    connect(ui->btnTweak, &QPushButton::clicked, this, &TfmTweak::btnTweakClick);
+    connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::accept);
+
+    FormCreate();
 }
 
 TfmTweak::~TfmTweak() = default;
 
-void TfmTweak::barTweakChange(int) {}
-void TfmTweak::btnTweakClick() {}
+void TfmTweak::FormCreate() {
+    InitialTweak = Settings.Tweak;
+    // The slider clamps a stored level outside -5..5, and reports a change only when it moves, so a
+    // level of 0 leaves the label at its design text.
+    ui->barTweak->setValue(Settings.Tweak);
+}
+
+void TfmTweak::barTweakChange(int position) {
+    ui->lblTweak->setText(QStringLiteral("Tweak Value: %1").arg(position));
+}
+
+void TfmTweak::btnTweakClick() {
+    Settings.Tweak = ui->barTweak->value();
+    if (Settings.Tweak != InitialTweak) {
+        Dialogs::MessageDlg(this,
+                            QStringLiteral("Your settings will be altered after rebooting your computer."),
+                            Dialogs::MsgKind::Information, Dialogs::MsgButtons::OK);
+    }
+}

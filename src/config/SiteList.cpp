@@ -1,0 +1,140 @@
+#include "config/SiteList.h"
+
+#include "data/SiteTable.h"
+#include "platform/AnsiCodec.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+
+SiteListModel::SiteListModel(RecordOf recordOf, ClickCheck clickCheck, QObject* parent)
+    : QAbstractListModel(parent)
+    , m_recordOf(std::move(recordOf))
+    , m_clickCheck(std::move(clickCheck)) {}
+
+void SiteListModel::clear() {
+    beginResetModel();
+    m_ids.clear();
+    endResetModel();
+}
+
+void SiteListModel::addRow(const QByteArray& id) {
+    const int row = int(m_ids.size());
+    beginInsertRows(QModelIndex(), row, row);
+    m_ids.append(id);
+    endInsertRows();
+}
+
+SiteRecord* SiteListModel::record(int row) const {
+    return m_recordOf(row, m_ids.at(row));
+}
+
+void SiteListModel::repaint() {
+    if (!m_ids.isEmpty()) {
+        emit dataChanged(index(0), index(int(m_ids.size()) - 1));
+    }
+}
+
+int SiteListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_ids.size());
+}
+
+QVariant SiteListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_ids.size()) {
+        return {};
+    }
+    const SiteRecord* site = record(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return Ansi::decode(m_ids.at(index.row()));
+    case Qt::CheckStateRole:
+        return site->Ticked == 1 ? Qt::Checked : Qt::Unchecked;
+    case HostRole:
+        return Ansi::decode(site->Host.text());
+    case LocationRole:
+        return Ansi::decode(site->Location.text());
+    case RemovedRole:
+        return site->Removed == 1;
+    default:
+        return {};
+    }
+}
+
+// The list turns a mark over only by telling the dialog; the mark then shows whatever the record says.
+bool SiteListModel::setData(const QModelIndex& index, const QVariant&, int role) {
+    if (role != Qt::CheckStateRole || !index.isValid() || index.row() >= m_ids.size()) {
+        return false;
+    }
+    m_clickCheck(index.row());
+    return true;
+}
+
+Qt::ItemFlags SiteListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) {
+        return Qt::NoItemFlags;
+    }
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
+}
+
+QRect SiteListDelegate::CheckRect(const QStyleOptionViewItem& option) {
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    return style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, widget);
+}
+
+QRect SiteListDelegate::TextRect(const QStyleOptionViewItem& option) {
+    QRect rect = option.rect;
+    rect.setLeft(CheckRect(option).right() + 2);
+    return rect;
+}
+
+void SiteListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget* widget = opt.widget;
+    const QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+
+    const QColor listColour = opt.palette.color(QPalette::Base);
+    painter->save();
+    painter->fillRect(opt.rect, listColour);
+
+    QStyleOptionViewItem check = opt;
+    check.rect = CheckRect(opt);
+    check.state &= ~QStyle::State_HasFocus;
+    check.state |=
+        index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
+
+    const bool selected = (opt.state & QStyle::State_Selected) != 0;
+    const QColor background = selected ? QColor(170, 192, 234) : listColour;
+    const QColor text = index.data(SiteListModel::RemovedRole).toBool() ? QColor(Qt::red) : QColor(Qt::black);
+    const QRect rect = TextRect(opt);
+    painter->fillRect(rect, background);
+
+    // Written as the classic canvas writes: each text on its own background from the top of the row,
+    // so a long host is covered where the location begins.
+    painter->setFont(opt.font);
+    painter->setPen(text);
+    painter->setBackground(background);
+    painter->setBackgroundMode(Qt::OpaqueMode);
+    painter->setClipRect(rect);
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
+    const QRect host(rect.left() + HostLeft, rect.top(), rect.width(), rect.height());
+    painter->drawText(host, flags, index.data(SiteListModel::HostRole).toString());
+    const QRect location(rect.left() + LocationLeft, rect.top(), rect.width(), rect.height());
+    painter->drawText(location, flags, index.data(SiteListModel::LocationRole).toString());
+
+    if ((opt.state & QStyle::State_HasFocus) != 0) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(widget);
+        focus.rect = rect;
+        focus.backgroundColor = background;
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+    }
+    painter->restore();
+}
+
+QSize SiteListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return QSize(option.rect.width(), RowHeight);
+}
