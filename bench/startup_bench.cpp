@@ -1,6 +1,8 @@
 // Time from start to the first shown window: the quorizer program against a minimal Qt Widgets
-// program that shows one window, side by side on a private X server (Xvfb). A window counts as shown
-// once a top-level window with its title exists on the display.
+// program that shows one window, side by side on a private X server (Xvfb) with a private session bus,
+// as on a desktop. A window counts as shown once a top-level window with its title exists on the
+// display. Each program keeps its user folders from round to round, as a user's start finds them; a
+// first start, which also creates the settings, is made before the timed ones.
 //
 //   startup.first_window, startup.minimal_qt, startup.vs_minimal_qt
 //
@@ -29,7 +31,7 @@
 
 namespace {
 
-constexpr int Rounds = 7;
+constexpr int Rounds = 11;
 constexpr char MinimalTitle[] = "Minimal Qt window";
 
 double now() {
@@ -76,23 +78,66 @@ std::optional<Xvfb> startXvfb() {
     return Xvfb{pid, ":" + std::string(number, std::size_t(n - (number[n - 1] == '\n' ? 1 : 0)))};
 }
 
-// Starts program in a fresh working folder with private user folders and gives the seconds until its
-// window titled title exists; the program is ended afterwards.
-std::optional<double> timeToWindow(const std::string& program, const char* argument, const QString& title,
-                                   const std::string& display) {
-    char work[] = "/tmp/quorizer-startup-XXXXXX";
-    if (::mkdtemp(work) == nullptr) {
+struct SessionBus {
+    pid_t pid = -1;
+    std::string address;
+};
+
+std::optional<SessionBus> startSessionBus() {
+    FILE* out =
+        ::popen("dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 2>/dev/null", "r");
+    if (out == nullptr) {
         return std::nullopt;
     }
-    const std::string base(work);
-    for (const char* sub : {"/home", "/config", "/data", "/cache", "/runtime", "/cwd"}) {
-        ::mkdir((base + sub).c_str(), 0700);
+    char address[1024] = {};
+    char pid[64] = {};
+    const bool read =
+        std::fgets(address, sizeof address, out) != nullptr && std::fgets(pid, sizeof pid, out) != nullptr;
+    ::pclose(out);
+    if (!read) {
+        return std::nullopt;
     }
+    std::string a(address);
+    while (!a.empty() && (a.back() == '\n' || a.back() == '\r')) {
+        a.pop_back();
+    }
+    return SessionBus{pid_t(std::atoi(pid)), a};
+}
+
+// The user folders of one program, kept from round to round.
+struct UserFolders {
+    UserFolders() {
+        char work[] = "/tmp/quorizer-startup-XXXXXX";
+        if (::mkdtemp(work) != nullptr) {
+            base = work;
+            for (const char* sub : {"/home", "/config", "/data", "/cache", "/cwd"}) {
+                ::mkdir((base + sub).c_str(), 0700);
+            }
+        }
+    }
+    ~UserFolders() {
+        if (!base.empty()) {
+            std::system(("rm -rf '" + base + "'").c_str());
+        }
+    }
+    std::string base;
+};
+
+// Starts program in its working folder with private user folders and gives the seconds until its
+// window titled title exists; the program is ended afterwards.
+std::optional<double> timeToWindow(const std::string& program, const char* argument, const QString& title,
+                                   const std::string& display, const std::string& bus,
+                                   const UserFolders& folders) {
+    const std::string& base = folders.base;
+    // A fresh runtime folder: the ended program's instance lock stays behind in the old one.
+    std::system(("rm -rf '" + base + "/runtime'").c_str());
+    ::mkdir((base + "/runtime").c_str(), 0700);
     const double start = now();
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setenv("DISPLAY", display.c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
         ::setenv("HOME", (base + "/home").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (base + "/data").c_str(), 1);
@@ -121,7 +166,6 @@ std::optional<double> timeToWindow(const std::string& program, const char* argum
     }
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
-    std::system(("rm -rf '" + base + "'").c_str());
     return seconds;
 }
 
@@ -154,16 +198,33 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    const auto bus = startSessionBus();
+    if (!bus) {
+        std::fprintf(stderr, "startup_bench: no session bus could be started; no figures\n");
+        ::kill(xvfb->pid, SIGTERM);
+        ::waitpid(xvfb->pid, nullptr, 0);
+        return 1;
+    }
+
+    const UserFolders quorizerFolders, minimalFolders;
+    const QString caption = QStringLiteral("Quorizer ");
+    const QString minimalTitle = QString::fromLatin1(MinimalTitle);
     std::vector<double> ours, minimal;
-    for (int round = 0; round < Rounds; ++round) {
-        if (const auto s = timeToWindow(quorizer, nullptr, QStringLiteral("Quorizer "), xvfb->display)) {
-            ours.push_back(*s);
+    for (int round = -1; round < Rounds; ++round) {
+        const auto a = timeToWindow(quorizer, nullptr, caption, xvfb->display, bus->address, quorizerFolders);
+        const auto b =
+            timeToWindow(self, "--minimal-window", minimalTitle, xvfb->display, bus->address, minimalFolders);
+        if (round < 0) {
+            continue; // the first start
         }
-        if (const auto s =
-                timeToWindow(self, "--minimal-window", QString::fromLatin1(MinimalTitle), xvfb->display)) {
-            minimal.push_back(*s);
+        if (a) {
+            ours.push_back(*a);
+        }
+        if (b) {
+            minimal.push_back(*b);
         }
     }
+    ::kill(bus->pid, SIGTERM);
     ::kill(xvfb->pid, SIGTERM);
     ::waitpid(xvfb->pid, nullptr, 0);
 

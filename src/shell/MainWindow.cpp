@@ -85,6 +85,9 @@ TfmMain::TfmMain(QWidget* parent)
     , ui(std::make_unique<Ui::TfmMain>())
     , m_views(std::make_unique<Views>(*this)) {
     Fonts::RegisterFonts();
+    // The menu belongs inside the window, whose client area it does not count in, as on Windows; a
+    // desktop's global menu bar would take it out.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     ui->setupUi(this);
     setUpControls();
 
@@ -157,12 +160,9 @@ void TfmMain::setUpControls() {
 
     ui->imgRAS->setPixmap(Pictures::Picture(Pictures::Ras, QSize(54, 43)));
     ui->Image1->setPixmap(Pictures::Picture(Pictures::Instructions, QSize(79, 93)));
-    for (int i = 0; i < Pictures::SmileImageCount; ++i) {
-        imglstSmile[i] = Pictures::SmileImage(i);
-    }
     // The figure of the window's design, until the first animation frame.
-    ui->imgSmileDownload->setPixmap(imglstSmile[0]);
-    ui->imgPerf->setPixmap(imglstSmile[0]);
+    ui->imgSmileDownload->setPixmap(smile(0));
+    ui->imgPerf->setPixmap(smile(0));
 
     const std::pair<QToolButton*, int> toolImages[] = {
         {ui->btnWeb, 7},      {ui->btnHome, 22},  {ui->btnDisconnect, 16}, {ui->btnConfigure, 8},
@@ -478,9 +478,18 @@ void TfmMain::ShowLogError(const std::exception& error) {
     Dialogs::ShowException(error);
 }
 
+const QPixmap& TfmMain::smile(int index) {
+    // Drawn on first use: most of them are not needed before the first run.
+    QPixmap& picture = imglstSmile[std::size_t(index)];
+    if (picture.isNull()) {
+        picture = Pictures::SmileImage(index);
+    }
+    return picture;
+}
+
 void TfmMain::ShowDownloadPicture(int index) {
     if (index >= 0 && index < int(imglstSmile.size())) {
-        ui->imgSmileDownload->setPixmap(imglstSmile[index]);
+        ui->imgSmileDownload->setPixmap(smile(index));
     }
 }
 
@@ -495,7 +504,7 @@ void TfmMain::SetPerformanceCaption(const QString& text) {
 
 void TfmMain::ShowPerformancePicture(int index) {
     if (index >= 0 && index < int(imglstSmile.size())) {
-        ui->imgPerf->setPixmap(imglstSmile[index]);
+        ui->imgPerf->setPixmap(smile(index));
     }
 }
 

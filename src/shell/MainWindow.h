@@ -117,6 +117,7 @@ private:
     void pbPerformancePaint(QPainter& painter);
     void setCaption(QLabel* label, const QString& text);
     template <class Window> void showModal();
+    const QPixmap& smile(int index);
 
     struct Views;
 

@@ -40,24 +40,15 @@ QPixmap SmileImage(int index) {
     return Picture(SmilePath(index), SmileImageSize);
 }
 
-namespace {
-
-QIcon iconOf(const char* path) {
-    QIcon icon;
-    for (int side : {16, 22, 24, 32, 48, 64}) {
-        icon.addPixmap(Picture(path, QSize(side, side)));
-    }
-    return icon;
-}
-
-} // namespace
-
+// Icons are drawn from the drawing at whatever size the desktop asks for, when it asks.
 QIcon ProgramIcon() {
-    return iconOf(Program);
+    InitResources();
+    return QIcon(QString::fromLatin1(Program));
 }
 
 QIcon TrayIcon() {
-    return iconOf(Tray);
+    InitResources();
+    return QIcon(QString::fromLatin1(Tray));
 }
 
 } // namespace Pictures
