@@ -1,11 +1,13 @@
 #include "shell/MeasureViews.h" // first: QGuiApplication must come before the result display's header
 
 #include "platform/HttpCli.h"
+#include "platform/MagRas.h"
 #include "shell/Pictures.h"
 #include "shell/WindowFixture.h"
 
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include <ostream>
 
@@ -172,3 +174,47 @@ INSTANTIATE_TEST_SUITE_P(Run, EmptyGroupTest,
                          ::testing::Values(EmptyGroupCase{"Ok", Dialogs::MsgResult::OK, true},
                                            EmptyGroupCase{"Cancel", Dialogs::MsgResult::Cancel, false}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+namespace {
+
+class DisconnectTest : public RunWindowTest, public ::testing::WithParamInterface<Dialogs::MsgResult> {};
+
+} // namespace
+
+// The tool button asks before it hangs up the active dial-up connection.
+TEST_P(DisconnectTest, AsksAndHangsUpOnlyOnOk) {
+    DBusMock mock;
+    mock.startNetworkManager();
+    mock.addDialUp(QStringLiteral("My Mobile"));
+    open();
+    window->monitor().CreateComponents(mock.bus());
+    window->monitor().setInterval(20);
+    window->monitor().Start();
+    ASSERT_TRUE(waitUntil([] { return DialUpActive && ServiceName == "My Mobile"; }));
+
+    const bool ok = GetParam() == Dialogs::MsgResult::OK;
+    bool hungUp = false;
+    QObject::connect(&window->monitor(), &ConnectionMonitor::hangUpFinished, window.get(),
+                     [&] { hungUp = true; });
+    dialogs.answerMessage(GetParam());
+    control<QToolButton>("btnDisconnect")->click();
+
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().text, QStringLiteral("Close the active dial-up connection?"));
+    EXPECT_EQ(dialogs.last().kind, Dialogs::MsgKind::Warning);
+    EXPECT_EQ(dialogs.last().buttons, Dialogs::MsgButtons::OKCancel);
+    if (ok) {
+        ASSERT_TRUE(waitUntil([&] { return hungUp; }));
+        EXPECT_TRUE(mock.activeConnections().isEmpty());
+        EXPECT_TRUE(waitUntil([] { return ServiceName == "Direct Connection"; }));
+    } else {
+        EXPECT_FALSE(window->monitor().connections()->HangingUp());
+        EXPECT_EQ(mock.activeConnections().size(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Monitor, DisconnectTest,
+                         ::testing::Values(Dialogs::MsgResult::OK, Dialogs::MsgResult::Cancel),
+                         [](const auto& info) {
+                             return std::string(info.param == Dialogs::MsgResult::OK ? "Ok" : "Cancel");
+                         });
