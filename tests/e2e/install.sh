@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and starts the installed launcher as the desktop menu does,
+# on a private X server (xvfb-run), with fresh user folders whose paths hold blanks. The first start
+# creates the data folder with the shipped sites file and the default groups file; Esc in the window
+# ends the program with code 0. A second start, with XDG_DATA_HOME unset, works in
+# ~/.local/share/Quorizer and leaves the user's own sites file alone.
+set -euo pipefail
+
+if [ -z "${QUORIZER_E2E_XVFB:-}" ]; then
+    exec env QUORIZER_E2E_XVFB=1 xvfb-run -a -s "-nolisten tcp -screen 0 800x600x24" bash "$0" "$@"
+fi
+
+build=$(realpath "$2")
+source_dir=$(realpath "$3")
+work=$(mktemp -d)
+running=""
+cleanup() {
+    if [ -n "$running" ]; then
+        kill "$running" 2>/dev/null || true
+        wait "$running" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$work/program.log" ] && sed 's/^/  program: /' "$work/program.log" >&2
+    exit 1
+}
+
+prefix="$work/pre fix"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "cmake --install failed: $(cat "$work/install.log")"
+
+for file in bin/quorizer bin/quorizer-sites bin/quorizer-launch; do
+    [ -x "$prefix/$file" ] || fail "$file is not installed as a program"
+done
+cmp -s "$prefix/share/quorizer/Quorizer.ste" "$build/Quorizer.ste" || fail "the installed sites file differs from the build's"
+cmp -s "$prefix/share/icons/hicolor/scalable/apps/quorizer.svg" "$source_dir/resources/pictures/quorizer.svg" ||
+    fail "the icon is not installed as hicolor/scalable/apps/quorizer.svg"
+desktop="$prefix/share/applications/com.quorizer.Quorizer.desktop"
+desktop-file-validate "$desktop" || fail "the desktop entry does not validate"
+grep -qx 'Exec=quorizer-launch' "$desktop" || fail "the desktop entry does not run the launcher"
+grep -qx 'Icon=quorizer' "$desktop" || fail "the desktop entry names another icon"
+appstreamcli validate --no-net "$prefix/share/metainfo/com.quorizer.Quorizer.metainfo.xml" >"$work/appstream.log" ||
+    fail "the AppStream metadata does not validate: $(cat "$work/appstream.log")"
+"$prefix/bin/quorizer-sites" list "$prefix/share/quorizer/Quorizer.ste" >"$work/list.log" ||
+    fail "the installed tool cannot list the installed sites file"
+grep -q '^  0  a01  speedtest.tele2.net ' "$work/list.log" || fail "a01 is not the first site: $(head -3 "$work/list.log")"
+
+mkdir -p "$work/ho me" "$work/con fig" "$work/da ta" "$work/run time" "$work/else where"
+chmod 700 "$work/run time"
+export HOME="$work/ho me" XDG_CONFIG_HOME="$work/con fig" XDG_DATA_HOME="$work/da ta"
+export XDG_RUNTIME_DIR="$work/run time" QT_QPA_PLATFORM=xcb
+
+# Starts the installed launcher from an unrelated folder, waits for the window and ends the program with
+# Esc; the program's exit code lands in $code.
+start_and_end() {
+    (cd "$work/else where" && exec "$prefix/bin/quorizer-launch") >"$work/program.log" 2>&1 &
+    running=$!
+    local window=""
+    for _ in $(seq 300); do
+        window=$(xdotool search --onlyvisible --name '^Quorizer $' 2>/dev/null | head -n1 || true)
+        [ -n "$window" ] && break
+        kill -0 "$running" 2>/dev/null || fail "the program ended before its window showed"
+        sleep 0.1
+    done
+    [ -n "$window" ] || fail "no visible window titled \"Quorizer \" appeared"
+    xdotool windowfocus --sync "$window"
+    xdotool key --clearmodifiers Escape
+    for _ in $(seq 300); do
+        kill -0 "$running" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$running" 2>/dev/null && fail "Esc did not end the program"
+    code=0
+    wait "$running" || code=$?
+    running=""
+}
+
+folder="$XDG_DATA_HOME/Quorizer"
+start_and_end
+[ "$code" -eq 0 ] || fail "the program ended with code $code"
+[ -d "$folder" ] || fail "the data folder $folder was not created"
+cmp -s "$folder/Quorizer.ste" "$build/Quorizer.ste" || fail "the data folder did not get the shipped sites file"
+printf 'Default Group                 a01\r\n' >"$work/expected.gop"
+cmp -s "$folder/Quorizer.gop" "$work/expected.gop" ||
+    fail "the groups file is not the default group: $(od -c "$folder/Quorizer.gop" 2>&1 | head -3)"
+[ -z "$(ls -A "$work/else where")" ] || fail "the program wrote into the folder it was started from: $(ls -A "$work/else where")"
+
+# Second start: no XDG_DATA_HOME, a sites file of the user's own already in ~/.local/share/Quorizer.
+unset XDG_DATA_HOME
+folder="$HOME/.local/share/Quorizer"
+mkdir -p "$folder"
+printf 'id,host,file,location,size,removed\na01,mirror.example,test.bin,"Home, Sweet Home",1234,0\n' >"$work/own.csv"
+"$prefix/bin/quorizer-sites" build "$work/own.csv" "$folder/Quorizer.ste" >/dev/null
+cp "$folder/Quorizer.ste" "$work/own.ste"
+start_and_end
+[ "$code" -eq 0 ] || fail "the second start ended with code $code"
+cmp -s "$folder/Quorizer.ste" "$work/own.ste" || fail "the launcher replaced the user's own sites file"
+cmp -s "$folder/Quorizer.gop" "$work/expected.gop" || fail "the second start made no groups file in $folder"
+[ -z "$(find "$folder" -name '.Quorizer.ste.*')" ] || fail "a partial copy was left behind"
+
+echo "install and launch: ok"
