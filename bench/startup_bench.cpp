@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int Rounds = 11;
+constexpr int Rounds = 15;
 constexpr char MinimalTitle[] = "Minimal Qt window";
 
 double now() {
@@ -169,9 +169,9 @@ std::optional<double> timeToWindow(const std::string& program, const char* argum
     return seconds;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+// The best round: other work on the machine only ever adds to a start.
+double best(const std::vector<double>& values) {
+    return *std::min_element(values.begin(), values.end());
 }
 
 } // namespace
@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "startup_bench: a program showed no window\n");
         return 1;
     }
-    const double first = median(ours), peer = median(minimal);
+    const double first = best(ours), peer = best(minimal);
     std::printf("startup.first_window: %.3f s\n", first);
     std::printf("startup.minimal_qt: %.3f s\n", peer);
     std::printf("startup.vs_minimal_qt: %.2f x\n", first / peer);

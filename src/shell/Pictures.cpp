@@ -40,15 +40,26 @@ QPixmap SmileImage(int index) {
     return Picture(SmilePath(index), SmileImageSize);
 }
 
-// Icons are drawn from the drawing at whatever size the desktop asks for, when it asks.
+namespace {
+
+QIcon iconOf(const char* path, std::initializer_list<int> sides) {
+    QIcon icon;
+    for (int side : sides) {
+        icon.addPixmap(Picture(path, QSize(side, side)));
+    }
+    return icon;
+}
+
+} // namespace
+
+// The sizes that window managers and notification areas ask for. Drawn ahead: an icon drawn on demand
+// would load the SVG icon engine and draw large sizes that nobody shows, while the window waits.
 QIcon ProgramIcon() {
-    InitResources();
-    return QIcon(QString::fromLatin1(Program));
+    return iconOf(Program, {16, 32, 48});
 }
 
 QIcon TrayIcon() {
-    InitResources();
-    return QIcon(QString::fromLatin1(Tray));
+    return iconOf(Tray, {16, 22, 24, 32});
 }
 
 } // namespace Pictures

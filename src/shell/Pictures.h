@@ -32,7 +32,7 @@ QPixmap ToolbarImage(int index);
 QString SmilePath(int index);
 QPixmap SmileImage(int index);
 
-// The window's icon and the tray's icon, drawn at the sizes the desktop asks for.
+// The window's icon and the tray's icon, drawn at the sizes desktops show.
 QIcon ProgramIcon();
 QIcon TrayIcon();
 
