@@ -139,6 +139,8 @@ void TfmGroups::btnDeleteClick() {
                             Dialogs::MsgButtons::YesNo) != Dialogs::MsgResult::Yes) {
         return;
     }
+    // The list would pass the selection on to the next entry, inviting a second delete by mistake.
     delete item;
+    ui->lstGroups->clearSelection();
     lstGroupsHidden.DeleteGroup(name);
 }
