@@ -39,7 +39,8 @@ public:
     // The dialog's own list, as it would be saved now.
     const GroupList& Groups() const { return m_groups; }
 
-    // Event handlers, public so that tests can reach the ones no widget offers an error-free path to.
+    // Event handlers. cmbSpeedsChange raises EConvertError for an entry that is not an integer and
+    // btnGroupsClick the groups file's errors; the application's handler reports them.
     void cmbGroupChange(int index);
     void chkSitesClickCheck(int row);
     void btnGroupsClick();
