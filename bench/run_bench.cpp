@@ -4,7 +4,9 @@
 //
 //   run.throughput, run.curl_throughput, run.vs_curl_throughput, run.repaints_1gib
 
-#include "shell/MeasureViews.h" // first: QGuiApplication must come before the result display's header
+#include "measure/AnalysisRun.h"
+#include "measure/ConnectionMonitor.h"
+#include "measure/ResultDisplay.h"
 
 #include "data/GroupList.h"
 #include "data/Settings.h"

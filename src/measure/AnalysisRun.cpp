@@ -145,7 +145,7 @@ void AnalysisRun::CountBytes(qint64 n) {
 }
 
 void AnalysisRun::ShowDownloadProgress(int percent, bool force) {
-    DownloadBarWidth = Display::BarWidth(percent, m_boxWidth);
+    DownloadBarWidth = ResultText::BarWidth(percent, m_boxWidth);
     if (!force && DownloadBarWidth == m_shownWidth && percent == m_shownPercent) {
         return;
     }

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-namespace Display {
+namespace ResultText {
 
 int BarWidth(int percent, int boxWidth) {
     // Extended precision, as every percentage of the program is computed.
@@ -53,13 +53,13 @@ QString AdviceText(int percent) {
     }
 }
 
-} // namespace Display
+} // namespace ResultText
 
 ResultDisplay::ResultDisplay(ResultDisplayView& view, QObject* parent)
     : QObject(parent)
     , m_view(view) {
-    tmrAnim.setInterval(Display::AnimIntervalMs);
-    tmrPass.setInterval(Display::PassIntervalMs);
+    tmrAnim.setInterval(ResultText::AnimIntervalMs);
+    tmrPass.setInterval(ResultText::PassIntervalMs);
     connect(&tmrAnim, &QTimer::timeout, this, &ResultDisplay::tmrAnimTimer);
     connect(&tmrPass, &QTimer::timeout, this, &ResultDisplay::tmrPassTimer);
 }
@@ -86,7 +86,7 @@ void ResultDisplay::tmrAnimTimer() {
 }
 
 void ResultDisplay::ShowProcessingCaption() {
-    m_view.SetPerformanceCaption(QString::fromLatin1(Display::ProcessingCaption));
+    m_view.SetPerformanceCaption(QString::fromLatin1(ResultText::ProcessingCaption));
 }
 
 void ResultDisplay::ClearResultBar() {
@@ -97,17 +97,17 @@ void ResultDisplay::ClearResultBar() {
 void ResultDisplay::BeginResultAnimation(int percent) {
     m_finalPercent = percent;
     m_view.ShowPerformancePicture(0);
-    m_view.SetAdvice(QString::fromLatin1(Display::ProcessingAdvice));
+    m_view.SetAdvice(QString::fromLatin1(ResultText::ProcessingAdvice));
     PassStep = 0;
     tmrPass.start();
 }
 
 void ResultDisplay::tmrPassTimer() {
     ++PassStep;
-    ResultBarWidth = Display::BarWidth(PassStep * 10, m_boxWidth);
+    ResultBarWidth = ResultText::BarWidth(PassStep * 10, m_boxWidth);
     m_view.ResultBarChanged(ResultBarWidth);
-    m_view.SetPerformanceCaption(QString::fromLatin1(Display::ProcessingCaption));
-    if (PassStep >= Display::PassSteps) {
+    m_view.SetPerformanceCaption(QString::fromLatin1(ResultText::ProcessingCaption));
+    if (PassStep >= ResultText::PassSteps) {
         tmrPass.stop();
         ShowFinalResult();
     }
@@ -115,14 +115,14 @@ void ResultDisplay::tmrPassTimer() {
 
 void ResultDisplay::ShowFinalResult() {
     const int percent = m_finalPercent;
-    ResultBarWidth = Display::BarWidth(percent, m_boxWidth);
+    ResultBarWidth = ResultText::BarWidth(percent, m_boxWidth);
     m_view.ResultBarChanged(ResultBarWidth);
-    m_view.SetPerformanceCaption(Display::PerformanceCaption(percent));
+    m_view.SetPerformanceCaption(ResultText::PerformanceCaption(percent));
     ShowAdvice(percent);
     emit finalResultShown(percent);
 }
 
 void ResultDisplay::ShowAdvice(int percent) {
-    m_view.ShowPerformancePicture(Display::AdvicePicture(percent));
-    m_view.SetAdvice(Display::AdviceText(percent));
+    m_view.ShowPerformancePicture(ResultText::AdvicePicture(percent));
+    m_view.SetAdvice(ResultText::AdviceText(percent));
 }

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QTimer>
 
-namespace Display {
+namespace ResultText {
 
 inline constexpr int AnimIntervalMs = 250; // tmrAnim
 inline constexpr int PassIntervalMs = 250; // tmrPass
@@ -29,7 +29,7 @@ QString PerformanceCaption(int percent);
 int AdvicePicture(int percent);
 QString AdviceText(int percent);
 
-} // namespace Display
+} // namespace ResultText
 
 // What the display asks of the window.
 class ResultDisplayView {
@@ -54,14 +54,14 @@ class ResultDisplay : public QObject {
 public:
     explicit ResultDisplay(ResultDisplayView& view, QObject* parent = nullptr);
 
-    // The width of pbPerformance in pixels (Display::PerformanceBoxWidth until told otherwise).
+    // The width of pbPerformance in pixels (ResultText::PerformanceBoxWidth until told otherwise).
     void setPerformanceBoxWidth(int width);
 
     // Enables tmrAnim; once enabled it ticks for the life of the display.
     void EnableAnimation();
     void tmrAnimTimer();
 
-    // lblPerPc reads Display::ProcessingCaption.
+    // lblPerPc reads ResultText::ProcessingCaption.
     void ShowProcessingCaption();
     // ResultBarWidth := 0, repainted at once.
     void ClearResultBar();
@@ -92,6 +92,6 @@ private:
     int AnimFrame = 0;
     int PassStep = 0;
     int ResultBarWidth = 0;
-    int m_boxWidth = Display::PerformanceBoxWidth;
+    int m_boxWidth = ResultText::PerformanceBoxWidth;
     int m_finalPercent = 0;
 };

@@ -1,4 +1,6 @@
-#include "shell/MeasureViews.h"
+#include "measure/AnalysisRun.h"
+#include "measure/ConnectionMonitor.h"
+#include "measure/ResultDisplay.h"
 
 #include "shell/MainWindow.h"
 

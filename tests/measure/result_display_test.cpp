@@ -48,7 +48,7 @@ TEST_P(FinalResult, ShowsBarCaptionPictureAndAdvice) {
     };
     EXPECT_EQ(view.calls, expected);
     EXPECT_EQ(display.resultBarWidth(), c.width);
-    EXPECT_EQ(Display::BarWidth(c.percent, Display::PerformanceBoxWidth), c.width);
+    EXPECT_EQ(ResultText::BarWidth(c.percent, ResultText::PerformanceBoxWidth), c.width);
 }
 
 INSTANTIATE_TEST_SUITE_P(Thresholds, FinalResult,

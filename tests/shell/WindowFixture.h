@@ -4,7 +4,9 @@
 // of the test's own, the dialog and shell recorders standing in for the user and the desktop, and a
 // fixture HTTP server for the download sites.
 
-#include "shell/MeasureViews.h" // first: QGuiApplication must come before the result display's header
+#include "measure/AnalysisRun.h"
+#include "measure/ConnectionMonitor.h"
+#include "measure/ResultDisplay.h"
 
 #include "data/GroupList.h"
 #include "data/Settings.h"

@@ -1,4 +1,6 @@
-#include "shell/MeasureViews.h" // first: QGuiApplication must come before the result display's header
+#include "measure/AnalysisRun.h"
+#include "measure/ConnectionMonitor.h"
+#include "measure/ResultDisplay.h"
 
 #include "shell/Fonts.h"
 #include "shell/Pictures.h"

@@ -1,4 +1,6 @@
-#include "shell/MeasureViews.h" // first: QGuiApplication must come before the result display's header
+#include "measure/AnalysisRun.h"
+#include "measure/ConnectionMonitor.h"
+#include "measure/ResultDisplay.h"
 
 #include "platform/HttpCli.h"
 #include "platform/MagRas.h"
@@ -45,16 +47,16 @@ TEST_F(RunWindowTest, TwoSitesThatArriveCompleteEndOnTheResultPanel) {
     EXPECT_EQ(records[1].GroupPercent, average);
     EXPECT_TRUE(control("pnlPerformance")->isVisible());
     EXPECT_FALSE(control("pnlDownload")->isVisible());
-    EXPECT_EQ(text("lblPerPc"), Display::PerformanceCaption(average));
-    EXPECT_EQ(text("lblAdvice"), Display::AdviceText(average));
+    EXPECT_EQ(text("lblPerPc"), ResultText::PerformanceCaption(average));
+    EXPECT_EQ(text("lblAdvice"), ResultText::AdviceText(average));
     EXPECT_EQ(control<QLabel>("imgPerf")->pixmap().toImage(),
-              Pictures::SmileImage(Display::AdvicePicture(average)).toImage());
+              Pictures::SmileImage(ResultText::AdvicePicture(average)).toImage());
     EXPECT_TRUE(control("btnAnalyse")->isEnabled());
     EXPECT_TRUE(control("btnReport")->isEnabled());
 
     // Both bars as painted: the download bar full blue, the result bar lime up to its width.
     EXPECT_EQ(pixel("pbDownload", 282), qRgb(0, 0, 255));
-    const int width = Display::BarWidth(average, 283);
+    const int width = ResultText::BarWidth(average, 283);
     EXPECT_EQ(pixel("pbPerformance", 0), width > 0 ? qRgb(0, 255, 0) : qRgb(0, 0, 0));
     EXPECT_EQ(pixel("pbPerformance", 282), width >= 283 ? qRgb(0, 255, 0) : qRgb(0, 0, 0));
 }

@@ -1,4 +1,6 @@
-#include "shell/MeasureViews.h" // first: QGuiApplication must come before the result display's header
+#include "measure/AnalysisRun.h"
+#include "measure/ConnectionMonitor.h"
+#include "measure/ResultDisplay.h"
 
 #include "shell/WindowFixture.h"
 
@@ -58,5 +60,5 @@ TEST_F(ScreenshotTest, InstructionsDownloadAndResultAsShown) {
     ASSERT_TRUE(waitUntil([&] { return ended && settled; }, 30000));
     const QImage result = take("main-result.png");
     EXPECT_EQ(barPixel(result, "pbPerformance", 0), qRgb(0, 255, 0));
-    EXPECT_EQ(text("lblPerPc"), Display::PerformanceCaption(window->run().averagePercent()));
+    EXPECT_EQ(text("lblPerPc"), ResultText::PerformanceCaption(window->run().averagePercent()));
 }
