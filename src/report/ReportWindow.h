@@ -67,8 +67,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -77,7 +76,7 @@ private:
     void FormClose();
     void BuildHeading();
     void RestorePlacement();
-    void SettleFrame();
+    void SettleFrame(bool firstPaint);
     void ShowDetails(int index);
     void lstLogSelectionChanged();
     void lstLogPainted();
@@ -91,9 +90,11 @@ private:
     quint8 TipIndex = 0;
 
     bool m_closed = false;
-    // The restored outer size, made good once the window manager tells the frame's size.
+    // The restored frame position and outer size, made good once the frame's size is known.
+    QPoint m_framePosition;
     QSize m_outerSize;
     bool m_frameSettled = false;
+    bool m_firstPaintSeen = false;
     // A row whose selection changed is drawn last, as when the list redraws it on a click.
     int m_freshSelection = -1;
     bool m_freshSelectionDrawn = false;

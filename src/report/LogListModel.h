@@ -1,0 +1,23 @@
+#pragma once
+
+// The loaded connection log as rows for a view: row i is the record at position i of
+// ConnectionLogList. The rows hold nothing of their own; the delegate draws from the records.
+
+#include <QAbstractListModel>
+
+class LogListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    // RecordCount().
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    // The records changed as a whole (loaded, sorted, released): the views start afresh.
+    void reset();
+    // DeleteRecord(row), with the views told of the one row.
+    void deleteRecord(int row);
+    // Every record through DeleteRecord(0), first to last, with the views told once.
+    void deleteAll();
+};

@@ -1,0 +1,16 @@
+#include "report/LogListView.h"
+
+LogListView::LogListView(QWidget* parent)
+    : QListView(parent) {
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+}
+
+void LogListView::paintEvent(QPaintEvent* event) {
+    QListView::paintEvent(event);
+    emit painted();
+}

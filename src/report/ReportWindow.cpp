@@ -1,0 +1,410 @@
+#include "report/ReportWindow.h"
+
+#include "log/ConnLog.h"
+#include "measure/DateTime.h"
+#include "platform/AnsiCodec.h"
+#include "platform/widgets/Dialogs.h"
+#include "report/HeaderControl.h"
+#include "report/LogListModel.h"
+#include "report/LogListView.h"
+#include "report/LogRowDelegate.h"
+#include "shell/About.h"
+#include "shell/Fonts.h"
+#include "shell/Pictures.h"
+#include "shell/QuickHelp.h"
+#include "ui_ReportWindow.h"
+
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QWindow>
+
+namespace {
+
+constexpr char TipPicture[] = ":/pictures/report-tip.svg";
+constexpr int TipCount = 4;
+
+// Where each of the nine texts of a row starts, from the row's left edge.
+constexpr int TextDistance[] = {10, 80, 160, 220, 350, 420, 500, 580, 660};
+
+const QColor SelectedFill(170, 192, 234);
+const QColor PanelGrey(128, 128, 128);
+
+QString dayName(int dayOfWeek) {
+    static const char* const names[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                        "Thursday", "Friday", "Saturday"};
+    return dayOfWeek >= 1 && dayOfWeek <= 7 ? QString::fromLatin1(names[dayOfWeek - 1]) : QString();
+}
+
+void makePanel(QWidget* panel) {
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, PanelGrey);
+    palette.setColor(QPalette::WindowText, Qt::white);
+    panel->setPalette(palette);
+    panel->setAutoFillBackground(true);
+}
+
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+TfmReport::TfmReport(QWidget* owner)
+    : QDialog(owner)
+    , ui(std::make_unique<Ui::TfmReport>()) {
+    Fonts::RegisterFonts();
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowIcon(Pictures::ProgramIcon());
+    setSizeGripEnabled(false);
+
+    Fonts::Apply(this, Fonts::MsSansSerif, 11);
+    makePanel(ui->pnlInfo);
+    makePanel(ui->pnlDetail);
+    Fonts::Apply(ui->pnlDetail, Fonts::Tahoma, 11);
+    for (QWidget* w : {static_cast<QWidget*>(ui->lblTip), static_cast<QWidget*>(ui->btnPrevious),
+                       static_cast<QWidget*>(ui->btnNext)})
+        Fonts::Apply(w, Fonts::Tahoma, 11);
+    ui->imgTip->setPixmap(Pictures::Picture(TipPicture, QSize(54, 43)));
+    for (QLabel* label : {ui->lblTip, ui->lblDownloadSite, ui->lblSiteLoc, ui->lblFileSize})
+        label->setTextFormat(Qt::PlainText);
+    ui->PageControl1->tabBar()->setFocusPolicy(Qt::NoFocus);
+
+    m_model = new LogListModel(this);
+    ui->lstLog->setModel(m_model);
+    ui->lstLog->setItemDelegate(
+        new LogRowDelegate([this](QPainter* painter, int row, const QRect& rect,
+                                  bool selected) { lstLogDrawItem(painter, row, rect, selected); },
+                           ui->lstLog));
+    ui->lstLog->installEventFilter(this);
+    connect(ui->lstLog->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TfmReport::lstLogSelectionChanged);
+    connect(ui->lstLog, &LogListView::painted, this, &TfmReport::lstLogPainted);
+    connect(ui->HeaderControl1, &QHeaderView::sectionClicked, this, &TfmReport::HeaderControl1SectionClick);
+
+    connect(ui->itemClose, &QAction::triggered, this, &TfmReport::itemCloseClick);
+    connect(ui->itemDelete, &QAction::triggered, this, &TfmReport::itemDeleteClick);
+    connect(ui->itemClearLog, &QAction::triggered, this, &TfmReport::itemClearLogClick);
+    connect(ui->itemAbout, &QAction::triggered, this, &TfmReport::itemAboutClick);
+    connect(ui->itemHelp1, &QAction::triggered, this, &TfmReport::itemHelp1Click);
+    connect(ui->btnNext, &QPushButton::clicked, this, &TfmReport::btnNextClick);
+    connect(ui->btnPrevious, &QPushButton::clicked, this, &TfmReport::btnPreviousClick);
+
+    try {
+        FormCreate();
+    } catch (...) {
+        // A log that could not be read leaves no half-loaded list behind for the next window.
+        TConnectLog::ReleaseAll();
+        m_closed = true;
+        throw;
+    }
+    // Not the list: entering it counts as a change.
+    ui->btnNext->setFocus();
+}
+
+TfmReport::~TfmReport() {
+    // Destroyed without being closed: the records go, the file stays as it is.
+    if (!m_closed)
+        TConnectLog::ReleaseAll();
+}
+
+void TfmReport::FormCreate() {
+    RestorePlacement();
+    BuildHeading();
+    LogFileName = QString::fromLatin1(QuorizerLogName);
+    if (TConnectLog::LoadLog())
+        SortListBox();
+    LogChanged = false;
+    TipIndex = 0;
+    ShowTip(0);
+}
+
+void TfmReport::FormClose() {
+    const QRect frame = frameGeometry();
+    m_placement.StackSave(Ansi::encode(windowTitle()), frame.x(), frame.y(), frame.width(), frame.height());
+
+    // The view forgets the rows even when writing the log back fails.
+    struct Forget {
+        LogListModel* model;
+        ~Forget() { model->reset(); }
+    } forget{m_model};
+    if (LogChanged && !LogFileName.isEmpty())
+        TConnectLog::SaveAndRelease(LogFileName);
+    else
+        TConnectLog::ReleaseAll();
+}
+
+void TfmReport::done(int result) {
+    if (!m_closed) {
+        m_closed = true;
+        try {
+            FormClose();
+        } catch (...) {
+            // The window closes all the same; the error goes on to the application's handler.
+            QDialog::done(result);
+            throw;
+        }
+    }
+    QDialog::done(result);
+}
+
+void TfmReport::RestorePlacement() {
+    const PlacementBounds bounds = m_placement.StackRest(Ansi::encode(windowTitle()), DesignedBounds);
+    // The file holds the frame's position and the outer size; Qt sizes the inside of the frame.
+    m_framePosition = QPoint(bounds.Left, bounds.Top);
+    m_outerSize = QSize(bounds.Width, bounds.Height);
+    move(m_framePosition);
+    // Some window systems tell the frame as soon as the window exists; the others once it is shown.
+    create();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    m_frameSettled = !frame.isNull();
+    resize(m_outerSize - QSize(frame.left() + frame.right(), frame.top() + frame.bottom()));
+}
+
+void TfmReport::SettleFrame(bool firstPaint) {
+    // Until the window system has framed the shown window, the stored outer size went to the inside;
+    // and the position may have been shifted by the frame or pushed back on screen.
+    if (!isVisible())
+        return;
+    if (!m_frameSettled) {
+        const QSize frame = frameGeometry().size() - size();
+        if (frame.width() > 0 || frame.height() > 0) {
+            m_frameSettled = true;
+            resize(m_outerSize - frame);
+        }
+    }
+    // Once only: later moves are the user's.
+    if (firstPaint && frameGeometry().topLeft() != m_framePosition)
+        move(m_framePosition);
+}
+
+void TfmReport::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    // The first paint follows the window system's word on where and how big the shown window is.
+    if (!m_firstPaintSeen) {
+        m_firstPaintSeen = true;
+        QMetaObject::invokeMethod(
+            this, [this] { SettleFrame(true); }, Qt::QueuedConnection);
+    }
+}
+
+void TfmReport::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    // A frame that comes later than the first paint.
+    if (event->spontaneous() && m_firstPaintSeen)
+        SettleFrame(false);
+}
+
+void TfmReport::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (event->spontaneous() && m_firstPaintSeen)
+        SettleFrame(false);
+}
+
+void TfmReport::BuildHeading() {
+    WaitCursor wait;
+    QStringList names;
+    for (int i = 0; i < LogColumnCount; ++i)
+        names << TConnectLog::ColumnName(i);
+    ui->HeaderControl1->setSections(names);
+    ui->HeaderControl1->setSectionLimits(3, 70, 120, 120);
+    ui->HeaderControl1->setSectionLimits(5, 70, 90, 90);
+}
+
+void TfmReport::SortListBox() {
+    m_model->reset();
+    if (TConnectLog::RecordCount() == 0)
+        return;
+    ui->lstLog->setCurrentIndex(m_model->index(0));
+    // Selected by the program, not clicked: the next paint is a full one like any other.
+    m_freshSelection = -1;
+}
+
+void TfmReport::lstLogDrawItem(QPainter* painter, int index, const QRect& rect, bool selected) {
+    const TConnectLog* record = TConnectLog::GetRecord(index);
+    if (!record)
+        return;
+    painter->save();
+    painter->fillRect(rect, selected ? SelectedFill : ui->lstLog->palette().color(QPalette::Base));
+    painter->setPen(Qt::black);
+    painter->setFont(ui->lstLog->font());
+    const int baseline = rect.top() + painter->fontMetrics().ascent();
+    const QString texts[] = {
+        DateToStr(record->DateTime),         dayName(DayOfWeek(record->DateTime)),
+        TimeToStr(record->DateTime).left(5), Ansi::decode(record->Service),
+        QString::number(record->Speed),      QString::number(record->SitePercent) + u'%',
+        Ansi::decode(record->GroupName),     QString::number(record->GroupPercent) + u'%',
+        QString::number(record->TweakLevel),
+    };
+    for (int i = 0; i < LogColumnCount; ++i)
+        painter->drawText(rect.left() + TextDistance[i], baseline, texts[i]);
+    painter->restore();
+
+    if (index == m_freshSelection)
+        m_freshSelectionDrawn = true;
+    ShowDetails(index);
+}
+
+void TfmReport::ShowDetails(int index) {
+    const TConnectLog* record = TConnectLog::GetRecord(index);
+    if (!record)
+        return;
+    const SiteRecord site = SiteDetails(record->SiteId);
+    ui->lblDownloadSite->setText(Ansi::decode(site.Host.text()));
+    ui->lblSiteLoc->setText(Ansi::decode(site.Location.text()));
+    ui->lblFileSize->setText(QString::number(site.FileSize));
+}
+
+void TfmReport::lstLogSelectionChanged() {
+    const QModelIndexList rows = ui->lstLog->selectionModel()->selectedRows();
+    m_freshSelection = rows.isEmpty() ? -1 : rows.first().row();
+    m_freshSelectionDrawn = false;
+}
+
+void TfmReport::lstLogPainted() {
+    // A click redraws the previous and the new selection, the new one last, whatever their order.
+    if (m_freshSelection >= 0 && m_freshSelectionDrawn)
+        ShowDetails(m_freshSelection);
+    m_freshSelection = -1;
+    m_freshSelectionDrawn = false;
+}
+
+SiteRecord TfmReport::SiteDetails(const QByteArray& siteId) {
+    int position = FindSite(siteId);
+    if (position < 0)
+        position = 0;
+    return SiteTable.Records[position];
+}
+
+void TfmReport::HeaderControl1SectionClick(int section) {
+    if (m_model->rowCount() == 0)
+        return;
+    LogChanged = true;
+    const qint32 milliseconds = TConnectLog::SortByColumn(ui->HeaderControl1->sectionText(section));
+    QString caption = windowTitle();
+    const qsizetype blank = caption.indexOf(u' ');
+    if (blank >= 0)
+        caption.truncate(blank + 1);
+    caption += QStringLiteral(" - %1 milliseconds to sort").arg(milliseconds);
+    setWindowTitle(caption);
+    SortListBox();
+}
+
+void TfmReport::DeleteSelected() {
+    if (m_model->rowCount() == 0)
+        return;
+    const QModelIndexList rows = ui->lstLog->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return;
+    m_model->deleteRecord(rows.first().row());
+    ui->lstLog->selectionModel()->clear();
+    LogChanged = true;
+}
+
+void TfmReport::itemDeleteClick() {
+    DeleteSelected();
+}
+
+void TfmReport::itemClearLogClick() {
+    if (Dialogs::MessageDlg(this, QStringLiteral("Clear your connection log?"),
+                            Dialogs::MsgKind::Confirmation,
+                            Dialogs::MsgButtons::YesNo) != Dialogs::MsgResult::Yes)
+        return;
+    // Each record goes through DeleteRecord; the view is told once, not once per row.
+    if (m_model->rowCount() > 0) {
+        m_model->deleteAll();
+        LogChanged = true;
+    }
+    ui->lstLog->viewport()->update();
+    TConnectLog::DeleteLogFile();
+}
+
+void TfmReport::lstLogEnter() {
+    if (m_model->rowCount() == 0)
+        Dialogs::ShowMessage(this, QStringLiteral("????? No records to view ?????"));
+    LogChanged = true;
+}
+
+void TfmReport::itemCloseClick() {
+    close();
+}
+
+void TfmReport::itemAboutClick() {
+    QPointer<TfmAbout> about = new TfmAbout(this);
+    about->exec();
+    delete about;
+}
+
+void TfmReport::itemHelp1Click() {
+    QPointer<TfmQuickHelp> help = new TfmQuickHelp(this);
+    help->exec();
+    delete help;
+}
+
+QString TfmReport::TipText(int index) {
+    switch (index) {
+    case 0:
+        return QStringLiteral(
+            "Hi.  It's easy to sort your log entries.  Just click on any of the headings to "
+            "quickly order by column entry.  Click the heading again to sort in the opposite "
+            "direction.");
+    case 1:
+        return QStringLiteral(
+            "The area at the bottom of this screen gives more detailed connection information. "
+            "These details include the number of bytes transferred, download site location "
+            "and tweak settings.");
+    case 2:
+        return QStringLiteral(
+            "I can download from many sites to get accurate performance figures and you can "
+            "create groups containing download sites.  The group figure is the overall "
+            "performance for all sites in the group.");
+    case 3:
+        return QStringLiteral("If you're not using a dialup connection to get online then your service entry "
+                              "will say something like \"Direct Connection\" and you may need to set your "
+                              "maximum connection speed manually.");
+    default:
+        return {};
+    }
+}
+
+void TfmReport::ShowTip(int index) {
+    if (index >= 0 && index < TipCount)
+        ui->lblTip->setText(TipText(index));
+}
+
+void TfmReport::StepTip(bool forward) {
+    TipIndex = quint8((TipIndex + (forward ? 1 : TipCount - 1)) % TipCount);
+    ShowTip(TipIndex);
+}
+
+void TfmReport::btnNextClick() {
+    StepTip(true);
+}
+
+void TfmReport::btnPreviousClick() {
+    StepTip(false);
+}
+
+bool TfmReport::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->lstLog) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+            DeleteSelected(); // lstLogKeyDown
+            return true;
+        }
+        if (event->type() == QEvent::FocusIn) {
+            // Focus coming back with the window or from a closed menu is no entering of the list.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                lstLogEnter();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
