@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -117,7 +118,8 @@ struct UserFolders {
     }
     ~UserFolders() {
         if (!base.empty()) {
-            std::system(("rm -rf '" + base + "'").c_str());
+            std::error_code ignored;
+            std::filesystem::remove_all(base, ignored);
         }
     }
     std::string base;
@@ -130,7 +132,8 @@ std::optional<double> timeToWindow(const std::string& program, const char* argum
                                    const UserFolders& folders) {
     const std::string& base = folders.base;
     // A fresh runtime folder: the ended program's instance lock stays behind in the old one.
-    std::system(("rm -rf '" + base + "/runtime'").c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(base + "/runtime", ignored);
     ::mkdir((base + "/runtime").c_str(), 0700);
     const double start = now();
     const pid_t pid = ::fork();
