@@ -103,7 +103,6 @@ TfmReport::TfmReport(QWidget* owner)
     } catch (...) {
         // A log that could not be read leaves no half-loaded list behind for the next window.
         TConnectLog::ReleaseAll();
-        m_closed = true;
         throw;
     }
     // Not the list: entering it counts as a change.
@@ -157,7 +156,7 @@ void TfmReport::done(int result) {
 }
 
 void TfmReport::RestorePlacement() {
-    const PlacementBounds bounds = m_placement.StackRest(Ansi::encode(windowTitle()), DesignedBounds);
+    const PlacementBounds bounds = m_placement.StackRest(Ansi::encode(windowTitle()), FormBounds);
     // The file holds the frame's position and the outer size; Qt sizes the inside of the frame.
     m_framePosition = QPoint(bounds.Left, bounds.Top);
     m_outerSize = QSize(bounds.Width, bounds.Height);

@@ -27,9 +27,9 @@ public:
     explicit TfmReport(QWidget* owner);
     ~TfmReport() override;
 
-    // The designed caption and bounds (outer size, as the placement file stores them).
+    // The form's own caption and bounds (outer size, as the placement file stores them).
     static constexpr char Caption[] = "Quorizer Report";
-    static constexpr PlacementBounds DesignedBounds{246, 128, 730, 559};
+    static constexpr PlacementBounds FormBounds{246, 128, 730, 559};
 
     // Rebuilds the rows from the records and selects the first one.
     void SortListBox();

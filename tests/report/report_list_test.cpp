@@ -370,4 +370,18 @@ TEST_F(ReportTest, ALogThatCannotBeReadLeavesNoHalfLoadedList) {
     EXPECT_TRUE(QFileInfo(logPath()).isDir());
 }
 
+// Writing the log back fails: the window closes all the same and no record stays listed for the next one.
+TEST_F(ReportTest, AFailedWriteBackStillClosesAndReleases) {
+    writeLog({record(1), record(2)});
+    open();
+    window->DeleteSelected();
+    ASSERT_TRUE(QFile::remove(logPath()));
+    ASSERT_TRUE(QDir().mkdir(logPath()));
+    EXPECT_THROW(window->done(QDialog::Rejected), EInOutError);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(TConnectLog::RecordCount(), 0);
+    EXPECT_EQ(rows(), 0);
+    EXPECT_TRUE(QFileInfo(logPath()).isDir());
+}
+
 } // namespace

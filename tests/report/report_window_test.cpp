@@ -74,7 +74,7 @@ public:
     QRect bounds() const { return window->frameGeometry(); }
 };
 
-TEST_F(ReportPlacement, TheFirstOpeningCreatesTheFileAndUsesTheDesignedBounds) {
+TEST_F(ReportPlacement, TheFirstOpeningCreatesTheFileAndUsesTheFormsBounds) {
     ASSERT_FALSE(QFile::exists(placementPath()));
     open();
     EXPECT_EQ(placementBytes(), WindowPlacement::FirstLine() + "\r\n");
@@ -125,7 +125,7 @@ TEST_F(ReportPlacement, AfterASortTheCaptionKeyedLineIsAppended) {
     EXPECT_EQ(bounds().topLeft(), QPoint(300, 200));
 }
 
-TEST_F(ReportPlacement, AnUnreadablePlacementFileGivesTheDesignedBoundsWithoutABox) {
+TEST_F(ReportPlacement, AnUnreadablePlacementFileGivesTheFormsBoundsWithoutABox) {
     ASSERT_TRUE(QDir().mkdir(placementPath()));
     open();
     EXPECT_EQ(bounds(), QRect(246, 128, 730, 559));
