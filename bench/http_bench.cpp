@@ -5,91 +5,25 @@
 
 #include "platform/HttpCli.h"
 
+#include "LoopbackServer.h"
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QString>
 
-#include <arpa/inet.h>
-#include <csignal>
-#include <netinet/in.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
-#include <sys/sendfile.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
+using Bench::Figure;
+
 constexpr qint64 BodySize = qint64(1) << 30;
 constexpr int Rounds = 9;
-
-struct Figure {
-    double seconds = 0; // wall clock
-    double cpu = 0;     // user + system
-};
-
-double cpuSeconds(const rusage& r) {
-    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
-           double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-}
-
-double now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// The child: answers every connection with BodySize bytes, then closes it. Sends from a memory file with
-// sendfile(), which spares the server a copy, so that the clients and not the server set the pace.
-[[noreturn]] void serve(int listener) {
-    constexpr qint64 FileSize = qint64(64) << 20;
-    const int file = ::memfd_create("http_bench", 0);
-    static char block[1 << 20];
-    std::memset(block, 'q', sizeof block);
-    for (qint64 written = 0; written < FileSize; written += sizeof block) {
-        if (::write(file, block, sizeof block) != sizeof block) {
-            ::_exit(1);
-        }
-    }
-    for (;;) {
-        const int fd = ::accept(listener, nullptr, nullptr);
-        if (fd < 0) {
-            continue;
-        }
-        char request[8192];
-        std::size_t have = 0;
-        while (have < sizeof request) {
-            const ssize_t n = ::recv(fd, request + have, sizeof request - have, 0);
-            if (n <= 0) {
-                break;
-            }
-            have += std::size_t(n);
-            if (std::string_view(request, have).find("\r\n\r\n") != std::string_view::npos) {
-                break;
-            }
-        }
-        char head[128];
-        const int headLength =
-            std::snprintf(head, sizeof head, "HTTP/1.0 200 OK\r\nContent-Length: %lld\r\n\r\n",
-                          static_cast<long long>(BodySize));
-        bool ok = ::send(fd, head, std::size_t(headLength), MSG_NOSIGNAL) == headLength;
-        for (qint64 sent = 0; ok && sent < BodySize;) {
-            off_t offset = off_t(sent % FileSize);
-            const ssize_t n = ::sendfile(fd, file, &offset,
-                                         std::size_t(std::min(FileSize - sent % FileSize, BodySize - sent)));
-            ok = n > 0;
-            sent += n;
-        }
-        ::close(fd);
-    }
-}
 
 std::optional<Figure> ours(const QString& url) {
     THttpCli http;
@@ -108,36 +42,15 @@ std::optional<Figure> ours(const QString& url) {
     });
     rusage before{}, after{};
     ::getrusage(RUSAGE_SELF, &before);
-    const double start = now();
+    const double start = Bench::now();
     http.Get();
     loop.exec();
-    const double end = now();
+    const double end = Bench::now();
     ::getrusage(RUSAGE_SELF, &after);
     if (failed || received != BodySize) {
         return std::nullopt;
     }
-    return Figure{end - start, cpuSeconds(after) - cpuSeconds(before)};
-}
-
-std::optional<Figure> curlProgram(const QString& url) {
-    const QByteArray target = url.toUtf8();
-    const double start = now();
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        return std::nullopt;
-    }
-    if (pid == 0) {
-        ::execlp("curl", "curl", "-s", "-o", "/dev/null", target.constData(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    const double end = now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return std::nullopt;
-    }
-    return Figure{end - start, cpuSeconds(usage)};
+    return Figure{end - start, Bench::cpuSeconds(after) - Bench::cpuSeconds(before)};
 }
 
 Figure best(const std::vector<Figure>& figures) {
@@ -152,25 +65,13 @@ Figure best(const std::vector<Figure>& figures) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listener, 16) != 0 ||
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        std::perror("http_bench: listen");
+    Bench::LoopbackServer server(BodySize, true);
+    if (!server.running()) {
         return 1;
     }
-    const pid_t server = ::fork();
-    if (server == 0) {
-        serve(listener);
-    }
-    ::close(listener);
 
     QCoreApplication app(argc, argv);
-    const QString url = QStringLiteral("http://127.0.0.1:%1/1GiB.bin").arg(ntohs(addr.sin_port));
+    const QString url = QString::fromLatin1("http://" + server.hostAndPort() + "/1GiB.bin");
 
     std::vector<Figure> mine, theirs;
     ours(url); // warms the page cache of the loopback path and the allocator
@@ -178,12 +79,10 @@ int main(int argc, char** argv) {
         if (const auto f = ours(url)) {
             mine.push_back(*f);
         }
-        if (const auto f = curlProgram(url)) {
+        if (const auto f = Bench::curlDownload(url.toLatin1())) {
             theirs.push_back(*f);
         }
     }
-    ::kill(server, SIGTERM);
-    ::waitpid(server, nullptr, 0);
 
     if (mine.empty()) {
         std::fprintf(stderr, "http_bench: the download failed\n");
