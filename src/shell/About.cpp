@@ -6,7 +6,9 @@
 #include "shell/Pictures.h"
 #include "ui_About.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScreen>
 
 TfmAbout::TfmAbout(QWidget* owner)
     : QDialog(owner)
@@ -16,6 +18,10 @@ TfmAbout::TfmAbout(QWidget* owner)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(378, 309);
+    // Centred on the screen, not over the window that opens it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->geometry().center() - rect().center());
+    }
     setWindowIcon(Pictures::ProgramIcon());
 
     Fonts::Apply(this, Fonts::MsSansSerif, 11);

@@ -3,7 +3,9 @@
 #include "shell/Fonts.h"
 #include "ui_QuickHelp.h"
 
+#include <QGuiApplication>
 #include <QPalette>
+#include <QScreen>
 
 TfmQuickHelp::TfmQuickHelp(QWidget* owner)
     : QDialog(owner)
@@ -13,6 +15,10 @@ TfmQuickHelp::TfmQuickHelp(QWidget* owner)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(493, 493);
+    // Centred on the screen, not over the window that opens it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->geometry().center() - rect().center());
+    }
 
     Fonts::Apply(this, Fonts::Tahoma, 11);
     Fonts::Apply(ui->editAbout, Fonts::Tahoma, 13);

@@ -2,6 +2,8 @@
 #include "measure/ConnectionMonitor.h"
 #include "measure/ResultDisplay.h"
 
+#include "config/GroupsDialog.h"
+#include "config/TweakDialog.h"
 #include "data/Maker.h"
 #include "shell/About.h"
 #include "shell/QuickHelp.h"
@@ -160,3 +162,51 @@ INSTANTIATE_TEST_SUITE_P(
         Opener{"AboutItem", [](TfmMain& w) { w.findChild<QAction*>(QStringLiteral("itemAbout"))->trigger(); },
                "TfmAbout"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+namespace {
+
+struct CentredCase {
+    const char* label;
+    std::function<QWidget*(QWidget* owner)> create;
+};
+
+void PrintTo(const CentredCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class CentredTest : public ::testing::TestWithParam<CentredCase> {};
+
+} // namespace
+
+// Centred on the screen, wherever the opening window stands.
+TEST_P(CentredTest, OpensCentredOnTheScreen) {
+    TempCwd cwd;
+    QWidget owner;
+    owner.setGeometry(0, 0, 120, 90);
+    owner.show();
+    std::unique_ptr<QWidget> window(GetParam().create(&owner));
+    window->show();
+    const QPoint centre = window->geometry().center();
+    const QPoint offset = centre - window->screen()->geometry().center();
+    // The window system may add its frame around the centred window.
+    EXPECT_LE(offset.manhattanLength(), 8) << "centre " << centre.x() << "," << centre.y();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, CentredTest,
+                         ::testing::Values(CentredCase{"QuickHelp",
+                                                       [](QWidget* o) -> QWidget* {
+                                                           return new TfmQuickHelp(o);
+                                                       }},
+                                           CentredCase{"About",
+                                                       [](QWidget* o) -> QWidget* {
+                                                           return new TfmAbout(o);
+                                                       }},
+                                           CentredCase{"Tweak",
+                                                       [](QWidget* o) -> QWidget* {
+                                                           return new TfmTweak(o);
+                                                       }},
+                                           CentredCase{"Groups",
+                                                       [](QWidget* o) -> QWidget* {
+                                                           return new TfmGroups(o);
+                                                       }}),
+                         [](const auto& info) { return std::string(info.param.label); });
