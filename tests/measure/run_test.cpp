@@ -44,9 +44,11 @@ TEST_P(RunProgress, BarFollowsTheSitesAndOneLinePerSiteIsLogged) {
     f.addSite("a02", c.expectedSizes.at(1), testFile(c.deliveredSizes.at(1)));
     f.writeGroup(c.group);
 
-    // A second press while the downloads go on starts nothing.
+    // While the downloads go on both buttons are disabled, and a second press starts nothing.
     f.view.onProgress = [&](int percent) {
+        EXPECT_FALSE(f.view.reportEnabled) << percent;
         if (percent > 0) {
+            EXPECT_FALSE(f.view.analyseEnabled) << percent;
             f.run.btnAnalyseClick();
         }
     };
