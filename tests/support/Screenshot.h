@@ -1,0 +1,114 @@
+#pragma once
+
+// Pictures of a window as the user sees it, taken from its real rendering, and checks on them. With
+// QUORIZER_SCREENSHOTS naming a folder, each picture is also saved there (docs/ holds them); without
+// it nothing is written.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QSet>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace Screenshot {
+
+// Lets pending layouts and repaints happen, then grabs window.
+inline QImage take(QWidget* window, const char* name) {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+    }
+    QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(image.size(), window->size() * window->devicePixelRatio()) << name;
+    const QString folder = qEnvironmentVariable("QUORIZER_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        // Smallest file: these pictures are committed.
+        EXPECT_TRUE(image.save(QDir(folder).filePath(QString::fromLatin1(name)), "PNG", 0)) << name;
+    }
+    return image;
+}
+
+// The part of the window's picture that shows widget (a child of window).
+inline QImage partOf(const QImage& image, const QWidget* window, const QWidget* widget) {
+    const qreal ratio = window->devicePixelRatio();
+    const QRect area(widget->mapTo(window, QPoint(0, 0)) * ratio, widget->size() * ratio);
+    return image.copy(area);
+}
+
+inline QRgb pixelOf(const QImage& image, const QWidget* window, const QWidget* widget, QPoint pos) {
+    return image.pixel(widget->mapTo(window, pos) * window->devicePixelRatio());
+}
+
+// How many pixels of the picture have exactly this colour.
+inline int countColour(const QImage& part, QColor colour) {
+    int count = 0;
+    for (int y = 0; y < part.height(); ++y) {
+        for (int x = 0; x < part.width(); ++x) {
+            count += QColor(part.pixel(x, y)).rgb() == colour.rgb() ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// How many colours the picture has: a drawing shows several, an empty place one or two.
+inline int colourCount(const QImage& part) {
+    QSet<QRgb> colours;
+    for (int y = 0; y < part.height(); ++y) {
+        for (int x = 0; x < part.width(); ++x) {
+            colours.insert(part.pixel(x, y));
+        }
+    }
+    return int(colours.size());
+}
+
+// The darkest and the lightest pixel of the picture, by lightness (0 black to 255 white).
+inline std::pair<int, int> lightnessRange(const QImage& part) {
+    int darkest = 255, lightest = 0;
+    for (int y = 0; y < part.height(); ++y) {
+        for (int x = 0; x < part.width(); ++x) {
+            const int lightness = QColor(part.pixel(x, y)).lightness();
+            darkest = std::min(darkest, lightness);
+            lightest = std::max(lightest, lightness);
+        }
+    }
+    return {darkest, lightest};
+}
+
+// Where label draws its text, in its parent's coordinates.
+inline QRect textArea(const QLabel* label) {
+    const QFontMetrics metrics(label->font());
+    const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+    return metrics.boundingRect(label->contentsRect(), flags, label->text()).translated(label->pos());
+}
+
+// Every text label under window shows its whole text, and no text runs into another control beside it.
+inline void expectTextsFit(const QWidget* window) {
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->text().isEmpty()) {
+            continue;
+        }
+        const QString name = label->objectName();
+        const QRect text = textArea(label);
+        const QRect own = label->geometry();
+        EXPECT_TRUE(own.contains(text)) << name.toStdString() << " needs " << text.width() << "x"
+                                        << text.height() << " at " << text.x() - own.x() << ","
+                                        << text.y() - own.y() << " in " << own.width() << "x" << own.height();
+        for (const QObject* object : label->parent()->children()) {
+            const auto* sibling = qobject_cast<const QWidget*>(object);
+            if (sibling == nullptr || sibling == label || sibling->isWindow() || sibling->isHidden()) {
+                continue;
+            }
+            EXPECT_FALSE(sibling->geometry().intersects(text))
+                << name.toStdString() << " runs into " << sibling->objectName().toStdString();
+        }
+    }
+}
+
+} // namespace Screenshot
