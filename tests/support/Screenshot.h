@@ -19,6 +19,10 @@
 
 namespace Screenshot {
 
+// Tests work in temporary folders of their own, so a relative QUORIZER_SCREENSHOTS is taken from the
+// folder the test program was started in.
+inline const QString StartFolder = QDir::currentPath();
+
 // Lets pending layouts and repaints happen, then grabs window.
 inline QImage take(QWidget* window, const char* name) {
     for (int i = 0; i < 3; ++i) {
@@ -28,9 +32,10 @@ inline QImage take(QWidget* window, const char* name) {
     EXPECT_EQ(image.size(), window->size() * window->devicePixelRatio()) << name;
     const QString folder = qEnvironmentVariable("QUORIZER_SCREENSHOTS");
     if (!folder.isEmpty()) {
-        QDir().mkpath(folder);
+        const QDir target(QDir(StartFolder).absoluteFilePath(folder));
+        target.mkpath(QStringLiteral("."));
         // Smallest file: these pictures are committed.
-        EXPECT_TRUE(image.save(QDir(folder).filePath(QString::fromLatin1(name)), "PNG", 0)) << name;
+        EXPECT_TRUE(image.save(target.filePath(QString::fromLatin1(name)), "PNG", 0)) << name;
     }
     return image;
 }
