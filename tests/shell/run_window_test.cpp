@@ -220,3 +220,51 @@ INSTANTIATE_TEST_SUITE_P(Monitor, DisconnectTest,
                          [](const auto& info) {
                              return std::string(info.param == Dialogs::MsgResult::OK ? "Ok" : "Cancel");
                          });
+
+namespace {
+
+struct PaintedResultCase {
+    int percent;
+    int limeUpTo; // pixels of pbPerformance painted lime, from the left
+    const char* caption;
+};
+
+void PrintTo(const PaintedResultCase& c, std::ostream* out) {
+    *out << c.percent << '%';
+}
+
+class PaintedResultTest : public RunWindowTest, public ::testing::WithParamInterface<PaintedResultCase> {};
+
+} // namespace
+
+// The settled result as painted: lime up to the bar's width, black after it; above 100 % the bar is
+// clipped to the box and the label still tells the whole percentage.
+TEST_P(PaintedResultTest, TheBarFillsItsWidthOfTheBoxAndNoMore) {
+    const PaintedResultCase& c = GetParam();
+    open();
+    window->ShowPanel(2);
+    window->display().BeginResultAnimation(c.percent);
+    for (int step = 0; step < 10; ++step) {
+        window->display().tmrPassTimer();
+    }
+    ASSERT_FALSE(window->display().resultAnimating());
+
+    EXPECT_EQ(control("pbPerformance")->width(), 283);
+    EXPECT_EQ(text("lblPerPc"), QString::fromLatin1(c.caption));
+    const QImage bar = control("pbPerformance")->grab().toImage();
+    for (int x : {0, c.limeUpTo - 1, c.limeUpTo, 282}) {
+        if (x < 0 || x > 282) {
+            continue;
+        }
+        EXPECT_EQ(bar.pixel(x, 19), x < c.limeUpTo ? qRgb(0, 255, 0) : qRgb(0, 0, 0)) << "x " << x;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Result, PaintedResultTest,
+    ::testing::Values(PaintedResultCase{0, 0, "Your connection performance is: 0%"},
+                      PaintedResultCase{50, 141, "Your connection performance is: 50%"},
+                      PaintedResultCase{65, 183, "Your connection performance is: 65%"},
+                      PaintedResultCase{100, 283, "Your connection performance is: 100%"},
+                      PaintedResultCase{105, 283, "Your connection performance is: 105%"}),
+    [](const auto& info) { return std::to_string(info.param.percent); });
