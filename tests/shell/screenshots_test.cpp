@@ -3,6 +3,7 @@
 #include "measure/ResultDisplay.h"
 
 #include "shell/WindowFixture.h"
+#include "support/Screenshot.h"
 
 #include <QDir>
 #include <QImage>
@@ -12,15 +13,7 @@
 // QUORIZER_SCREENSHOTS naming a folder, the pictures are also saved there (docs/ holds them).
 class ScreenshotTest : public WindowTest {
 protected:
-    QImage take(const char* name) {
-        QImage image = window->grab().toImage();
-        const QString folder = qEnvironmentVariable("QUORIZER_SCREENSHOTS");
-        if (!folder.isEmpty()) {
-            QDir().mkpath(folder);
-            EXPECT_TRUE(image.save(QDir(folder).filePath(QString::fromLatin1(name)))) << name;
-        }
-        return image;
-    }
+    QImage take(const char* name) { return Screenshot::take(window.get(), name); }
     // A pixel of the bar of paint box `box`, in the window's picture.
     QRgb barPixel(const QImage& image, const char* box, int x) {
         QWidget* paintBox = control(box);
