@@ -112,8 +112,8 @@ void SiteListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QRect rect = TextRect(opt);
     painter->fillRect(rect, background);
 
-    // Written as the classic canvas writes: each text on its own background from the top of the row,
-    // so a long host is covered where the location begins.
+    // Each text on its own background from the top of the row; a host too long for its column is
+    // shortened with an ellipsis rather than run into the location.
     painter->setFont(opt.font);
     painter->setPen(text);
     painter->setBackground(background);
@@ -121,7 +121,9 @@ void SiteListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setClipRect(rect);
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
     const QRect host(rect.left() + HostLeft, rect.top(), rect.width(), rect.height());
-    painter->drawText(host, flags, index.data(SiteListModel::HostRole).toString());
+    const QString hostText = painter->fontMetrics().elidedText(index.data(SiteListModel::HostRole).toString(),
+                                                               Qt::ElideRight, LocationLeft - HostLeft - 4);
+    painter->drawText(host, flags, hostText);
     const QRect location(rect.left() + LocationLeft, rect.top(), rect.width(), rect.height());
     painter->drawText(location, flags, index.data(SiteListModel::LocationRole).toString());
 

@@ -20,20 +20,21 @@ using namespace ConfigFiles;
 class ConfigScreenshot : public ConfigTest {
 protected:
     ConfigScreenshot() {
-        writeSites({{"a01", "speedtest.tele2.net", "Amsterdam, Netherlands"},
-                    {"a02", "ftp.uni-erlangen.de", "Erlangen, Germany"},
-                    {"a03", "mirror.aarnet.edu.au", "Sydney, Australia"},
-                    {"a04", "ftp.funet.fi", "Espoo, Finland"},
-                    {"a05", "mirrors.kernel.org", "San Jose, USA"},
-                    {"a06", "ftp.jaist.ac.jp", "Nomi, Japan"},
-                    {"a07", "mirror.switch.ch", "Zurich, Switzerland"},
-                    {"a08", "ftp.heanet.ie", "Dublin, Ireland"},
-                    {"a09", "mirror.csclub.uwaterloo.ca", "Waterloo, Canada"},
-                    {"a10", "ftp.acc.umu.se", "Umea, Sweden"},
-                    {"a11", "mirror.bytemark.co.uk", "Manchester, UK"},
-                    {"a12", "ftp.belnet.be", "Brussels, Belgium"}});
-        writeGroups({line("Default Group", "a01a02a05"), line("Europe", "a01a02a04a07a08a10"),
-                     line("ADSL", "a03a06")});
+        // The first sites of the shipped sites file.
+        writeSites({{"a01", "speedtest.tele2.net", "Stockholm, Sweden"},
+                    {"a02", "proof.ovh.net", "Roubaix, France"},
+                    {"a03", "ipv4.download.thinkbroadband.com", "London, United Kingdom"},
+                    {"a04", "speedtest.ams1.nl.leaseweb.net", "Amsterdam, Netherlands"},
+                    {"a05", "speedtest.fra1.de.leaseweb.net", "Frankfurt, Germany"},
+                    {"a06", "speedtest.nyc1.us.leaseweb.net", "New York, USA"},
+                    {"a07", "speedtest.sin1.sg.leaseweb.net", "Singapore"},
+                    {"a08", "speedtest.tyo11.jp.leaseweb.net", "Tokyo, Japan"},
+                    {"a09", "speedtest.syd12.au.leaseweb.net", "Sydney, Australia"},
+                    {"a10", "nj-us-ping.vultr.com", "New Jersey, USA"},
+                    {"a11", "mex-mx-ping.vultr.com", "Mexico City, Mexico"},
+                    {"a13", "scl-cl-ping.vultr.com", "Santiago, Chile"}});
+        writeGroups({line("Default Group", "a01"), line("Europe", "a01a02a03a04a05"),
+                     line("Americas", "a06a10a11a13")});
     }
 
     template <class T = QWidget> static T* child(QWidget* parent, const char* name) {
