@@ -1,8 +1,9 @@
 // Time from start to the first shown window: the quorizer program against a minimal Qt Widgets
-// program that shows one window, side by side on a private X server (Xvfb) with a private session bus,
-// as on a desktop. A window counts as shown once a top-level window with its title exists on the
-// display. Each program keeps its user folders from round to round, as a user's start finds them; a
-// first start, which also creates the settings, is made before the timed ones.
+// program that shows one window with one plain label, side by side on a private X server (Xvfb) with a
+// private session bus, as on a desktop. A window counts as shown once a top-level window with its title
+// exists on the display. Each program keeps its user folders from round to round, as a user's start
+// finds them; a first start, which creates the settings and whatever a first session leaves behind, is
+// made before the timed ones and runs on for a while as a user's first session would.
 //
 //   startup.first_window, startup.minimal_qt, startup.vs_minimal_qt
 //
@@ -11,6 +12,7 @@
 #include "platform/WindowLookup.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QWidget>
 
 #include <algorithm>
@@ -33,6 +35,8 @@
 namespace {
 
 constexpr int Rounds = 15;
+// How long the first start runs on after its window has shown.
+constexpr double FirstSessionSeconds = 3;
 constexpr char MinimalTitle[] = "Minimal Qt window";
 
 double now() {
@@ -76,7 +80,10 @@ std::optional<Xvfb> startXvfb() {
     if (pid < 0 || n <= 0) {
         return std::nullopt;
     }
-    return Xvfb{pid, ":" + std::string(number, std::size_t(n - (number[n - 1] == '\n' ? 1 : 0)))};
+    // Appended rather than concatenated: GCC 12 at -O3 sees a false overlap in ":" + std::string.
+    std::string display(1, ':');
+    display.append(number, std::size_t(n - (number[n - 1] == '\n' ? 1 : 0)));
+    return Xvfb{pid, display};
 }
 
 struct SessionBus {
@@ -126,10 +133,10 @@ struct UserFolders {
 };
 
 // Starts program in its working folder with private user folders and gives the seconds until its
-// window titled title exists; the program is ended afterwards.
+// window titled title exists; the program is ended afterwards, or lingerSeconds after that.
 std::optional<double> timeToWindow(const std::string& program, const char* argument, const QString& title,
                                    const std::string& display, const std::string& bus,
-                                   const UserFolders& folders) {
+                                   const UserFolders& folders, double lingerSeconds = 0) {
     const std::string& base = folders.base;
     // A fresh runtime folder: the ended program's instance lock stays behind in the old one.
     std::error_code ignored;
@@ -167,6 +174,9 @@ std::optional<double> timeToWindow(const std::string& program, const char* argum
         }
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
+    if (seconds && lingerSeconds > 0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(lingerSeconds));
+    }
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     return seconds;
@@ -185,6 +195,9 @@ int main(int argc, char** argv) {
         QWidget window;
         window.setWindowTitle(QString::fromLatin1(MinimalTitle));
         window.resize(365, 443);
+        // A window that shows text sets up the font system as any real one does; an empty one would not.
+        QLabel label(QString::fromLatin1(MinimalTitle), &window);
+        label.move(8, 8);
         window.show();
         return app.exec();
     }
@@ -214,9 +227,11 @@ int main(int argc, char** argv) {
     const QString minimalTitle = QString::fromLatin1(MinimalTitle);
     std::vector<double> ours, minimal;
     for (int round = -1; round < Rounds; ++round) {
-        const auto a = timeToWindow(quorizer, nullptr, caption, xvfb->display, bus->address, quorizerFolders);
-        const auto b =
-            timeToWindow(self, "--minimal-window", minimalTitle, xvfb->display, bus->address, minimalFolders);
+        const double linger = round < 0 ? FirstSessionSeconds : 0;
+        const auto a =
+            timeToWindow(quorizer, nullptr, caption, xvfb->display, bus->address, quorizerFolders, linger);
+        const auto b = timeToWindow(self, "--minimal-window", minimalTitle, xvfb->display, bus->address,
+                                    minimalFolders, linger);
         if (round < 0) {
             continue; // the first start
         }
