@@ -1,6 +1,11 @@
 #pragma once
 
 // The program's pictures, drawn from the SVG files of the resources at the sizes the windows show.
+//
+// A picture is drawn once per process and size. The drawn pictures are also kept in a cache file in the
+// user's cache folder, so that a later start finds them drawn; each is tied there to the bytes of its
+// drawing and to the Qt version that drew it, and a picture whose drawing differs is drawn afresh. A
+// cache file that is missing, unreadable or damaged only means drawing again.
 
 #include <QIcon>
 #include <QPixmap>
@@ -35,5 +40,19 @@ QPixmap SmileImage(int index);
 // The window's icon and the tray's icon, drawn at the sizes desktops show.
 QIcon ProgramIcon();
 QIcon TrayIcon();
+
+// The cache file: "pictures.cache" in the folder "Quorizer" of the user's cache folder.
+QString CacheFile();
+
+// Writes the cache file now if pictures were drawn since it was read or written; otherwise, or when it
+// cannot be written, it does nothing. A drawing schedules this by itself a moment later, once the
+// event loop runs, so that a start is never kept waiting for the file.
+void SaveCache();
+
+// How many pictures this process has drawn from their SVG files (the rest came from the caches).
+int DrawingsMade();
+
+// Tests: forget the pictures of this process, as a new start would, and read the cache file afresh.
+void ResetForTest();
 
 } // namespace Pictures
