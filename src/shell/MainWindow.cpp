@@ -90,6 +90,9 @@ TfmMain::TfmMain(QWidget* parent)
     // The menu belongs inside the window, whose client area it does not count in, as on Windows; a
     // desktop's global menu bar would take it out.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    // Tahoma for every control that names no other font. Given before the controls exist, they take
+    // it as they are made instead of each being told of a change afterwards.
+    Fonts::Apply(this, Fonts::Tahoma, 11);
     ui->setupUi(this);
     setUpControls();
 
@@ -119,8 +122,6 @@ void TfmMain::setUpControls() {
     ui->ClientArea->setFixedSize(MainWindow::ClientWidth, MainWindow::ClientHeight);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    // Tahoma for every control that names no other font.
-    Fonts::Apply(this, Fonts::Tahoma, 11);
     Fonts::Apply(ui->lblQuorizer, Fonts::SmallFonts, 9, true);
     Fonts::Apply(ui->lblTicks, Fonts::SmallFonts, 9);
     Fonts::Apply(ui->Label1, Fonts::SmallFonts, 9);
@@ -160,11 +161,9 @@ void TfmMain::setUpControls() {
         pbPerformancePaint(painter);
     };
 
+    // The pictures of the download and result panels are drawn when those panels first show.
     ui->imgRAS->setPixmap(Pictures::Picture(Pictures::Ras, QSize(54, 43)));
     ui->Image1->setPixmap(Pictures::Picture(Pictures::Instructions, QSize(79, 93)));
-    // The figure of the window's design, until the first animation frame.
-    ui->imgSmileDownload->setPixmap(smile(0));
-    ui->imgPerf->setPixmap(smile(0));
 
     const std::pair<QToolButton*, int> toolImages[] = {
         {ui->btnWeb, 7},      {ui->btnHome, 22},  {ui->btnDisconnect, 16}, {ui->btnConfigure, 8},
@@ -246,7 +245,14 @@ void TfmMain::FormCreate() {
         Dialogs::ShowException(error);
     }
 
-    m_monitor->CreateComponents();
+    // The dial-up components connect to the system bus, which blocks until the bus answers. The
+    // monitor's first tick comes a second later, so they are made once the window is up; components
+    // given already (on another bus) are kept.
+    QTimer::singleShot(0, this, [this] {
+        if (m_monitor && m_monitor->connections() == nullptr) {
+            m_monitor->CreateComponents();
+        }
+    });
     Links::LoadHandPointer();
 
     // A groups or sites file that cannot be read is reported; the window comes up all the same.
@@ -284,6 +290,12 @@ void TfmMain::FormDestroy() {
 }
 
 void TfmMain::ShowPanel(int kind) {
+    // The figure of the window's design, until the first animation frame.
+    if (kind == 1 && ui->imgSmileDownload->pixmap().isNull()) {
+        ui->imgSmileDownload->setPixmap(smile(0));
+    } else if (kind == 2 && ui->imgPerf->pixmap().isNull()) {
+        ui->imgPerf->setPixmap(smile(0));
+    }
     ui->pnlDownload->setVisible(kind == 1);
     ui->pnlPerformance->setVisible(kind == 2);
     ui->pnlInstructions->setVisible(kind != 1 && kind != 2);
