@@ -38,6 +38,8 @@ bool SaveSettings() {
     if (!store.openKey(true)) {
         return false;
     }
+    // One write of the store for all seven; a failure names the first of them.
+    store.holdWrites();
     store.writeInteger(QStringLiteral("UseProxy"), Settings.UseProxy);
     store.writeInteger(QStringLiteral("ProxyPort"), Settings.ProxyPort);
     store.writeString(QStringLiteral("ProxyAddress"), Settings.ProxyAddress);
@@ -45,6 +47,7 @@ bool SaveSettings() {
     store.writeInteger(QStringLiteral("ConnectSpeed"), Settings.ConnectSpeed);
     store.writeInteger(QStringLiteral("AutoDetect"), Settings.AutoDetect);
     store.writeInteger(QStringLiteral("Tweak"), Settings.Tweak);
+    store.commitWrites();
     store.closeKey();
     return true;
 }

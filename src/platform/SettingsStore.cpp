@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <utility>
+
 namespace {
 
 QString& testFile() {
@@ -77,6 +79,8 @@ bool SettingsStore::openKey(bool canCreate) {
 }
 
 void SettingsStore::closeKey() {
+    m_holding = false;
+    m_firstHeld.clear();
     if (m_settings) {
         m_settings->sync();
         m_settings.reset();
@@ -147,11 +151,31 @@ void SettingsStore::writeString(const QString& name, const QByteArray& value) {
     commit(name);
 }
 
-// Each value is written through at once so that a failure names the value that did not get there.
+// Outside a hold each value is written through at once, so that a failure names the value that did not
+// get there.
 void SettingsStore::commit(const QString& name) {
+    if (m_holding) {
+        if (m_firstHeld.isEmpty()) {
+            m_firstHeld = name;
+        }
+        return;
+    }
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError) {
         fail("Failed to set data for '%1'", name);
+    }
+}
+
+void SettingsStore::holdWrites() {
+    m_holding = true;
+    m_firstHeld.clear();
+}
+
+void SettingsStore::commitWrites() {
+    m_holding = false;
+    const QString first = std::exchange(m_firstHeld, QString());
+    if (!first.isEmpty() && m_settings) {
+        commit(first);
     }
 }
 

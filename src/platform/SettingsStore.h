@@ -39,6 +39,11 @@ public:
     void writeInteger(const QString& name, qint32 value);
     void writeString(const QString& name, const QByteArray& value);
 
+    // The writes between the two reach the store together, in one write of it instead of one each.
+    // When that fails, none of them has reached it: "Failed to set data for '%s'" names the first.
+    void holdWrites();
+    void commitWrites();
+
     // Where the store lives: a file path, or the registry path on Windows.
     static QString location();
 
@@ -50,4 +55,6 @@ private:
     void commit(const QString& name);
 
     std::unique_ptr<QSettings> m_settings;
+    bool m_holding = false;
+    QString m_firstHeld;
 };
