@@ -9,6 +9,7 @@
 #include "platform/widgets/DialogRecorder.h"
 #include "platform/widgets/ShellRecorder.h"
 #include "shell/Resources.h"
+#include "support/Controls.h"
 #include "support/TempDir.h"
 
 #include <QApplication>

@@ -11,19 +11,11 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <stdexcept>
+#include <string>
 
 namespace {
 
 using namespace ConfigFiles;
-
-template <class T> T* child(QWidget& parent, const char* name) {
-    auto* found = parent.findChild<T*>(QString::fromLatin1(name));
-    if (found == nullptr) {
-        throw std::runtime_error(std::string("no control ") + name);
-    }
-    return found;
-}
 
 QByteArray speedsFile() {
     return readFileBytes(SpeedsFilePath());
@@ -46,10 +38,10 @@ protected:
         dialog->show();
         return *dialog;
     }
-    QComboBox* cmbSpeeds() { return child<QComboBox>(*dialog, "cmbSpeeds"); }
-    QCheckBox* chkProxy() { return child<QCheckBox>(*dialog, "chkProxy"); }
-    QLineEdit* address() { return child<QLineEdit>(*dialog, "editProxyAddress"); }
-    QLineEdit* port() { return child<QLineEdit>(*dialog, "editProxyPort"); }
+    QComboBox* cmbSpeeds() { return Controls::require<QComboBox>(*dialog, "cmbSpeeds"); }
+    QCheckBox* chkProxy() { return Controls::require<QCheckBox>(*dialog, "chkProxy"); }
+    QLineEdit* address() { return Controls::require<QLineEdit>(*dialog, "editProxyAddress"); }
+    QLineEdit* port() { return Controls::require<QLineEdit>(*dialog, "editProxyPort"); }
 
     // As a paste over the whole text: it passes the edit's validator as typing does.
     void typeInto(QLineEdit* edit, const QString& text) {
@@ -171,7 +163,7 @@ TEST_P(AddSpeed, AppendsTheTypedTextUnselectedAndSavesItAsTheNextKey) {
     } else {
         dialogs.cancelInput();
     }
-    child<QPushButton>(*dialog, "btnAddSpeed")->click();
+    Controls::require<QPushButton>(*dialog, "btnAddSpeed")->click();
 
     ASSERT_GE(dialogs.count(), 1);
     const ShownDialog& input = dialogs.shown().at(0);
@@ -270,7 +262,7 @@ TEST_P(ProxyClose, ClosingAppliesTheProxyBox) {
     if (c.typedPort != nullptr) {
         typeInto(port(), QString::fromUtf8(c.typedPort));
     }
-    child<QPushButton>(*dialog, "btnClose")->click();
+    Controls::require<QPushButton>(*dialog, "btnClose")->click();
     EXPECT_EQ(Settings.UseProxy, c.wantUseProxy);
     EXPECT_EQ(Settings.ProxyAddress, c.wantAddress);
     EXPECT_EQ(Settings.ProxyPort, c.wantPort);
@@ -328,7 +320,7 @@ protected:
     void closeDialog() {
         switch (GetParam().by) {
         case CloseBy::Button:
-            child<QPushButton>(*dialog, "btnClose")->click();
+            Controls::require<QPushButton>(*dialog, "btnClose")->click();
             break;
         case CloseBy::Escape:
             QTest::keyClick(dialog.get(), Qt::Key_Escape);
@@ -346,10 +338,10 @@ TEST_P(ClosePaths, EveryWayOfClosingAppliesEverything) {
     writeGroups({line("Default Group", "a01"), line("Europe")});
     Settings.Group = GroupList::PadGroupName("Europe");
     open();
-    child<QComboBox>(*dialog, "cmbGroup")->setFocus();
-    QTest::keyClick(child<QComboBox>(*dialog, "cmbGroup"), Qt::Key_Up); // Default Group
+    Controls::require<QComboBox>(*dialog, "cmbGroup")->setFocus();
+    QTest::keyClick(Controls::require<QComboBox>(*dialog, "cmbGroup"), Qt::Key_Up); // Default Group
     dialogs.answerInput(QStringLiteral("256000"));
-    child<QPushButton>(*dialog, "btnAddSpeed")->click();
+    Controls::require<QPushButton>(*dialog, "btnAddSpeed")->click();
     QTest::mouseClick(chkProxy(), Qt::LeftButton);
     typeInto(address(), QStringLiteral("p.example"));
     typeInto(port(), QStringLiteral("8080"));
@@ -384,7 +376,7 @@ TEST_P(ClosePaths, AFailedSpeedsWriteIsShownOnceAndTheRestIsDone) {
     writeSites({{"a01"}, {"a02"}});
     writeGroups({line("Default Group", "a01")});
     open();
-    auto* sites = child<QListView>(*dialog, "chkSites");
+    auto* sites = Controls::require<QListView>(*dialog, "chkSites");
     sites->setCurrentIndex(sites->model()->index(1, 0));
     QTest::keyClick(sites, Qt::Key_Space); // a02 joins
     ASSERT_TRUE(QDir().mkdir(SpeedsFilePath()));

@@ -11,19 +11,11 @@
 #include <QStyleOptionViewItem>
 #include <QTest>
 
-#include <stdexcept>
+#include <string>
 
 namespace {
 
 using namespace ConfigFiles;
-
-template <class T> T* child(QWidget& parent, const char* name) {
-    auto* found = parent.findChild<T*>(QString::fromLatin1(name));
-    if (found == nullptr) {
-        throw std::runtime_error(std::string("no control ") + name);
-    }
-    return found;
-}
 
 // The rows of the site list as "id:1" (ticked) or "id:0", one blank between rows.
 QString rowsOf(QListView* list) {
@@ -86,8 +78,8 @@ protected:
         dialog->show();
         return *dialog;
     }
-    QComboBox* cmbGroup() { return child<QComboBox>(*dialog, "cmbGroup"); }
-    QListView* chkSites() { return child<QListView>(*dialog, "chkSites"); }
+    QComboBox* cmbGroup() { return Controls::require<QComboBox>(*dialog, "cmbGroup"); }
+    QListView* chkSites() { return Controls::require<QListView>(*dialog, "chkSites"); }
 
     std::unique_ptr<TfmConfigure> dialog;
 };
@@ -332,10 +324,10 @@ TEST_F(ConfigureSites, ModifyGroupNamesSavesOpensTheGroupsDialogAndReloads) {
         EXPECT_EQ(groups->parentWidget(), dialog.get());
         seenByGroups = groups->Groups().lines();
         dialogs.answerInput(QStringLiteral("Asia"));
-        child<QPushButton>(*groups, "btnAdd")->click();
-        child<QPushButton>(*groups, "btnClose")->click();
+        Controls::require<QPushButton>(*groups, "btnAdd")->click();
+        Controls::require<QPushButton>(*groups, "btnClose")->click();
     });
-    child<QPushButton>(*dialog, "btnGroups")->click();
+    Controls::require<QPushButton>(*dialog, "btnGroups")->click();
 
     EXPECT_EQ(modalsSeen, 1);
     EXPECT_EQ(seenByGroups, (QList<QByteArray>{line("Default Group", "a01"), line("Europe", "a02a03")}));
@@ -374,7 +366,7 @@ class ConfigureAddSites : public ConfigureSites, public ::testing::WithParamInte
 TEST_P(ConfigureAddSites, AsksAndMailsOnYes) {
     open();
     dialogs.answerMessage(GetParam().answer);
-    child<QPushButton>(*dialog, "btnAddSites")->click();
+    Controls::require<QPushButton>(*dialog, "btnAddSites")->click();
 
     ASSERT_EQ(dialogs.count(), 1);
     EXPECT_EQ(dialogs.last().text,

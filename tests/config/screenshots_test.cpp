@@ -37,13 +37,9 @@ protected:
                      line("Americas", "a06a10a11a13")});
     }
 
-    template <class T = QWidget> static T* child(QWidget* parent, const char* name) {
-        T* found = parent->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
     static void expectPicture(const QImage& image, QWidget* window, const char* name) {
-        EXPECT_GT(Screenshot::colourCount(Screenshot::partOf(image, window, child(window, name))), 8) << name;
+        EXPECT_GT(Screenshot::colourCount(Screenshot::partOf(image, window, Controls::find(window, name))), 8)
+            << name;
     }
 };
 
@@ -51,7 +47,7 @@ TEST_F(ConfigScreenshot, ConfigurationDialogOnBothPages) {
     Settings.Group = GroupList::PadGroupName("Europe");
     TfmConfigure dialog(nullptr);
     dialog.show();
-    auto* sites = child<QListView>(&dialog, "chkSites");
+    auto* sites = Controls::find<QListView>(&dialog, "chkSites");
     sites->setCurrentIndex(sites->model()->index(3, 0));
     const QImage sitesPage = Screenshot::take(&dialog, "configure-sites.png");
 
@@ -64,12 +60,12 @@ TEST_F(ConfigScreenshot, ConfigurationDialogOnBothPages) {
     EXPECT_FALSE(sites->horizontalScrollBar()->isVisible());
     Screenshot::expectTextsFit(&dialog);
 
-    child<QTabWidget>(&dialog, "pageConfig")->setCurrentIndex(1);
+    Controls::find<QTabWidget>(&dialog, "pageConfig")->setCurrentIndex(1);
     const QImage connectionPage = Screenshot::take(&dialog, "configure-connection.png");
     expectPicture(connectionPage, &dialog, "imgSpeed");
     expectPicture(connectionPage, &dialog, "imgProxy");
     for (const char* name : {"editProxyAddress", "editProxyPort"}) {
-        QWidget* edit = child(&dialog, name);
+        QWidget* edit = Controls::find(&dialog, name);
         EXPECT_EQ(QColor(Screenshot::pixelOf(connectionPage, &dialog, edit, edit->rect().center())),
                   QColor(192, 192, 192))
             << name;
@@ -79,7 +75,7 @@ TEST_F(ConfigScreenshot, ConfigurationDialogOnBothPages) {
 TEST_F(ConfigScreenshot, GroupsDialog) {
     TfmGroups dialog(nullptr);
     dialog.show();
-    child<QListWidget>(&dialog, "lstGroups")->setCurrentRow(1);
+    Controls::find<QListWidget>(&dialog, "lstGroups")->setCurrentRow(1);
     const QImage image = Screenshot::take(&dialog, "groups.png");
     expectPicture(image, &dialog, "Image2");
     Screenshot::expectTextsFit(&dialog);
@@ -91,7 +87,7 @@ TEST_F(ConfigScreenshot, TweakDialog) {
     dialog.show();
     const QImage image = Screenshot::take(&dialog, "tweak.png");
     expectPicture(image, &dialog, "Image4");
-    auto* level = child<QLabel>(&dialog, "lblTweak");
+    auto* level = Controls::find<QLabel>(&dialog, "lblTweak");
     EXPECT_EQ(level->text(), QStringLiteral("Tweak Value: 3"));
     EXPECT_GT(Screenshot::countColour(Screenshot::partOf(image, &dialog, level), QColor(0, 0, 255)), 0);
     Screenshot::expectTextsFit(&dialog);

@@ -12,6 +12,7 @@
 #include "report/Placement.h"
 #include "report/ReportWindow.h"
 #include "shell/Resources.h"
+#include "support/Controls.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
@@ -36,15 +37,6 @@ inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
-}
-
-inline void click(QWidget* widget, QPoint pos) {
-    const QPoint global = widget->mapToGlobal(pos);
-    QMouseEvent press(QEvent::MouseButtonPress, pos, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, pos, global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
 }
 
 inline void pressKey(QWidget* widget, Qt::Key key) {
@@ -126,11 +118,7 @@ public:
         window.reset();
     }
 
-    template <class T> T* control(const char* name) const {
-        T* found = window->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
+    template <class T> T* control(const char* name) const { return Controls::find<T>(window.get(), name); }
     LogListView* list() const { return control<LogListView>("lstLog"); }
     HeaderControl* heading() const { return control<HeaderControl>("HeaderControl1"); }
     QString label(const char* name) const { return control<QLabel>(name)->text(); }
@@ -149,14 +137,15 @@ public:
 
     void clickHeading(int section) {
         HeaderControl* h = heading();
-        click(h->viewport(),
-              QPoint(h->sectionViewportPosition(section) + h->sectionSize(section) / 2, h->height() / 2));
+        Controls::click(
+            h->viewport(),
+            QPoint(h->sectionViewportPosition(section) + h->sectionSize(section) / 2, h->height() / 2));
     }
     // The window system gives a clicked widget the focus before the click; sent events do not, so this
     // does it as the platform would.
     void clickInto(QWidget* widget, QPoint pos) {
         widget->setFocus(Qt::MouseFocusReason);
-        click(widget == list() ? list()->viewport() : widget, pos);
+        Controls::click(widget == list() ? list()->viewport() : widget, pos);
     }
     void clickRow(int row) { clickInto(list(), list()->visualRect(list()->model()->index(row, 0)).center()); }
     // Lets the pending repaints happen.

@@ -19,6 +19,7 @@
 #include "shell/Links.h"
 #include "shell/MainWindow.h"
 #include "shell/Resources.h"
+#include "support/Controls.h"
 #include "support/DBusMock.h" // waitUntil
 #include "support/FixtureHttpServer.h"
 #include "support/TempDir.h"
@@ -95,9 +96,7 @@ protected:
     }
 
     template <class T = QWidget> T* control(const char* name) const {
-        T* found = window->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return Controls::find<T>(window.get(), name);
     }
     QString text(const char* name) const {
         QLabel* label = control<QLabel>(name);
@@ -192,15 +191,6 @@ inline void moveMouse(QWidget* widget, QPoint pos) {
     QMouseEvent move(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(widget, &move);
-}
-
-inline void clickMouse(QWidget* widget, QPoint pos) {
-    const QPoint global = widget->mapToGlobal(pos);
-    QMouseEvent press(QEvent::MouseButtonPress, pos, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, pos, global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
 }
 
 // Shows the window and waits until it is the active one (keyboard focus goes to active windows only).

@@ -37,12 +37,6 @@ protected:
         command();
         return seen;
     }
-
-    template <class T> static T* child(QWidget* parent, const char* name) {
-        T* found = parent->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
 };
 
 enum class ProxyBox { Tick, Untick, Leave };
@@ -73,20 +67,20 @@ TEST_P(ProxyRunTest, TheRunAfterTheDialogGoesWhereTheProxyBoxSays) {
         Settings.ProxyPort = proxy.port();
     }
 
-    ASSERT_TRUE(
-        inNextModal([&] { control<QToolButton>("btnConfigure")->click(); },
-                    [&](QWidget* dialog) {
-                        auto* box = child<QCheckBox>(dialog, "chkProxy");
-                        ASSERT_NE(box, nullptr);
-                        if (c.box == ProxyBox::Leave) {
-                            return;
-                        }
-                        box->click();
-                        if (c.box == ProxyBox::Tick) {
-                            child<QLineEdit>(dialog, "editProxyAddress")->setText(proxy.host());
-                            child<QLineEdit>(dialog, "editProxyPort")->setText(QString::number(proxy.port()));
-                        }
-                    }));
+    ASSERT_TRUE(inNextModal(
+        [&] { control<QToolButton>("btnConfigure")->click(); },
+        [&](QWidget* dialog) {
+            auto* box = Controls::find<QCheckBox>(dialog, "chkProxy");
+            ASSERT_NE(box, nullptr);
+            if (c.box == ProxyBox::Leave) {
+                return;
+            }
+            box->click();
+            if (c.box == ProxyBox::Tick) {
+                Controls::find<QLineEdit>(dialog, "editProxyAddress")->setText(proxy.host());
+                Controls::find<QLineEdit>(dialog, "editProxyPort")->setText(QString::number(proxy.port()));
+            }
+        }));
     EXPECT_EQ(Settings.UseProxy, c.throughProxy ? 1 : 0);
     ASSERT_TRUE(runAndSettle());
 
@@ -130,8 +124,8 @@ TEST_P(TweakRunTest, TheRunAfterTheDialogLogsTheStoredLevel) {
 
     ASSERT_TRUE(inNextModal([&] { control<QPushButton>("btnTweak")->click(); },
                             [&](QWidget* dialog) {
-                                auto* bar = child<QSlider>(dialog, "barTweak");
-                                auto* tweak = child<QPushButton>(dialog, "btnTweak");
+                                auto* bar = Controls::find<QSlider>(dialog, "barTweak");
+                                auto* tweak = Controls::find<QPushButton>(dialog, "btnTweak");
                                 ASSERT_TRUE(bar != nullptr && tweak != nullptr);
                                 for (const char* key = c.keys; *key != '\0'; ++key) {
                                     if (*key == 'T') {

@@ -133,7 +133,7 @@ TEST_F(WindowTest, TheMailLabelSendsToItsCaptionAndShowsTheHand) {
     EXPECT_EQ(Links::CurrentProgramPointer(), Links::ProgramPointer::Default);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
-    clickMouse(mail, mail->rect().center());
+    Controls::click(mail, mail->rect().center());
     ASSERT_EQ(shell.calls().size(), 1);
     EXPECT_EQ(shell.calls()[0].kind, ShellCall::Kind::SendMailTo);
     EXPECT_EQ(shell.calls()[0].target, mail->text());
