@@ -7,6 +7,7 @@
 
 #include "data/SiteTable.h"
 #include "log/ConnLog.h"
+#include "look/Resources.h"
 #include "platform/LocaleFormat.h"
 #include "platform/widgets/DialogRecorder.h"
 #include "report/HeaderControl.h"
@@ -14,7 +15,6 @@
 #include "report/LogRowDelegate.h"
 #include "report/Placement.h"
 #include "report/ReportWindow.h"
-#include "shell/Resources.h"
 #include "support/TempDir.h"
 #include "support/TestEnvironment.h"
 

@@ -11,11 +11,11 @@
 #include "data/GroupList.h"
 #include "data/Settings.h"
 #include "data/SiteTable.h"
+#include "look/Resources.h"
 #include "platform/SettingsStore.h"
 #include "platform/widgets/DialogRecorder.h"
 #include "shell/MainWindow.h"
 #include "shell/PaintBox.h"
-#include "shell/Resources.h"
 #include "support/TempDir.h"
 
 #include "LoopbackServer.h"

@@ -7,11 +7,11 @@
 #include "data/Settings.h"
 #include "data/SiteTable.h"
 #include "data/SpeedList.h"
+#include "look/Fonts.h"
+#include "look/Pictures.h"
 #include "platform/AnsiCodec.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Shell.h"
-#include "shell/Fonts.h"
-#include "shell/Pictures.h"
 #include "ui_ConfigureDialog.h"
 
 #include <QHeaderView>

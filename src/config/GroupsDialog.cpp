@@ -1,11 +1,11 @@
 #include "config/GroupsDialog.h"
 
 #include "config/TextInput.h"
+#include "look/Fonts.h"
+#include "look/Pictures.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Errors.h"
 #include "platform/widgets/Dialogs.h"
-#include "shell/Fonts.h"
-#include "shell/Pictures.h"
 #include "ui_GroupsDialog.h"
 
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
 #include "config/TweakDialog.h"
 
 #include "data/Settings.h"
+#include "look/Fonts.h"
+#include "look/Pictures.h"
 #include "platform/widgets/Dialogs.h"
-#include "shell/Fonts.h"
-#include "shell/Pictures.h"
 #include "ui_TweakDialog.h"
 
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #include "log/ConnLog.h"
 
+#include "data/DateTime.h"
 #include "log/LogFile.h"
 #include "log/LogLine.h"
-#include "measure/DateTime.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"

@@ -3,7 +3,7 @@
 // The measurement of one site's download within a run: bytes received, how long they took and what
 // share of the connection's nominal speed that is.
 
-#include "measure/DateTime.h"
+#include "data/DateTime.h"
 
 #include <QtGlobal>
 

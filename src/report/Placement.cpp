@@ -1,6 +1,6 @@
 #include "report/Placement.h"
 
-#include "measure/DateTime.h"
+#include "data/DateTime.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Errors.h"
 

@@ -1,17 +1,17 @@
 #include "report/ReportWindow.h"
 
+#include "data/DateTime.h"
 #include "log/ConnLog.h"
-#include "measure/DateTime.h"
+#include "look/About.h"
+#include "look/Fonts.h"
+#include "look/Pictures.h"
+#include "look/QuickHelp.h"
 #include "platform/AnsiCodec.h"
 #include "platform/widgets/Dialogs.h"
 #include "report/HeaderControl.h"
 #include "report/LogListModel.h"
 #include "report/LogListView.h"
 #include "report/LogRowDelegate.h"
-#include "shell/About.h"
-#include "shell/Fonts.h"
-#include "shell/Pictures.h"
-#include "shell/QuickHelp.h"
 #include "ui_ReportWindow.h"
 
 #include <QFocusEvent>

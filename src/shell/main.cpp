@@ -1,8 +1,8 @@
+#include "look/Fonts.h"
+#include "look/Resources.h"
 #include "platform/InstanceLock.h"
 #include "platform/widgets/Application.h"
-#include "shell/Fonts.h"
 #include "shell/MainWindow.h"
-#include "shell/Resources.h"
 
 // The program reads no command line: the application object sees the program's name alone.
 int main(int, char* argv[]) {

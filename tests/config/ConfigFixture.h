@@ -6,9 +6,9 @@
 #include "data/GroupList.h"
 #include "data/Settings.h"
 #include "data/SiteTable.h"
+#include "look/Resources.h"
 #include "platform/widgets/DialogRecorder.h"
 #include "platform/widgets/ShellRecorder.h"
-#include "shell/Resources.h"
 #include "support/Controls.h"
 #include "support/TempDir.h"
 

@@ -1,7 +1,7 @@
 #include "log/ConnLog.h"
 
 #include "LogFixture.h"
-#include "measure/DateTime.h"
+#include "data/DateTime.h"
 #include "platform/Errors.h"
 
 #include <cctype>

@@ -5,13 +5,13 @@
 
 #include "data/SiteTable.h"
 #include "log/ConnLog.h"
+#include "look/Resources.h"
 #include "platform/LocaleFormat.h"
 #include "platform/widgets/DialogRecorder.h"
 #include "report/HeaderControl.h"
 #include "report/LogListView.h"
 #include "report/Placement.h"
 #include "report/ReportWindow.h"
-#include "shell/Resources.h"
 #include "support/Controls.h"
 #include "support/TempDir.h"
 

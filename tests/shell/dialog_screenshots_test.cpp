@@ -1,6 +1,6 @@
-#include "shell/About.h"
-#include "shell/QuickHelp.h"
-#include "shell/Resources.h"
+#include "look/About.h"
+#include "look/QuickHelp.h"
+#include "look/Resources.h"
 #include "support/Screenshot.h"
 
 #include <QTextEdit>

@@ -5,8 +5,8 @@
 #include "config/GroupsDialog.h"
 #include "config/TweakDialog.h"
 #include "data/Maker.h"
-#include "shell/About.h"
-#include "shell/QuickHelp.h"
+#include "look/About.h"
+#include "look/QuickHelp.h"
 #include "shell/WindowFixture.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "measure/ResultDisplay.h"
 
 #include "data/Maker.h"
-#include "shell/About.h"
+#include "look/About.h"
 #include "shell/WindowFixture.h"
 
 #include <QAction>

@@ -2,8 +2,8 @@
 #include "measure/ConnectionMonitor.h"
 #include "measure/ResultDisplay.h"
 
-#include "shell/Fonts.h"
-#include "shell/Pictures.h"
+#include "look/Fonts.h"
+#include "look/Pictures.h"
 #include "shell/WindowFixture.h"
 
 #include <QFile>

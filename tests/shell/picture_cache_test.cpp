@@ -1,4 +1,4 @@
-#include "shell/Pictures.h"
+#include "look/Pictures.h"
 
 #include "support/DBusMock.h" // waitUntil
 #include "support/TempDir.h"

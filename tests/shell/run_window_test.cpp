@@ -2,9 +2,9 @@
 #include "measure/ConnectionMonitor.h"
 #include "measure/ResultDisplay.h"
 
+#include "look/Pictures.h"
 #include "platform/HttpCli.h"
 #include "platform/MagRas.h"
-#include "shell/Pictures.h"
 #include "shell/WindowFixture.h"
 
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "shell/QuickHelp.h"
+#include "look/QuickHelp.h"
 
-#include "shell/Fonts.h"
+#include "look/Fonts.h"
 #include "ui_QuickHelp.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "shell/Pictures.h"
+#include "look/Pictures.h"
 
-#include "shell/Resources.h"
+#include "look/Resources.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

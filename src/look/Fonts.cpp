@@ -1,4 +1,4 @@
-#include "shell/Fonts.h"
+#include "look/Fonts.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "shell/Resources.h"
+#include "look/Resources.h"
 
 #include <QtGlobal>
 

@@ -1,9 +1,9 @@
-#include "shell/About.h"
+#include "look/About.h"
 
 #include "data/Maker.h"
-#include "shell/Fonts.h"
-#include "shell/Links.h"
-#include "shell/Pictures.h"
+#include "look/Fonts.h"
+#include "look/Links.h"
+#include "look/Pictures.h"
 #include "ui_About.h"
 
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "shell/Links.h"
+#include "look/Links.h"
 
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Shell.h"

@@ -1,4 +1,4 @@
-#include "measure/DateTime.h"
+#include "data/DateTime.h"
 
 #include "platform/Clock.h"
 #include "platform/LocaleFormat.h"
