@@ -8,6 +8,9 @@
 #include <QtGlobal>
 
 inline constexpr qint32 DefaultExpectedSize = 36864;
+// Whole-second timing errs by at most 6 % from this many seconds of download on; shorter downloads
+// still get a rating, but one that cannot be trusted.
+inline constexpr double MinReliableSeconds = 8.0;
 
 class TPerformance {
 public:
@@ -23,6 +26,10 @@ public:
     // Sets Elapsed, Seconds, BytesPerSec and SitePercent from the fields above them.
     void Calculate();
     qint32 GetSitePercent() const { return SitePercent; }
+    // The exact time the download took, in seconds (Elapsed as measured, not rounded).
+    double ElapsedSeconds() const { return static_cast<double>(Elapsed) * (MSecsPerDay / 1000); }
+    // The download ended within MinReliableSeconds of its start.
+    bool TooShortForRating() const { return ElapsedSeconds() < MinReliableSeconds; }
 
     qint32 ExpectedSize = 0;
     TDateTime StartTime = 0;
