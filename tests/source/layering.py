@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Every include under src/ runs downward: no file includes one from a folder above its own.
 
 Ranks follow the targets: the thin platform layers, then the core (data, log, measure), the widget
