@@ -1,3 +1,4 @@
+#include "data/FileSizeLimit.h"
 #include "log/ConnLog.h"
 
 #include "LogFixture.h"
@@ -8,9 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
-
-#include <signal.h>
-#include <sys/resource.h>
 
 namespace {
 
@@ -309,19 +307,15 @@ TEST_F(ConnLogTest, AFailedRewriteLeavesTheOldFileWhole) {
     ASSERT_TRUE(TConnectLog::LoadLog());
     for (int i = 0; i < 100; ++i)
         (new TConnectLog)->Speed = i;
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit old;
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &small);
     int code = 0;
-    try {
-        TConnectLog::SaveAndRelease(QString::fromLatin1(QuorizerLogName));
-    } catch (const EInOutError& error) {
-        code = error.errorCode();
+    {
+        FileSizeLimit limit(4096);
+        try {
+            TConnectLog::SaveAndRelease(QString::fromLatin1(QuorizerLogName));
+        } catch (const EInOutError& error) {
+            code = error.errorCode();
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_EQ(code, EFBIG);
     EXPECT_EQ(logBytes(), threeLines);
     EXPECT_EQ(QDir::current().entryList(QDir::Files), QStringList{QString::fromLatin1(QuorizerLogName)});

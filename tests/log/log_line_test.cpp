@@ -1,3 +1,4 @@
+#include "data/FileSizeLimit.h"
 #include "log/LogClass.h"
 
 #include "LogFixture.h"
@@ -7,9 +8,6 @@
 
 #include <cerrno>
 #include <limits>
-
-#include <signal.h>
-#include <sys/resource.h>
 
 namespace {
 
@@ -188,19 +186,15 @@ TEST_F(LogLineTest, AppendFailuresRaiseWithTheSystemCode) {
 TEST_F(LogLineTest, AFullDiskLeavesNoHalfLine) {
     const QByteArray before(100, 'x');
     writeLog(before + "\r\n");
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit old;
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 150;
-    setrlimit(RLIMIT_FSIZE, &small);
     int code = 0;
-    try {
-        record(1, 1).AppendToLog();
-    } catch (const EInOutError& error) {
-        code = error.errorCode();
+    {
+        FileSizeLimit limit(150);
+        try {
+            record(1, 1).AppendToLog();
+        } catch (const EInOutError& error) {
+            code = error.errorCode();
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_EQ(code, EFBIG);
     EXPECT_EQ(logBytes(), before + "\r\n");
 }

@@ -253,6 +253,60 @@ TEST_F(LogSortTest, KeysCompareAsTheColumnsSay) {
     }
 }
 
+// The key rules pinned by orders worked out by hand from the byte codes, not by the code under test:
+// Service capitalises a to z only ("a" before "B", lower-case letters before '[' once capitalised,
+// 0xD0 before 0xE0 as they stand), Group keeps its letters ('_' between "Zeta " and "a"), Time sorts
+// the long time texts (en_US "10:00:00 AM" before "1:00:00 PM" since '0' < ':'), all as unsigned bytes.
+TEST_F(LogSortTest, TextKeysSortInOrdersWorkedOutByHand) {
+    LocaleFormat::setLocaleForTest(QLocale(QStringLiteral("en_US")));
+    struct Case {
+        const char* column;
+        std::vector<QByteArray> given;
+        std::vector<QByteArray> ascending;
+    } const cases[] = {
+        {"Service",
+         {"zz", "\xe0", "B", "_x", "a", "", "zte2", "\xd0", "Zed", "[", "ab"},
+         {"", "a", "ab", "B", "Zed", "zte2", "zz", "[", "_x", "\xd0", "\xe0"}},
+        {"Group",
+         {"alpha", "Zeta ", "\xc4rger", "G", "_", "", "a", "Zeta"},
+         {"", "G", "Zeta", "Zeta ", "_", "a", "alpha", "\xc4rger"}},
+        {"Time",
+         {"21:45", "10:00", "00:30", "09:05", "13:00"},
+         {"10:00", "00:30", "13:00", "09:05", "21:45"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        TConnectLog::ResetForTest();
+        const bool time = std::string(c.column) == "Time";
+        for (const QByteArray& value : c.given) {
+            auto* r = new TConnectLog;
+            if (time)
+                r->DateTime = ToDateTime(
+                    QDateTime(QDate(2001, 1, 1), QTime::fromString(QString::fromLatin1(value), u"hh:mm")));
+            else if (std::string(c.column) == "Service")
+                r->Service = value;
+            else
+                r->GroupName = value;
+        }
+        auto keys = [&] {
+            std::vector<QByteArray> found;
+            for (TConnectLog* r : listed()) {
+                if (time)
+                    found.push_back(QTime::fromMSecsSinceStartOfDay(TimeOfDayMSecs(r->DateTime))
+                                        .toString(u"hh:mm")
+                                        .toLatin1());
+                else
+                    found.push_back(std::string(c.column) == "Service" ? r->Service : r->GroupName);
+            }
+            return found;
+        };
+        TConnectLog::SortByColumn(QString::fromLatin1(c.column));
+        EXPECT_EQ(keys(), c.ascending);
+        TConnectLog::SortByColumn(QString::fromLatin1(c.column));
+        EXPECT_EQ(keys(), std::vector<QByteArray>(c.ascending.rbegin(), c.ascending.rend()));
+    }
+}
+
 TEST_F(LogSortTest, OneRecordStaysButItsFlagTurns) {
     auto* only = new TConnectLog;
     EXPECT_EQ(TConnectLog::SortByColumn(QStringLiteral("Group %")), 0);

@@ -418,11 +418,13 @@ TEST_P(RunDuringAnimation, EndsOnThePreviousResult) {
 
     ASSERT_TRUE(waitUntil([&] { return settled != -1; }));
     EXPECT_EQ(settled, 105);
-    EXPECT_EQ(f.displayView.calls.last(),
-              QStringLiteral("advice ") +
-                  QStringLiteral("Don't touch a thing dude!  You're getting the best net "
-                                 "performance your money can buy.  This time, this day is "
-                                 "good for you!"));
+    // The download animation of the new run may still add calls after the result has settled.
+    const QStringList advice = f.displayView.only(QStringLiteral("advice "));
+    ASSERT_FALSE(advice.isEmpty());
+    EXPECT_EQ(advice.last(), QStringLiteral("advice ") +
+                                 QStringLiteral("Don't touch a thing dude!  You're getting the best net "
+                                                "performance your money can buy.  This time, this day is "
+                                                "good for you!"));
     EXPECT_TRUE(f.displayView.calls.contains(QStringLiteral("caption Your connection performance is: 105%")));
 }
 

@@ -2,7 +2,9 @@
 #include "measure/ConnectionMonitor.h"
 #include "measure/ResultDisplay.h"
 
+#include "data/Settings.h"
 #include "look/Pictures.h"
+#include "platform/Clock.h"
 #include "platform/HttpCli.h"
 #include "platform/MagRas.h"
 #include "shell/WindowFixture.h"
@@ -59,6 +61,36 @@ TEST_F(RunWindowTest, TwoSitesThatArriveCompleteEndOnTheResultPanel) {
     const int width = ResultText::BarWidth(average, 283);
     EXPECT_EQ(pixel("pbPerformance", 0), width > 0 ? qRgb(0, 255, 0) : qRgb(0, 0, 0));
     EXPECT_EQ(pixel("pbPerformance", 282), width >= 283 ? qRgb(0, 255, 0) : qRgb(0, 0, 0));
+}
+
+// One run pinned by hand: each 4,096-byte file takes one second of a 56,000 bit/s line (7,000 bytes a
+// second), 58 % each, so the group gets 58 %: the fourth picture and its advice, a bar of 164 pixels.
+TEST_F(RunWindowTest, ARunAtOneSecondPerSiteShowsFiftyEightPercent) {
+    writeSites({{"a01", 4096, FixtureResponse::body(body4k)}, {"a02", 4096, FixtureResponse::body(body4k)}});
+    writeGroup("a01a02");
+    open();
+    ASSERT_EQ(Settings.ConnectSpeed, 56000);
+
+    Clock::setNowForTest(QDateTime(QDate(2001, 1, 1), QTime(12, 0)));
+    // After the run has started a site's timing, its document ends one second later.
+    QObject::connect(&window->run().httpClient(), &THttpCli::OnDocBegin, window.get(),
+                     [] { Clock::advanceForTest(1000); });
+    const bool settled = runAndSettle();
+    Clock::resetForTest();
+    ASSERT_TRUE(settled);
+
+    const QList<TLogClass> records = logRecords();
+    ASSERT_EQ(records.size(), 2);
+    for (const TLogClass& record : records) {
+        EXPECT_EQ(record.SitePercent, 58);
+        EXPECT_EQ(record.GroupPercent, 58);
+    }
+    EXPECT_EQ(text("lblPerPc"), QStringLiteral("Your connection performance is: 58%"));
+    EXPECT_EQ(text("lblAdvice"), QStringLiteral("Hey, you're conection performance ain't too bad but try my "
+                                                "tweaker for even better results."));
+    EXPECT_EQ(control<QLabel>("imgPerf")->pixmap().toImage(), Pictures::SmileImage(4).toImage());
+    EXPECT_EQ(pixel("pbPerformance", 163), qRgb(0, 255, 0));
+    EXPECT_EQ(pixel("pbPerformance", 164), qRgb(0, 0, 0));
 }
 
 TEST_F(RunWindowTest, ClosingTheWindowDuringARunHidesItAndTheRunStillLogs) {

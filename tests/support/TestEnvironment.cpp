@@ -2,24 +2,33 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 
 #include <cstdlib>
-#include <string>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-void isolateUserFolders() {
-    std::string base = "/tmp/quorizer-test-XXXXXX";
-    if (mkdtemp(base.data()) == nullptr) {
+UserFolders::UserFolders()
+    : m_base(QStringLiteral("/tmp/quorizer-test-XXXXXX"))
+    , m_owner(getpid()) {
+    if (!m_base.isValid()) {
         std::abort();
     }
+    m_base.setAutoRemove(false);
+    const QByteArray base = QFile::encodeName(m_base.path());
     for (const char* sub : {"config", "data", "cache", "runtime"}) {
-        QDir().mkpath(QString::fromStdString(base + "/" + sub));
+        QDir().mkpath(m_base.filePath(QString::fromLatin1(sub)));
     }
-    setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (base + "/data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (base + "/cache").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (base + "/runtime").c_str(), 1);
-    chmod((base + "/runtime").c_str(), 0700);
+    setenv("XDG_CONFIG_HOME", (base + "/config").constData(), 1);
+    setenv("XDG_DATA_HOME", (base + "/data").constData(), 1);
+    setenv("XDG_CACHE_HOME", (base + "/cache").constData(), 1);
+    setenv("XDG_RUNTIME_DIR", (base + "/runtime").constData(), 1);
+    QFile::setPermissions(m_base.filePath(QStringLiteral("runtime")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+UserFolders::~UserFolders() {
+    if (getpid() == m_owner) {
+        m_base.remove();
+    }
 }

@@ -8,7 +8,7 @@
 
 // Widget tests run on the offscreen platform unless a display is asked for explicitly.
 int main(int argc, char** argv) {
-    isolateUserFolders();
+    const UserFolders folders;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -6,7 +6,7 @@
 
 // Plain tests get an event loop (timers, sockets, D-Bus) but no widgets.
 int main(int argc, char** argv) {
-    isolateUserFolders();
+    const UserFolders folders;
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
