@@ -3,6 +3,7 @@
 #include "config/ConfigureDialog.h"
 #include "config/GroupsDialog.h"
 #include "config/TweakDialog.h"
+#include "look/Pictures.h"
 #include "support/Screenshot.h"
 
 #include <QLabel>
@@ -37,9 +38,10 @@ protected:
                      line("Americas", "a06a10a11a13")});
     }
 
-    static void expectPicture(const QImage& image, QWidget* window, const char* name) {
-        EXPECT_GT(Screenshot::colourCount(Screenshot::partOf(image, window, Controls::find(window, name))), 8)
-            << name;
+    static void expectPicture(const QImage& image, QWidget* window, const char* name, const char* path,
+                              QSize size) {
+        Screenshot::expectShowsPicture(image, window, Controls::find<QLabel>(window, name),
+                                       Pictures::Picture(path, size));
     }
 };
 
@@ -51,7 +53,7 @@ TEST_F(ConfigScreenshot, ConfigurationDialogOnBothPages) {
     sites->setCurrentIndex(sites->model()->index(3, 0));
     const QImage sitesPage = Screenshot::take(&dialog, "configure-sites.png");
 
-    expectPicture(sitesPage, &dialog, "imgSites");
+    expectPicture(sitesPage, &dialog, "imgSites", ":/pictures/config-sites.svg", QSize(38, 38));
     EXPECT_GT(Screenshot::countColour(Screenshot::partOf(sitesPage, &dialog, sites->viewport()),
                                       QColor(170, 192, 234)),
               100);
@@ -62,8 +64,8 @@ TEST_F(ConfigScreenshot, ConfigurationDialogOnBothPages) {
 
     Controls::find<QTabWidget>(&dialog, "pageConfig")->setCurrentIndex(1);
     const QImage connectionPage = Screenshot::take(&dialog, "configure-connection.png");
-    expectPicture(connectionPage, &dialog, "imgSpeed");
-    expectPicture(connectionPage, &dialog, "imgProxy");
+    expectPicture(connectionPage, &dialog, "imgSpeed", ":/pictures/config-speed.svg", QSize(32, 32));
+    expectPicture(connectionPage, &dialog, "imgProxy", ":/pictures/config-proxy.svg", QSize(33, 33));
     for (const char* name : {"editProxyAddress", "editProxyPort"}) {
         QWidget* edit = Controls::find(&dialog, name);
         EXPECT_EQ(QColor(Screenshot::pixelOf(connectionPage, &dialog, edit, edit->rect().center())),
@@ -77,7 +79,7 @@ TEST_F(ConfigScreenshot, GroupsDialog) {
     dialog.show();
     Controls::find<QListWidget>(&dialog, "lstGroups")->setCurrentRow(1);
     const QImage image = Screenshot::take(&dialog, "groups.png");
-    expectPicture(image, &dialog, "Image2");
+    expectPicture(image, &dialog, "Image2", ":/pictures/groups.svg", QSize(38, 38));
     Screenshot::expectTextsFit(&dialog);
 }
 
@@ -86,7 +88,7 @@ TEST_F(ConfigScreenshot, TweakDialog) {
     TfmTweak dialog(nullptr);
     dialog.show();
     const QImage image = Screenshot::take(&dialog, "tweak.png");
-    expectPicture(image, &dialog, "Image4");
+    expectPicture(image, &dialog, "Image4", ":/pictures/tweak.svg", QSize(32, 32));
     auto* level = Controls::find<QLabel>(&dialog, "lblTweak");
     EXPECT_EQ(level->text(), QStringLiteral("Tweak Value: 3"));
     EXPECT_GT(Screenshot::countColour(Screenshot::partOf(image, &dialog, level), QColor(0, 0, 255)), 0);

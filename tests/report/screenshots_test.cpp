@@ -1,3 +1,4 @@
+#include "look/Pictures.h"
 #include "report/ReportFixture.h"
 #include "support/Screenshot.h"
 
@@ -64,7 +65,8 @@ TEST_F(ReportScreenshot, SortedLogWithASelectedRow) {
         EXPECT_EQ(darkest, PanelGrey.lightness()) << name;
         EXPECT_GE(lightest, 220) << name;
     }
-    EXPECT_GT(Screenshot::colourCount(Screenshot::partOf(image, window.get(), control<QLabel>("imgTip"))), 8);
+    Screenshot::expectShowsPicture(image, window.get(), control<QLabel>("imgTip"),
+                                   Pictures::Picture(":/pictures/report-tip.svg", QSize(54, 43)));
 
     // Every tip fits its fixed label.
     for (int tip = 0; tip < 4; ++tip) {

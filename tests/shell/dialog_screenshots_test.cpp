@@ -1,4 +1,5 @@
 #include "look/About.h"
+#include "look/Pictures.h"
 #include "look/QuickHelp.h"
 #include "look/Resources.h"
 #include "support/Screenshot.h"
@@ -19,7 +20,8 @@ TEST(DialogScreenshot, AboutBox) {
     about.show();
     const QImage image = Screenshot::take(&about, "about.png");
 
-    EXPECT_GT(Screenshot::colourCount(Screenshot::partOf(image, &about, child(&about, "imgRAS"))), 8);
+    Screenshot::expectShowsPicture(image, &about, static_cast<QLabel*>(child(&about, "imgRAS")),
+                                   Pictures::Picture(Pictures::Ras, QSize(54, 43)));
     EXPECT_GT(Screenshot::countColour(Screenshot::partOf(image, &about, child(&about, "lblVersion")),
                                       QColor(255, 0, 0)),
               0);

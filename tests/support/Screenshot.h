@@ -9,12 +9,13 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
-#include <QSet>
+#include <QPixmap>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace Screenshot {
@@ -62,15 +63,35 @@ inline int countColour(const QImage& part, QColor colour) {
     return count;
 }
 
-// How many colours the picture has: a drawing shows several, an empty place one or two.
-inline int colourCount(const QImage& part) {
-    QSet<QRgb> colours;
-    for (int y = 0; y < part.height(); ++y) {
-        for (int x = 0; x < part.width(); ++x) {
-            colours.insert(part.pixel(x, y));
+// The picture label shows in the window's picture `image` is `expected`: the window is drawn again
+// with expected in place of the label's own picture and the label's part of both renderings compared,
+// so that another drawing, another size or an empty place fails. Antialiasing may differ a little.
+inline void expectShowsPicture(const QImage& image, QWidget* window, QLabel* label, const QPixmap& expected) {
+    ASSERT_NE(label, nullptr);
+    const QString name = label->objectName();
+    const QPixmap own = label->pixmap();
+    EXPECT_EQ(own.deviceIndependentSize(), expected.deviceIndependentSize()) << name.toStdString();
+    label->setPixmap(expected);
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+    }
+    const QImage drawn = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    label->setPixmap(own);
+    const QImage shown = partOf(image, window, label);
+    const QImage wanted = partOf(drawn, window, label);
+    ASSERT_EQ(shown.size(), wanted.size()) << name.toStdString();
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb a = shown.pixel(x, y), b = wanted.pixel(x, y);
+            const int difference = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                             std::abs(qBlue(a) - qBlue(b))});
+            differing += difference > 24 ? 1 : 0;
         }
     }
-    return int(colours.size());
+    EXPECT_LE(differing, shown.width() * shown.height() / 100)
+        << name.toStdString() << ": " << differing << " of " << shown.width() * shown.height()
+        << " pixels differ from the expected picture";
 }
 
 // The darkest and the lightest pixel of the picture, by lightness (0 black to 255 white).
