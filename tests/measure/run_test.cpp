@@ -1,8 +1,8 @@
 #include "measure/Performance.h"
 #include "measure/RunFixture.h"
+#include "support/ClosedPort.h"
 
 #include <QDir>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -267,7 +267,7 @@ TEST_P(RunFailure, EndsTheRunWithOneMessage) {
     f.addSite("a02", 36864, testFile(36864));
     f.addSite("a04", 36864, testFile(36864));
     f.addSite("a05", 36864, testFile(36864));
-    QTcpServer closed;
+    const ClosedPort closed;
     switch (c.third) {
     case Third::ServerError:
         f.addSite("a03", 36864, FixtureResponse::fail(500, "Internal Trouble"));
@@ -277,13 +277,9 @@ TEST_P(RunFailure, EndsTheRunWithOneMessage) {
         break;
     case Third::UnknownSite:
         break;
-    case Third::Refused: {
-        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-        const QByteArray host = "127.0.0.1:" + QByteArray::number(closed.serverPort());
-        closed.close();
-        f.addSiteAt("a03", host, 36864);
+    case Third::Refused:
+        f.addSiteAt("a03", "127.0.0.1:" + QByteArray::number(closed.port()), 36864);
         break;
-    }
     case Third::EmptyBody:
         f.addSite("a03", 36864, FixtureResponse::empty());
         break;

@@ -2,16 +2,13 @@
 
 #include "http_support.h"
 
+#include "support/ClosedPort.h"
 #include "support/FixtureHttpServer.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QFile>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -24,35 +21,6 @@ void setUpClient(THttpCli& http) {
     http.Agent = TestAgent;
     http.Accept = TestAccept;
 }
-
-// A 127.0.0.1 port that refuses connections for as long as this lives: bound but never listening, so
-// no other test can take it meanwhile.
-class ClosedPort {
-public:
-    ClosedPort() {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
-            port = ntohs(addr.sin_port);
-        }
-    }
-    ~ClosedPort() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    ClosedPort(const ClosedPort&) = delete;
-    ClosedPort& operator=(const ClosedPort&) = delete;
-
-    quint16 port = 0;
-
-private:
-    int m_fd = -1;
-};
 
 // 100,000 zero bytes in gzip: 132 bytes on the wire.
 const QByteArray GzipOfZeros = QByteArray::fromHex(
@@ -283,7 +251,7 @@ TEST_P(HttpFailure, GivesNoDocumentEventAndTheStatusWithItsReason) {
     const ClosedPort closed;
     const auto expand = [&](const char* text) {
         return fill(QString::fromLatin1(text), server)
-            .replace(QStringLiteral("{closed}"), QString::number(closed.port));
+            .replace(QStringLiteral("{closed}"), QString::number(closed.port()));
     };
     THttpCli http;
     setUpClient(http);
