@@ -2,8 +2,10 @@
 
 #include "platform/Errors.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -98,6 +100,77 @@ struct Failure {
 };
 
 const QString ResolveFailure = QStringLiteral("can't resolve hostname to IP address");
+const QString UnfitUrlFailure = QStringLiteral("the site's address holds a character that no URL may hold");
+const QString HeadersTooLargeFailure = QStringLiteral("the server's headers were too large");
+
+// A blank or a control character has no place in a URL: libcurl would cut the text at a NUL and fetch
+// another file, and a CR or LF would reach the request as a line of its own.
+bool holdsUnfitCharacter(const QString& url) {
+    return std::any_of(url.cbegin(), url.cend(),
+                       [](QChar c) { return c.unicode() <= 0x20 || c.unicode() == 0x7f; });
+}
+
+// The port that a proxy text ("host", "host:port", "http://host:port/") names: nullopt when it names
+// none, else its digits as written (which may be no valid port).
+std::optional<QString> namedProxyPort(const QString& proxy) {
+    QString authority = proxy;
+    const qsizetype schemeEnd = authority.indexOf(QStringLiteral("://"));
+    if (schemeEnd >= 0) {
+        authority = authority.mid(schemeEnd + 3);
+    }
+    const qsizetype pathAt = authority.indexOf(QRegularExpression(QStringLiteral("[/?#]")));
+    if (pathAt >= 0) {
+        authority.truncate(pathAt);
+    }
+    authority = authority.mid(authority.lastIndexOf(QLatin1Char('@')) + 1);
+    // An IPv6 literal holds colons of its own: the port follows its closing bracket.
+    const qsizetype colonAt = authority.lastIndexOf(QLatin1Char(':'));
+    if (colonAt < 0 || colonAt < authority.lastIndexOf(QLatin1Char(']'))) {
+        return std::nullopt;
+    }
+    const QString port = authority.mid(colonAt + 1);
+    if (port.isEmpty()) {
+        return std::nullopt;
+    }
+    return port;
+}
+
+// 1 to 65535, written in decimal digits; 0 otherwise.
+long validPort(const QString& text) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+    if (!digits.match(text).hasMatch()) {
+        return 0;
+    }
+    const long port = text.toLong();
+    return port >= 1 && port <= 65535 ? port : 0;
+}
+
+QString invalidProxyPortFailure(const QString& text) {
+    return QStringLiteral("the proxy port \"%1\" is not a number from 1 to 65535").arg(text);
+}
+
+QString shortenedReason(QString reason) {
+    if (reason.size() > THttpCli::MaxReasonLength) {
+        reason.truncate(THttpCli::MaxReasonLength);
+        reason += QChar(0x2026); // "…"
+    }
+    return reason;
+}
+
+// The transfer codings of a "Transfer-Encoding:" header line, or nothing for any other line.
+std::optional<QList<QByteArray>> transferCodings(const QByteArray& line) {
+    static const QByteArray name = "transfer-encoding:";
+    if (line.size() < name.size() || line.left(name.size()).toLower() != name) {
+        return std::nullopt;
+    }
+    QList<QByteArray> codings;
+    for (const QByteArray& coding : line.mid(name.size()).split(',')) {
+        if (!coding.trimmed().isEmpty()) {
+            codings.append(coding.trimmed());
+        }
+    }
+    return codings;
+}
 
 } // namespace
 
@@ -129,7 +202,7 @@ private:
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
     std::unordered_map<curl_socket_t, Watch> m_watches;
     QTimer m_curlTimer;
-    QTimer m_stallTimer;
+    QTimer m_stallTimer; // ticks while a request runs: the stall check
     QTimer m_failTimer;
 
     // One request's state.
@@ -141,7 +214,16 @@ private:
     QPointer<QIODevice> m_stream;
     bool m_docBegun = false;
     bool m_connected = false;
-    QElapsedTimer m_lastActivity;
+    bool m_inBody = false; // the latest response's headers have ended
+    // Header and body bytes received, and what that count was at moments of the latest StallTimeout
+    // and a little more, oldest first, since the connection stood.
+    struct Checkpoint {
+        qint64 at; // ms on m_clock
+        qint64 bytes;
+    };
+    QElapsedTimer m_clock;
+    qint64 m_wireBytes = 0;
+    std::deque<Checkpoint> m_checkpoints;
     qint64 m_pendingBytes = 0;
     std::vector<char> m_pendingData; // only with a stream
     int m_lineStatus = 0;            // the status of the latest status line
@@ -178,7 +260,6 @@ THttpCli::Transfer::Transfer(THttpCli* q)
     curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &Transfer::onTimer);
     curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
     m_curlTimer.setSingleShot(true);
-    m_stallTimer.setSingleShot(true);
     m_failTimer.setSingleShot(true);
     m_failTimer.setInterval(0);
     QObject::connect(&m_curlTimer, &QTimer::timeout, q, [this] { onCurlTimer(); });
@@ -210,6 +291,9 @@ void THttpCli::Transfer::start() {
     m_stream = m_q->RcvdStream;
     m_docBegun = false;
     m_connected = false;
+    m_inBody = false;
+    m_wireBytes = 0;
+    m_checkpoints.clear();
     m_pendingBytes = 0;
     m_pendingData.clear();
     m_lineStatus = 0;
@@ -223,7 +307,11 @@ void THttpCli::Transfer::start() {
     reasonPhrase.clear();
     received = 0;
 
-    const ParsedUrl url = parseUrl(m_q->URL.trimmed().toUtf8());
+    if (holdsUnfitCharacter(m_q->URL)) {
+        failSoon({ConnectionFailureStatus, UnfitUrlFailure});
+        return;
+    }
+    const ParsedUrl url = parseUrl(m_q->URL.toUtf8());
     const QString proxyText = m_q->Proxy.trimmed();
     // Through a proxy the proxy resolves the URL's host, not we.
     if (!url.ok || (proxyText.isEmpty() && isReservedInvalidName(url.host))) {
@@ -232,18 +320,18 @@ void THttpCli::Transfer::start() {
     }
     QByteArray proxyUrl; // empty: direct, whatever the environment's proxy variables say
     if (!proxyText.isEmpty()) {
+        // Port 0 or one above 65535 would otherwise end at port 80 or at "can't resolve".
+        const std::optional<QString> named = namedProxyPort(proxyText);
+        const QString portText = named ? *named : m_q->ProxyPort.trimmed();
+        const long port = validPort(portText);
+        if (port == 0) {
+            failSoon({ConnectionFailureStatus, invalidProxyPortFailure(portText)});
+            return;
+        }
         const ParsedUrl proxy = parseUrl(proxyText.toUtf8());
         if (!proxy.ok || isReservedInvalidName(proxy.host)) {
             failSoon({ConnectionFailureStatus, ResolveFailure});
             return;
-        }
-        bool numeric = false;
-        long port = proxy.port;
-        if (port == 0) {
-            port = m_q->ProxyPort.trimmed().toLong(&numeric);
-            if (!numeric || port < 1 || port > 65535) {
-                port = 80;
-            }
         }
         proxyUrl = "http://" + proxy.host + ":" + QByteArray::number(port);
     }
@@ -251,8 +339,10 @@ void THttpCli::Transfer::start() {
         failSoon({ConnectionFailureStatus, QStringLiteral("can't start the request")});
         return;
     }
-    m_lastActivity.start();
-    m_stallTimer.start(g_stallTimeout);
+    m_clock.start();
+    // Sixty looks per window: a stall shows within a sixtieth of the window.
+    m_stallTimer.start(
+        std::max<std::chrono::milliseconds>(g_stallTimeout / 60, std::chrono::milliseconds(10)));
 }
 
 void THttpCli::Transfer::failSoon(const Failure& failure) {
@@ -289,6 +379,10 @@ bool THttpCli::Transfer::configure(const ParsedUrl& url, const QByteArray& proxy
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(MaxRedirects));
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    // The test file's bytes are those on the wire: nothing is inflated. Chunked framing is still taken
+    // off by libcurl; any other transfer coding is refused in onHeader.
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, nullptr);
+    curl_easy_setopt(e, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, m_headers);
     curl_easy_setopt(e, CURLOPT_PROXYHEADER, m_proxyHeaders);
     curl_easy_setopt(e, CURLOPT_HEADEROPT, static_cast<long>(CURLHEADER_SEPARATE));
@@ -370,9 +464,23 @@ int THttpCli::Transfer::onTimer(CURLM*, long timeoutMs, void* userp) {
 size_t THttpCli::Transfer::onHeader(char* buffer, size_t size, size_t count, void* userp) {
     auto* t = static_cast<Transfer*>(userp);
     const size_t length = size * count;
-    t->m_lastActivity.start();
+    t->m_wireBytes += static_cast<qint64>(length);
     const QByteArray line = QByteArray::fromRawData(buffer, static_cast<qsizetype>(length));
+    if (line == "\r\n" || line == "\n") {
+        t->m_inBody = true;
+    }
+    if (const std::optional<QList<QByteArray>> codings = transferCodings(line)) {
+        for (const QByteArray& coding : *codings) {
+            if (coding.toLower() != "chunked") {
+                t->m_failure = Failure{ConnectionFailureStatus,
+                                       QStringLiteral("the server sent an unsupported transfer coding: ") +
+                                           QString::fromLatin1(coding)};
+                return 0;
+            }
+        }
+    }
     if (line.startsWith("HTTP/")) {
+        t->m_inBody = false;
         // "HTTP/1.0 404 Not Found": every response of a redirect chain starts with one.
         const qsizetype codeAt = line.indexOf(' ');
         const QByteArray rest = codeAt < 0 ? QByteArray() : line.mid(codeAt + 1).trimmed();
@@ -391,7 +499,8 @@ size_t THttpCli::Transfer::onHeader(char* buffer, size_t size, size_t count, voi
 size_t THttpCli::Transfer::onBody(char* buffer, size_t size, size_t count, void* userp) {
     auto* t = static_cast<Transfer*>(userp);
     const size_t length = size * count;
-    t->m_lastActivity.start();
+    t->m_wireBytes += static_cast<qint64>(length);
+    t->m_inBody = true;
     t->m_pendingBytes += static_cast<qint64>(length);
     if (t->m_stream) {
         t->m_pendingData.insert(t->m_pendingData.end(), buffer, buffer + length);
@@ -401,8 +510,10 @@ size_t THttpCli::Transfer::onBody(char* buffer, size_t size, size_t count, void*
 
 int THttpCli::Transfer::onConnected(void* userp, char*, char*, int, int) {
     auto* t = static_cast<Transfer*>(userp);
-    t->m_connected = true;
-    t->m_lastActivity.start();
+    if (!t->m_connected) {
+        t->m_connected = true;
+        t->m_checkpoints.push_back({t->m_clock.elapsed(), t->m_wireBytes});
+    }
     return CURL_PREREQFUNC_OK;
 }
 
@@ -424,14 +535,29 @@ void THttpCli::Transfer::onStallCheck() {
     if (!m_busy || !m_easy) {
         return;
     }
-    const qint64 quiet = m_lastActivity.elapsed();
-    if (!m_connected || quiet < g_stallTimeout.count()) {
-        // Still connecting (libcurl's connect limit applies), or bytes came meanwhile.
-        m_stallTimer.start(m_connected ? g_stallTimeout - std::chrono::milliseconds(quiet) : g_stallTimeout);
+    if (!m_connected) {
+        return; // libcurl's connect limit applies
+    }
+    const qint64 now = m_clock.elapsed();
+    const qint64 window = g_stallTimeout.count();
+    m_checkpoints.push_back({now, m_wireBytes});
+    // The newest checkpoint that lies a whole window back (or the oldest, while the transfer is younger).
+    while (m_checkpoints.size() > 1 && m_checkpoints[1].at <= now - window) {
+        m_checkpoints.pop_front();
+    }
+    const Checkpoint& from = m_checkpoints.front();
+    if (now - from.at < window) {
         return;
     }
-    m_failure = Failure{ConnectionFailureStatus,
-                        QStringLiteral("no data received for ") + durationText(g_stallTimeout)};
+    // Against the window rather than the time since that checkpoint, so that a late tick is no stall.
+    const qint64 came = m_wireBytes - from.bytes;
+    if (came * 1000 >= qint64(MinTransferRate) * window) {
+        return;
+    }
+    const QString reason =
+        came == 0 ? QStringLiteral("no data received for ")
+                  : QStringLiteral("the transfer stalled: under %1 bytes a second for ").arg(MinTransferRate);
+    m_failure = Failure{ConnectionFailureStatus, reason + durationText(g_stallTimeout)};
     endTransfer();
     m_ended = true;
     afterAction();
@@ -510,7 +636,18 @@ Failure THttpCli::Transfer::failureOf(CURLcode result) const {
         return {ConnectionFailureStatus, QStringLiteral("connection closed after %1 of %2 bytes")
                                              .arg(received)
                                              .arg(static_cast<qint64>(m_contentLength))};
+    case CURLE_OUT_OF_MEMORY:
+        // libcurl's limit on one header line; a body does not end here.
+        if (m_connected && !m_inBody) {
+            return {ConnectionFailureStatus, HeadersTooLargeFailure};
+        }
+        break;
     case CURLE_RECV_ERROR:
+        // libcurl's limit on all the headers together.
+        if (!m_inBody && m_curlError.startsWith(QStringLiteral("Too large response headers"))) {
+            return {ConnectionFailureStatus, HeadersTooLargeFailure};
+        }
+        [[fallthrough]];
     case CURLE_SEND_ERROR:
         return {ConnectionFailureStatus,
                 QStringLiteral("connection lost: ") + (m_osErrno ? systemErrorText(m_osErrno) : m_curlError)};
@@ -522,9 +659,10 @@ Failure THttpCli::Transfer::failureOf(CURLcode result) const {
         }
         [[fallthrough]];
     default:
-        return {ConnectionFailureStatus,
-                m_curlError.isEmpty() ? QString::fromUtf8(curl_easy_strerror(result)) : m_curlError};
+        break;
     }
+    return {ConnectionFailureStatus,
+            m_curlError.isEmpty() ? QString::fromUtf8(curl_easy_strerror(result)) : m_curlError};
 }
 
 void THttpCli::Transfer::complete(const QPointer<THttpCli>& alive) {
@@ -534,7 +672,7 @@ void THttpCli::Transfer::complete(const QPointer<THttpCli>& alive) {
         failure = failureOf(m_result);
     }
     statusCode = failure ? failure->status : m_lineStatus;
-    reasonPhrase = failure ? failure->reason : m_lineReason;
+    reasonPhrase = shortenedReason(failure ? failure->reason : m_lineReason);
 
     // Whatever a handler does (even throw), the client ends up idle.
     struct Idle {

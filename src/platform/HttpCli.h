@@ -13,7 +13,8 @@
 // A failure carries the status (404 for a connection that could not be made or was lost, or for a
 // timeout; the redirect's own status for a redirect not followed: more than MaxRedirects, or to another
 // protocol than http and https) and a reason phrase for the user; a response of status 400 or more gives
-// no document event.
+// no document event. 404 also stands for what the client refuses: a URL with a blank or a control
+// character, a proxy port that is no port, a transfer coding other than chunked, headers too large.
 // A failure after the document began (a body cut short, a stall) gives no OnDocEnd. An empty body
 // gives no document event and no failure. OnDocEnd is emitted while the client still counts as busy,
 // so a Get() from its handler is refused; start the next request later (after OnRequestDone).
@@ -36,7 +37,10 @@ public:
 
     // What the client gives up after. Tests may shorten them with setTimeoutsForTesting().
     static constexpr std::chrono::milliseconds ConnectTimeout{30000}; // until the connection stands
-    static constexpr std::chrono::milliseconds StallTimeout{60000};   // without a byte received
+    // A transfer (headers included) that brings fewer than MinTransferRate bytes a second over a whole
+    // StallTimeout has stalled; a 9,600 bit/s modem brings about ten times that.
+    static constexpr std::chrono::milliseconds StallTimeout{60000};
+    static constexpr int MinTransferRate = 100;
     static constexpr int MaxRedirects = 10;
     // The status reported when no status line came: unresolvable host, refused connection, timeout, ...
     static constexpr int ConnectionFailureStatus = 404;
@@ -44,6 +48,9 @@ public:
     static constexpr int BusyStatus = 0;
     // Bytes libcurl reads per chunk at most: fewer, larger chunks on fast links.
     static constexpr long ReceiveBufferSize = 512 * 1024;
+    // A reason phrase longer than this is cut there and ends in "…", so that a message box holding it
+    // still fits on the screen.
+    static constexpr int MaxReasonLength = 200;
 
     explicit THttpCli(QObject* parent = nullptr);
     ~THttpCli() override;
@@ -51,9 +58,10 @@ public:
     THttpCli& operator=(const THttpCli&) = delete;
 
     // The request's settings, read by Get().
-    QString URL;              // "http://host[:port]/path"; a missing scheme means http
+    QString URL;              // "http://host[:port]/path"; a missing scheme means http; no blank
+                              // nor control character anywhere
     QString Proxy;            // empty: direct; else "host", "host:port" or "http://host:port"
-    QString ProxyPort = "80"; // decimal; used when Proxy names no port (80 when it is no valid port)
+    QString ProxyPort = "80"; // decimal; used when Proxy names no port; must then be 1 to 65535
     QString Agent;            // the User-Agent header; empty: none
     QString Accept;           // the Accept header; empty: none
     bool NoCache = false;     // true adds "Pragma: no-cache"

@@ -1,8 +1,8 @@
 #include "measure/Performance.h"
 #include "measure/RunFixture.h"
+#include "support/ClosedPort.h"
 
 #include <QDir>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -231,12 +231,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunRequest,
 // ---------------------------------------------------------------------------------------------------
 // A failure at the third of five sites ends the run with one message and no log line.
 
-enum class Third { ServerError, NoSuchFile, UnknownSite, Refused, EmptyBody, CutShort };
+enum class Third {
+    ServerError,
+    NoSuchFile,
+    UnknownSite,
+    Refused,
+    EmptyBody,
+    CutShort,
+    LongReason,
+    LineBreakInHost,
+    BlankInFileName,
+    NulInFileName
+};
 
 struct FailureCase {
     const char* label;
     Third third;
-    const char* reason; // the reason phrase shown; nullptr: whatever the client says, not empty
+    const char* reason; // the reason phrase shown (UTF-8); nullptr: whatever the client says, not empty
     int requests;       // that reached the server
 };
 void PrintTo(const FailureCase& c, std::ostream* os) {
@@ -245,6 +256,10 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 
 class RunFailure : public ::testing::TestWithParam<FailureCase> {};
 
+// The first 200 characters of the server's reason phrase, and an ellipsis.
+const std::string LongReasonShown = std::string(200, 'z') + "\u2026";
+const char* const UnfitAddress = "the site's address holds a character that no URL may hold";
+
 TEST_P(RunFailure, EndsTheRunWithOneMessage) {
     const FailureCase& c = GetParam();
     RunFixture f;
@@ -252,7 +267,7 @@ TEST_P(RunFailure, EndsTheRunWithOneMessage) {
     f.addSite("a02", 36864, testFile(36864));
     f.addSite("a04", 36864, testFile(36864));
     f.addSite("a05", 36864, testFile(36864));
-    QTcpServer closed;
+    const ClosedPort closed;
     switch (c.third) {
     case Third::ServerError:
         f.addSite("a03", 36864, FixtureResponse::fail(500, "Internal Trouble"));
@@ -262,18 +277,27 @@ TEST_P(RunFailure, EndsTheRunWithOneMessage) {
         break;
     case Third::UnknownSite:
         break;
-    case Third::Refused: {
-        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-        const QByteArray host = "127.0.0.1:" + QByteArray::number(closed.serverPort());
-        closed.close();
-        f.addSiteAt("a03", host, 36864);
+    case Third::Refused:
+        f.addSiteAt("a03", "127.0.0.1:" + QByteArray::number(closed.port()), 36864);
         break;
-    }
     case Third::EmptyBody:
         f.addSite("a03", 36864, FixtureResponse::empty());
         break;
     case Third::CutShort:
         f.addSite("a03", 36864, testFile(36864).resetAfter(8192));
+        break;
+    case Third::LongReason:
+        f.addSite("a03", 36864, FixtureResponse::fail(503, QByteArray(21000, 'z')));
+        break;
+    case Third::LineBreakInHost:
+        f.addSiteAt("a03", f.server.address().toLatin1() + "\r\nX-Evil: 1", 36864);
+        break;
+    case Third::BlankInFileName:
+    case Third::NulInFileName:
+        // Cut at the blank or the NUL, the address would fetch a file that is there.
+        f.addSite("a03", 36864, testFile(36864));
+        SiteTable.Records[SiteTable.Count - 1].FileName.setText(
+            c.third == Third::BlankInFileName ? QByteArray("a03.bin ") : QByteArray("a03.bin\0.exe", 11));
         break;
     }
     f.writeGroup("a01a02a03a04a05");
@@ -285,7 +309,7 @@ TEST_P(RunFailure, EndsTheRunWithOneMessage) {
         ASSERT_EQ(f.view.failures.size(), press);
         const QString& failure = f.view.failures.last();
         if (c.reason != nullptr) {
-            EXPECT_EQ(failure, FailurePrefix + QString::fromLatin1(c.reason));
+            EXPECT_EQ(failure, FailurePrefix + QString::fromUtf8(c.reason));
         } else {
             EXPECT_TRUE(failure.startsWith(FailurePrefix)) << failure.toStdString();
             EXPECT_GT(failure.size(), FailurePrefix.size());
@@ -316,7 +340,12 @@ INSTANTIATE_TEST_SUITE_P(
                                   2},
                       FailureCase{"Refused", Third::Refused, nullptr, 2},
                       FailureCase{"EmptyBody", Third::EmptyBody, "the server sent an empty test file", 3},
-                      FailureCase{"CutShort", Third::CutShort, nullptr, 3}),
+                      FailureCase{"CutShort", Third::CutShort, nullptr, 3},
+                      FailureCase{"LongReason", Third::LongReason, LongReasonShown.c_str(), 3},
+                      // Refused before any request.
+                      FailureCase{"LineBreakInHost", Third::LineBreakInHost, UnfitAddress, 2},
+                      FailureCase{"BlankInFileName", Third::BlankInFileName, UnfitAddress, 2},
+                      FailureCase{"NulInFileName", Third::NulInFileName, UnfitAddress, 2}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------------------------------

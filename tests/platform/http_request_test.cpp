@@ -2,16 +2,13 @@
 
 #include "http_support.h"
 
+#include "support/ClosedPort.h"
 #include "support/FixtureHttpServer.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QFile>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -25,18 +22,11 @@ void setUpClient(THttpCli& http) {
     http.Accept = TestAccept;
 }
 
-// A 127.0.0.1 port that nothing listens on (bound, then let go).
-quint16 closedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
+// 100,000 zero bytes in gzip: 132 bytes on the wire.
+const QByteArray GzipOfZeros = QByteArray::fromHex(
+    "1f8b0800000000000203edc13101000000c2a0f54f6d0d0fa00000000000000000000000000000000000000000000000"
+    "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+    "000000000000000000000000000000000000000000000000008057037d9511d4a0860100");
 
 QString fill(QString text, const FixtureHttpServer& server) {
     return text.replace(QStringLiteral("{port}"), QString::number(server.port()));
@@ -50,7 +40,9 @@ struct RequestCase {
     const char* proxy; // empty: direct
     const char* proxyPort;
     bool noCache;
-    const char* expected; // the whole request, {port} filled in
+    const char* expected;         // the whole request, {port} filled in
+    const char* agent = nullptr;  // nullptr: the program's
+    const char* accept = nullptr; // nullptr: the program's
 };
 void PrintTo(const RequestCase& c, std::ostream* out) {
     *out << c.name;
@@ -65,6 +57,12 @@ TEST_P(HttpRequestBytes, AreExactlyTheRequestLineAndThreeHeaders) {
     server.route(QStringLiteral("/x.bin"), FixtureResponse::body("abc"));
     THttpCli http;
     setUpClient(http);
+    if (c.agent) {
+        http.Agent = QString::fromLatin1(c.agent);
+    }
+    if (c.accept) {
+        http.Accept = QString::fromLatin1(c.accept);
+    }
     http.URL = fill(QString::fromLatin1(c.url), server);
     http.Proxy = fill(QString::fromLatin1(c.proxy), server);
     http.ProxyPort = fill(QString::fromLatin1(c.proxyPort), server);
@@ -97,6 +95,12 @@ const std::string Port80Expected =
     "\r\n";
 const std::string NoCacheExpected =
     std::string("GET /x.bin HTTP/1.0\r\nHost: 127.0.0.1:{port}\r\n") + Headers + "Pragma: no-cache\r\n\r\n";
+// A CR or LF in a value becomes a blank: the value stays on its own line.
+const std::string CleanedHeadersExpected = "GET /x.bin HTTP/1.0\r\nHost: 127.0.0.1:{port}\r\n"
+                                           "Accept: */* X-Other: 2 \r\n"
+                                           "User-Agent: Quorizer  X-Injected: 1\r\n\r\n";
+// Empty values: neither header, not even libcurl's own "Accept: */*".
+const std::string NoHeadersExpected = "GET /x.bin HTTP/1.0\r\nHost: 127.0.0.1:{port}\r\n\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HttpRequestBytes,
@@ -110,7 +114,14 @@ INSTANTIATE_TEST_SUITE_P(
                     ProxyPortExpected.c_str()},
         RequestCase{"ProxyAsUrlAndPort80", "http://www.quorizer.com:80/x.bin", "http://127.0.0.1:{port}", "1",
                     false, Port80Expected.c_str()},
-        RequestCase{"NoCache", "http://127.0.0.1:{port}/x.bin", "", "0", true, NoCacheExpected.c_str()}),
+        RequestCase{"NoCache", "http://127.0.0.1:{port}/x.bin", "", "0", true, NoCacheExpected.c_str()},
+        // The port that the proxy names counts; the setting is not even looked at then.
+        RequestCase{"ProxyNamesPortSettingZero", "http://www.quorizer.com/test/file.zip", "127.0.0.1:{port}",
+                    "0", false, ProxyExpected.c_str()},
+        RequestCase{"LineBreaksInAgentAndAccept", "http://127.0.0.1:{port}/x.bin", "", "0", false,
+                    CleanedHeadersExpected.c_str(), "Quorizer\r\nX-Injected: 1", "*/*\nX-Other: 2\r"},
+        RequestCase{"EmptyAgentAndAccept", "http://127.0.0.1:{port}/x.bin", "", "0", false,
+                    NoHeadersExpected.c_str(), "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------------
@@ -172,18 +183,37 @@ INSTANTIATE_TEST_SUITE_P(
                      3 * 1024 * 1024 + 17, 0},
         DocumentCase{"OtherSuccessStatus",
                      FixtureResponse::body("partial").status(203, "Non-Authoritative Information"), 7, 0},
+        // The highest status that is no failure.
+        DocumentCase{"Status399", FixtureResponse::body("just below").status(399, "Whatever"), 10, 0},
+        // The one transfer coding taken: its framing is not part of the document.
+        DocumentCase{"ChunkedCoding", FixtureResponse::generated(10000).chunks(3000, 1ms).chunkedCoding(),
+                     10000, 0},
+        // A content coding is the file's own business: its bytes arrive as they are, not inflated.
+        DocumentCase{"ContentCodingKept", FixtureResponse::body(GzipOfZeros).header("Content-Encoding: gzip"),
+                     GzipOfZeros.size(), 0},
         DocumentCase{"ThroughThreeRedirects", FixtureResponse::generated(5000), 5000, 3},
         DocumentCase{"ThroughTenRedirects", FixtureResponse::body("ten"), 3, 10}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------------
 
+// A reason phrase of 21,000 characters, and what is shown of it: the first 200 and "…".
+const QByteArray LongPhrase = QByteArray("Gateway ").repeated(2625);
+const std::string LongPhraseShown = LongPhrase.left(200).toStdString() + "\u2026";
+
+FixtureResponse withManyHeaders(FixtureResponse response, int count, int size) {
+    for (int i = 0; i < count; ++i) {
+        response = response.header("X-Filler-" + QByteArray::number(i) + ": " + QByteArray(size, 'f'));
+    }
+    return response;
+}
+
 struct FailureCase {
     const char* name;
     const char* url;   // {port}: the fixture server's; {closed}: a port nothing listens on
     const char* proxy; // empty: direct
     int status;
-    const char* reason;
+    const char* reason; // UTF-8
 };
 void PrintTo(const FailureCase& c, std::ostream* out) {
     *out << c.name;
@@ -206,10 +236,22 @@ TEST_P(HttpFailure, GivesNoDocumentEventAndTheStatusWithItsReason) {
                      FixtureResponse::redirect(302, "/loop" + QByteArray::number(i + 1)));
     }
     server.route(QStringLiteral("/loop%1").arg(THttpCli::MaxRedirects + 1), FixtureResponse::body("too far"));
-    const quint16 closed = closedPort();
+    server.route(QStringLiteral("/bad-request"), FixtureResponse::fail(400, "Bad Request"));
+    server.route(QStringLiteral("/gzip"),
+                 FixtureResponse::body(GzipOfZeros).header("Transfer-Encoding: gzip"));
+    server.route(
+        QStringLiteral("/gzip-chunked"),
+        FixtureResponse::body(GzipOfZeros).chunkedCoding().header("Transfer-Encoding: gzip, chunked"));
+    server.route(QStringLiteral("/moved-gzip"),
+                 FixtureResponse::redirect(302, "/gzip").header("Transfer-Encoding: GZip"));
+    server.route(QStringLiteral("/long-reason"), FixtureResponse::fail(502, LongPhrase));
+    server.route(QStringLiteral("/huge-header"),
+                 FixtureResponse::body("x").header("X-Huge: " + QByteArray(1024 * 1024, 'h')));
+    server.route(QStringLiteral("/many-headers"), withManyHeaders(FixtureResponse::body("x"), 400, 1000));
+    const ClosedPort closed;
     const auto expand = [&](const char* text) {
         return fill(QString::fromLatin1(text), server)
-            .replace(QStringLiteral("{closed}"), QString::number(closed));
+            .replace(QStringLiteral("{closed}"), QString::number(closed.port()));
     };
     THttpCli http;
     setUpClient(http);
@@ -224,6 +266,7 @@ TEST_P(HttpFailure, GivesNoDocumentEventAndTheStatusWithItsReason) {
     EXPECT_EQ(recorder.outcome->reason.toStdString(), std::string(c.reason));
     EXPECT_EQ(http.StatusCode(), c.status);
     EXPECT_EQ(http.ReasonPhrase().toStdString(), std::string(c.reason));
+    EXPECT_EQ(http.RcvdCount(), 0);
     EXPECT_TRUE(http.isIdle());
 }
 
@@ -231,6 +274,19 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HttpFailure,
     ::testing::Values(
         FailureCase{"ServerError", "http://127.0.0.1:{port}/error", "", 500, "Internal Server Error"},
+        FailureCase{"BadRequest", "http://127.0.0.1:{port}/bad-request", "", 400, "Bad Request"},
+        FailureCase{"LongReasonPhrase", "http://127.0.0.1:{port}/long-reason", "", 502,
+                    LongPhraseShown.c_str()},
+        FailureCase{"GzipTransferCoding", "http://127.0.0.1:{port}/gzip", "", 404,
+                    "the server sent an unsupported transfer coding: gzip"},
+        FailureCase{"GzipBeforeChunked", "http://127.0.0.1:{port}/gzip-chunked", "", 404,
+                    "the server sent an unsupported transfer coding: gzip"},
+        FailureCase{"GzipOnARedirect", "http://127.0.0.1:{port}/moved-gzip", "", 404,
+                    "the server sent an unsupported transfer coding: GZip"},
+        FailureCase{"HugeHeaderLine", "http://127.0.0.1:{port}/huge-header", "", 404,
+                    "the server's headers were too large"},
+        FailureCase{"TooManyHeaders", "http://127.0.0.1:{port}/many-headers", "", 404,
+                    "the server's headers were too large"},
         FailureCase{"ServerErrorWithEndlessBody", "http://127.0.0.1:{port}/error-endless", "", 503,
                     "Service Unavailable"},
         FailureCase{"UnknownPath", "http://127.0.0.1:{port}/nothing-here", "", 404, "Not Found"},
@@ -249,6 +305,76 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"TooManyRedirects", "http://127.0.0.1:{port}/loop0", "", 302, "more than 10 redirects"},
         FailureCase{"RedirectToOtherProtocol", "http://127.0.0.1:{port}/to-ftp", "", 301,
                     "redirect to an unsupported protocol refused"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------------
+
+// ---------------------------------------------------------------------------------------------------
+
+struct RefusalCase {
+    const char* name;
+    QString url; // {port}: the fixture server's
+    const char* proxy;
+    const char* proxyPort;
+    const char* reason;
+};
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+QString withNul(const char* before, const char* after) {
+    return QString::fromLatin1(before) + QChar(u'\0') + QString::fromLatin1(after);
+}
+
+class HttpRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(HttpRefusal, ComesBeforeAnyConnection) {
+    const RefusalCase& c = GetParam();
+    FixtureHttpServer server;
+    // What a cut address would fetch instead.
+    server.route(QStringLiteral("/ok.bin"), FixtureResponse::body("another file"));
+    THttpCli http;
+    setUpClient(http);
+    http.URL = fill(c.url, server);
+    http.Proxy = fill(QString::fromLatin1(c.proxy), server);
+    http.ProxyPort = QString::fromLatin1(c.proxyPort);
+    HttpRecorder recorder(http);
+    http.Get();
+    ASSERT_TRUE(recorder.waitDone());
+    EXPECT_EQ(recorder.shape(), QStringLiteral("done"));
+    EXPECT_TRUE(recorder.outcome->failed);
+    EXPECT_EQ(recorder.outcome->status, 404);
+    EXPECT_EQ(recorder.outcome->reason.toStdString(), std::string(c.reason));
+    EXPECT_EQ(server.connectionCount(), 0);
+    EXPECT_TRUE(http.isIdle());
+}
+
+const char* const UnfitAddress = "the site's address holds a character that no URL may hold";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HttpRefusal,
+    ::testing::Values(
+        RefusalCase{"ProxyPortZero", QStringLiteral("http://127.0.0.1:{port}/ok.bin"), "127.0.0.1", "0",
+                    "the proxy port \"0\" is not a number from 1 to 65535"},
+        RefusalCase{"ProxyPortAbove65535", QStringLiteral("http://127.0.0.1:{port}/ok.bin"), "127.0.0.1",
+                    "65536", "the proxy port \"65536\" is not a number from 1 to 65535"},
+        RefusalCase{"ProxyPortNoNumber", QStringLiteral("http://127.0.0.1:{port}/ok.bin"), "127.0.0.1",
+                    "eighty", "the proxy port \"eighty\" is not a number from 1 to 65535"},
+        RefusalCase{"ProxyNamesPortZero", QStringLiteral("http://127.0.0.1:{port}/ok.bin"), "127.0.0.1:0",
+                    "80", "the proxy port \"0\" is not a number from 1 to 65535"},
+        RefusalCase{"ProxyUrlNamesPortAbove", QStringLiteral("http://127.0.0.1:{port}/ok.bin"),
+                    "http://127.0.0.1:70000/", "80",
+                    "the proxy port \"70000\" is not a number from 1 to 65535"},
+        RefusalCase{"CarriageReturnInHost", QStringLiteral("http://127.0.0.1\r:{port}/ok.bin"), "", "0",
+                    UnfitAddress},
+        RefusalCase{"LineFeedInPath", QStringLiteral("http://127.0.0.1:{port}/ok.bin\nX-Evil: 1"), "", "0",
+                    UnfitAddress},
+        RefusalCase{"BlankInHost", QStringLiteral("http://127.0.0.1 :{port}/ok.bin"), "", "0", UnfitAddress},
+        RefusalCase{"TrailingBlank", QStringLiteral("http://127.0.0.1:{port}/ok.bin "), "", "0",
+                    UnfitAddress},
+        RefusalCase{"NulInPath", withNul("http://127.0.0.1:{port}/ok.bin", ".exe"), "", "0", UnfitAddress},
+        RefusalCase{"NulInHost", withNul("http://127.0.0.1", ":{port}/ok.bin"), "", "0", UnfitAddress},
+        RefusalCase{"TabInPath", QStringLiteral("http://127.0.0.1:{port}/ok\t.bin"), "", "0", UnfitAddress}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------------

@@ -141,18 +141,28 @@ TEST_P(HttpTimeout, EndsARequestThatWaitsTooLong) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HttpTimeout,
-    ::testing::Values(TimeoutCase{"ConnectNeverAnswered", FixtureResponse::empty(), true, true, "done",
-                                  "connection timed out after 300 milliseconds"},
-                      TimeoutCase{"NothingAfterTheRequest", FixtureResponse::silent(), false, true, "done",
-                                  "no data received for 1 second"},
-                      TimeoutCase{"NothingAfterTheHeaders", FixtureResponse::stallAfterHeaders(), false, true,
-                                  "done", "no data received for 1 second"},
-                      TimeoutCase{"NothingAfterTheFirstChunk",
-                                  FixtureResponse::generated(200).chunks(100, 5000ms), false, true,
-                                  "begin data+ done", "no data received for 1 second"},
-                      // Longer than the limit in all, but never quiet for that long: not a stall.
-                      TimeoutCase{"SlowButSteady", FixtureResponse::generated(800).chunks(100, 200ms), false,
-                                  false, "begin data+ end done", "OK"}),
+    ::testing::Values(
+        TimeoutCase{"ConnectNeverAnswered", FixtureResponse::empty(), true, true, "done",
+                    "connection timed out after 300 milliseconds"},
+        TimeoutCase{"NothingAfterTheRequest", FixtureResponse::silent(), false, true, "done",
+                    "no data received for 1 second"},
+        // The 19 bytes of the headers are less than 100 bytes a second.
+        TimeoutCase{"NothingAfterTheHeaders", FixtureResponse::stallAfterHeaders(), false, true, "done",
+                    "the transfer stalled: under 100 bytes a second for 1 second"},
+        TimeoutCase{"NothingAfterTheFirstChunk", FixtureResponse::generated(200).chunks(100, 5000ms), false,
+                    true, "begin data+ done", "no data received for 1 second"},
+        // Longer than the limit in all, but never quiet for that long: not a stall.
+        TimeoutCase{"SlowButSteady", FixtureResponse::generated(800).chunks(100, 200ms), false, false,
+                    "begin data+ end done", "OK"},
+        // Never quiet, but a byte each 50 ms is 20 bytes a second.
+        TimeoutCase{"BodyDrip", FixtureResponse::generated(100).chunks(1, 50ms), false, true,
+                    "begin data+ done", "the transfer stalled: under 100 bytes a second for 1 second"},
+        // About 45 bytes a second of header lines, and the document never begins.
+        TimeoutCase{"HeaderDrip", FixtureResponse::body("late").headerDrip(20, 300ms), false, true, "done",
+                    "the transfer stalled: under 100 bytes a second for 1 second"},
+        // 9,600 bit/s with start and stop bits: 960 bytes a second, in eighths of a second.
+        TimeoutCase{"Modem", FixtureResponse::generated(2880).chunks(120, 125ms), false, false,
+                    "begin data+ end done", "OK"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------------

@@ -141,6 +141,19 @@ FixtureResponse FixtureResponse::header(const QByteArray& line) const {
     return r;
 }
 
+FixtureResponse FixtureResponse::chunkedCoding() const {
+    FixtureResponse r = *this;
+    r.chunkedBody = true;
+    return r;
+}
+
+FixtureResponse FixtureResponse::headerDrip(int lines, std::chrono::milliseconds delay) const {
+    FixtureResponse r = *this;
+    r.dripLines = lines;
+    r.dripDelay = delay;
+    return r;
+}
+
 QByteArray FixtureResponse::patternBytes(qint64 offset, qint64 length) {
     QByteArray out(length, Qt::Uninitialized);
     for (qint64 i = 0; i < length; ++i) {
@@ -360,12 +373,18 @@ bool FixtureHttpServer::Impl::sendBody(int fd, const FixtureResponse& response, 
         const qint64 n = std::min(piece, end - sent);
         const char* data =
             generatedBody ? pattern.constData() + sent % PatternPeriod : response.bytes.constData() + sent;
-        if (!sendAll(fd, data, n)) {
+        if (response.chunkedBody) {
+            const QByteArray size = QByteArray::number(n, 16) + "\r\n";
+            if (!sendAll(fd, size.constData(), size.size())) {
+                return false;
+            }
+        }
+        if (!sendAll(fd, data, n) || (response.chunkedBody && !sendAll(fd, "\r\n", 2))) {
             return false;
         }
         sent += n;
     }
-    return true;
+    return !response.chunkedBody || sendAll(fd, "0\r\n\r\n", 5);
 }
 
 void FixtureHttpServer::Impl::finish(int fd, bool reset) {
@@ -413,12 +432,22 @@ void FixtureHttpServer::Impl::serve(int fd) {
 
     QByteArray head =
         "HTTP/1.0 " + QByteArray::number(response.statusCode) + " " + response.reasonPhrase + "\r\n";
+    for (int i = 1; i <= response.dripLines; ++i) {
+        if (!sendAll(fd, head.constData(), head.size()) || !pause(response.dripDelay)) {
+            finish(fd, false);
+            return;
+        }
+        head = "X-Drip-" + QByteArray::number(i) + ": " + QByteArray::number(i) + "\r\n";
+    }
     const qint64 size = response.generatedSize >= 0 ? response.generatedSize : response.bytes.size();
     if (response.kind == FixtureResponse::Kind::Redirect) {
         head += "Location: " + response.location + "\r\n";
     } else if (response.kind == FixtureResponse::Kind::Body && response.contentLength &&
                !response.endlessBody) {
         head += "Content-Length: " + QByteArray::number(size) + "\r\n";
+    }
+    if (response.chunkedBody) {
+        head += "Transfer-Encoding: chunked\r\n";
     }
     for (const QByteArray& line : response.extraHeaders) {
         head += line + "\r\n";

@@ -59,6 +59,10 @@ public:
     FixtureResponse status(int code, const QByteArray& reasonPhrase) const;
     // One more header line (without CR LF).
     FixtureResponse header(const QByteArray& line) const;
+    // Sends the body with "Transfer-Encoding: chunked", each piece (see chunks()) as one chunk.
+    FixtureResponse chunkedCoding() const;
+    // Before the other header lines, `lines` lines "X-Drip-<n>: <n>", with `delay` before each.
+    FixtureResponse headerDrip(int lines, std::chrono::milliseconds delay) const;
 
     // The bytes of generated bodies: offset `offset`, `length` bytes. Not all alike, so that a lost or
     // repeated piece shows.
@@ -77,6 +81,9 @@ public:
     bool resetOnCut = false;
     QByteArray location;
     QList<QByteArray> extraHeaders;
+    bool chunkedBody = false;
+    int dripLines = 0;
+    std::chrono::milliseconds dripDelay{0};
 };
 
 struct FixtureRequest {

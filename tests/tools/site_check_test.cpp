@@ -1,10 +1,9 @@
 #include "quorizer-sites/SitesTool.h"
 #include "tools/ToolRun.h"
 
+#include "support/ClosedPort.h"
 #include "support/FixtureHttpServer.h"
 #include "support/TempDir.h"
-
-#include <QTcpServer>
 
 #include <cstring>
 #include <functional>
@@ -24,17 +23,6 @@ SiteRecord site(const QByteArray& id, const QString& host, const QByteArray& fil
     record.Id.setText(id);
     record.FileSize = size;
     return record;
-}
-
-// A port on 127.0.0.1 that nothing listens on.
-quint16 closedPort() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0)) {
-        throw std::runtime_error("cannot find a free port");
-    }
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
 }
 
 // Routes /r1 ... /rN, each redirecting to the next, the last to /f.
@@ -73,8 +61,9 @@ TEST_P(CheckTest, TellsReachabilityAndLength) {
     if (c.routes) {
         c.routes(m_server);
     }
+    const ClosedPort closed;
     const QString host =
-        c.unreachableHost ? QStringLiteral("127.0.0.1:%1").arg(closedPort()) : m_server.address();
+        c.unreachableHost ? QStringLiteral("127.0.0.1:%1").arg(closed.port()) : m_server.address();
     writeFileBytes(m_cwd.filePath("Quorizer.ste"),
                    SitesTool::EncodeSites({site("a01", host, c.file, c.size)}));
     QStringList arguments = {"check"};
