@@ -8,9 +8,11 @@
 #include "platform/MagRas.h"
 #include "shell/WindowFixture.h"
 
+#include <QHelpEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <ostream>
 
@@ -150,6 +152,15 @@ TEST_F(RunWindowTest, TheResultPanelHintWarnsOfDownloadsTooShortToRate) {
         EXPECT_EQ(window->run().tooShortForRating(), !run.tip.isEmpty());
     }
     EXPECT_EQ(dialogs.count(), 0);
+
+    // Resting the pointer on the result bar shows the hint: the bar passes the request to its panel.
+    QWidget* bar = control("pbPerformance");
+    ASSERT_NE(bar, nullptr);
+    QHelpEvent request(QEvent::ToolTip, QPoint(10, 10), bar->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(bar, &request);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), hint);
+    QToolTip::hideText();
 }
 
 TEST_F(RunWindowTest, AFailedRequestShowsOneMessageAndTheInstructions) {
