@@ -57,10 +57,6 @@ bool TryStrToInt(const QByteArray& text, qint32& value) {
     return true;
 }
 
-bool TryStrToInt64(const QByteArray& text, qint64& value) {
-    return readDecimal(text, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), value);
-}
-
 qint64 StrToSpeed(const QByteArray& text) {
     qint64 value = 0;
     if (!readDecimal(text, std::numeric_limits<qint32>::min(), MaxSpeedEntry, value)) {

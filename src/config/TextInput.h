@@ -16,9 +16,6 @@ namespace TextInput {
 // False, leaving value alone, for anything else or a number out of range.
 bool TryStrToInt(const QByteArray& text, qint32& value);
 
-// The same for a 64-bit decimal integer.
-bool TryStrToInt64(const QByteArray& text, qint64& value);
-
 // Raises EConvertError "'%s' is not a valid integer value" (the text in place of %s).
 qint32 StrToInt(const QByteArray& text);
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <optional>
 
 namespace {
@@ -67,9 +66,6 @@ TEST_P(StrToSpeedTest, ReadsSpeedsUpToATerabitOrRefuses) {
     const QByteArray text(c.text);
     if (c.value) {
         EXPECT_EQ(TextInput::StrToSpeed(text), *c.value);
-        qint64 value = 0;
-        EXPECT_TRUE(TextInput::TryStrToInt64(text, value));
-        EXPECT_EQ(value, *c.value);
         return;
     }
     try {
@@ -91,18 +87,6 @@ INSTANTIATE_TEST_SUITE_P(
                       SpeedCase{"1000000000001", std::nullopt}, SpeedCase{"-2147483649", std::nullopt},
                       SpeedCase{"99999999999999999999", std::nullopt}, SpeedCase{"10 Gbit/s", std::nullopt},
                       SpeedCase{"2.5e9", std::nullopt}, SpeedCase{"", std::nullopt}));
-
-TEST(TryStrToInt64, TakesThe64BitRangeAndNoMore) {
-    qint64 value = 7;
-    EXPECT_TRUE(TextInput::TryStrToInt64("9223372036854775807", value));
-    EXPECT_EQ(value, std::numeric_limits<qint64>::max());
-    EXPECT_TRUE(TextInput::TryStrToInt64("-9223372036854775808", value));
-    EXPECT_EQ(value, std::numeric_limits<qint64>::min());
-    value = 7;
-    EXPECT_FALSE(TextInput::TryStrToInt64("9223372036854775808", value));
-    EXPECT_FALSE(TextInput::TryStrToInt64("-9223372036854775809", value));
-    EXPECT_EQ(value, 7);
-}
 
 TEST(IsStorable, TextsThatComeBackFromAnEightBitFileUnchanged) {
     EXPECT_TRUE(TextInput::IsStorable(QStringLiteral("Europe")));
