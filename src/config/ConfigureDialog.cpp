@@ -252,7 +252,7 @@ void TfmConfigure::cmbSpeedsChange(int index) {
         return;
     }
     Settings.AutoDetect = 0;
-    Settings.ConnectSpeed = TextInput::StrToInt(entryBytes(ui->cmbSpeeds, index));
+    Settings.ConnectSpeed = TextInput::StrToSpeed(entryBytes(ui->cmbSpeeds, index));
 }
 
 void TfmConfigure::btnAddSpeedClick() {

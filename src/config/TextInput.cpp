@@ -8,7 +8,11 @@
 
 namespace TextInput {
 
-bool TryStrToInt(const QByteArray& text, qint32& value) {
+namespace {
+
+// Leading blanks, an optional sign, then digits to the end of the text, within low..high (low < 0).
+// Checked digit by digit against the range, so the sum never overflows.
+bool readDecimal(const QByteArray& text, qint64 low, qint64 high, qint64& value) {
     qsizetype i = 0;
     while (i < text.size() && text[i] == ' ') {
         ++i;
@@ -21,28 +25,50 @@ bool TryStrToInt(const QByteArray& text, qint32& value) {
     if (i == text.size()) {
         return false;
     }
-    // Checked digit by digit against the 32-bit range, so the 64-bit sum never overflows.
-    const qint64 limit =
-        negative ? -qint64(std::numeric_limits<qint32>::min()) : qint64(std::numeric_limits<qint32>::max());
+    // Accumulated toward the sign's end of the range, so that the lowest value fits too.
     qint64 number = 0;
     for (; i < text.size(); ++i) {
         const char c = text[i];
         if (c < '0' || c > '9') {
             return false;
         }
-        number = number * 10 + (c - '0');
-        if (number > limit) {
+        const int digit = c - '0';
+        if (negative ? number < (low + digit) / 10 : number > (high - digit) / 10) {
             return false;
         }
+        number = number * 10 + (negative ? -digit : digit);
     }
-    value = static_cast<qint32>(negative ? -number : number);
+    value = number;
     return true;
+}
+
+[[noreturn]] void notAnInteger(const QByteArray& text) {
+    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Ansi::decode(text)));
+}
+
+} // namespace
+
+bool TryStrToInt(const QByteArray& text, qint32& value) {
+    qint64 number = 0;
+    if (!readDecimal(text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), number)) {
+        return false;
+    }
+    value = static_cast<qint32>(number);
+    return true;
+}
+
+qint64 StrToSpeed(const QByteArray& text) {
+    qint64 value = 0;
+    if (!readDecimal(text, std::numeric_limits<qint32>::min(), MaxSpeedEntry, value)) {
+        notAnInteger(text);
+    }
+    return value;
 }
 
 qint32 StrToInt(const QByteArray& text) {
     qint32 value = 0;
     if (!TryStrToInt(text, value)) {
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Ansi::decode(text)));
+        notAnInteger(text);
     }
     return value;
 }

@@ -19,6 +19,14 @@ bool TryStrToInt(const QByteArray& text, qint32& value);
 // Raises EConvertError "'%s' is not a valid integer value" (the text in place of %s).
 qint32 StrToInt(const QByteArray& text);
 
+// The largest connect speed the speed box takes, in bits per second: far above any plan of today, and
+// low enough that every product of the rating stays exact.
+inline constexpr qint64 MaxSpeedEntry = 1'000'000'000'000;
+
+// A connect speed entry: a decimal integer as StrToInt reads it, or a larger one up to MaxSpeedEntry.
+// Anything else raises the error of StrToInt.
+qint64 StrToSpeed(const QByteArray& text);
+
 qint32 StrToIntDef(const QByteArray& text, qint32 fallback);
 
 // True when every character has a byte in the Windows-1252 code page and the text holds no line break,

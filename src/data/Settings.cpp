@@ -23,7 +23,7 @@ bool LoadSettings() {
     Settings.ProxyAddress = store.readString(QStringLiteral("ProxyAddress"));
     Settings.ProxyPort = store.readInteger(QStringLiteral("ProxyPort"));
     Settings.Group = store.readString(QStringLiteral("Group"));
-    Settings.ConnectSpeed = store.readInteger(QStringLiteral("ConnectSpeed"));
+    Settings.ConnectSpeed = store.readInteger64(QStringLiteral("ConnectSpeed"));
     Settings.AutoDetect = store.readInteger(QStringLiteral("AutoDetect"));
     Settings.Tweak = store.readInteger(QStringLiteral("Tweak"));
     store.closeKey();
@@ -44,7 +44,7 @@ bool SaveSettings() {
     store.writeInteger(QStringLiteral("ProxyPort"), Settings.ProxyPort);
     store.writeString(QStringLiteral("ProxyAddress"), Settings.ProxyAddress);
     store.writeString(QStringLiteral("Group"), Settings.Group);
-    store.writeInteger(QStringLiteral("ConnectSpeed"), Settings.ConnectSpeed);
+    store.writeInteger64(QStringLiteral("ConnectSpeed"), Settings.ConnectSpeed);
     store.writeInteger(QStringLiteral("AutoDetect"), Settings.AutoDetect);
     store.writeInteger(QStringLiteral("Tweak"), Settings.Tweak);
     store.commitWrites();

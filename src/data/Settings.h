@@ -14,7 +14,8 @@ struct TSettings {
     QByteArray ProxyAddress;
     qint32 ProxyPort = 0;
     QByteArray Group = DefaultGroupName();
-    qint32 ConnectSpeed = 56000;
+    // 64 bits: today's plans reach 10 Gbit/s.
+    qint64 ConnectSpeed = 56000;
     qint32 AutoDetect = 1;
     qint32 Tweak = 0;
 };

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,6 +40,10 @@ constexpr qsizetype FixedRoom = 330;
 
 char* writeInteger(char* p, qint32 value) {
     return std::to_chars(p, p + 12, value).ptr;
+}
+
+char* writeInteger(char* p, qint64 value) {
+    return std::to_chars(p, p + 21, value).ptr;
 }
 
 // A quote is doubled and a line break becomes a blank, so that the line reads back whole.
@@ -143,9 +148,10 @@ void TLogClass::AppendFixed(QByteArray& out, double value, char decimalSeparator
 }
 
 void TLogClass::AppendLogLine(QByteArray& out, char decimalSeparator) const {
-    // Written in place: quotes and blanks, the date-time, five numbers and three texts (doubling at most).
+    // Written in place: quotes and blanks, the date-time, four 32-bit numbers and the 64-bit speed, and
+    // three texts (doubling at most).
     const qsizetype room =
-        2 + FixedRoom + 8 * 4 + 5 * 11 + 2 * (Service.size() + SiteId.size() + GroupName.size()) + 3;
+        2 + FixedRoom + 8 * 4 + 4 * 11 + 20 + 2 * (Service.size() + SiteId.size() + GroupName.size()) + 3;
     const qsizetype old = out.size();
     out.resize(old + room);
     char* p = out.data() + old;
@@ -284,7 +290,10 @@ bool LogLine::toDateTime(QByteArrayView text, double& value, char separator) {
     return true;
 }
 
-bool TLogClass::TextToInteger(QByteArrayView text, qint32& value) {
+namespace {
+
+// Leading blanks, an optional sign, then digits to the end of the text, within the range of Int.
+template <class Int> bool textToInteger(QByteArrayView text, Int& value) {
     const char* p = text.data();
     const char* end = p + text.size();
     while (p < end && *p == ' ')
@@ -294,19 +303,30 @@ bool TLogClass::TextToInteger(QByteArrayView text, qint32& value) {
         negative = *p++ == '-';
     if (p == end)
         return false;
-    qint64 magnitude = 0;
+    // The magnitude of the lowest value is one more than the highest.
+    using Magnitude = std::make_unsigned_t<Int>;
+    const Magnitude limit = Magnitude(std::numeric_limits<Int>::max()) + (negative ? 1 : 0);
+    Magnitude magnitude = 0;
     for (; p < end; ++p) {
         if (*p < '0' || *p > '9')
             return false;
-        magnitude = magnitude * 10 + (*p - '0');
-        if (magnitude > qint64(1) << 31)
+        const auto digit = Magnitude(*p - '0');
+        if (magnitude > (limit - digit) / 10)
             return false;
+        magnitude = magnitude * 10 + digit;
     }
-    const qint64 signedValue = negative ? -magnitude : magnitude;
-    if (signedValue > std::numeric_limits<qint32>::max())
-        return false;
-    value = qint32(signedValue);
+    value = negative ? Int(Magnitude(0) - magnitude) : Int(magnitude);
     return true;
+}
+
+} // namespace
+
+bool TLogClass::TextToInteger(QByteArrayView text, qint32& value) {
+    return textToInteger(text, value);
+}
+
+bool TLogClass::TextToInteger(QByteArrayView text, qint64& value) {
+    return textToInteger(text, value);
 }
 
 void TLogClass::ReadFields(TLogClass& record, const QList<QByteArray>& texts) {

@@ -18,7 +18,8 @@ public:
     double DateTime = 0;
     qint32 Seconds = 0;
     QByteArray Service;
-    qint32 Speed = 0;
+    // 64 bits, as the connect speed it records; older lines hold 32-bit values and read the same.
+    qint64 Speed = 0;
     qint32 SitePercent = 0;
     QByteArray SiteId;
     QByteArray GroupName;
@@ -45,6 +46,7 @@ public:
     // The conversions ReadFields uses; false (and `value` untouched) when the text does not convert.
     static bool TextToDateTime(QByteArrayView text, double& value);
     static bool TextToInteger(QByteArrayView text, qint32& value);
+    static bool TextToInteger(QByteArrayView text, qint64& value);
     // "%12.6f" with the given separator, ties rounded away from zero.
     static void AppendFixed(QByteArray& out, double value, char decimalSeparator);
 };

@@ -62,6 +62,15 @@ int AnalysisRun::averagePercent() const {
     return static_cast<int>(sum / RunSiteCount);
 }
 
+bool AnalysisRun::tooShortForRating() const {
+    for (int slot = 1; slot <= RunSiteCount; ++slot) {
+        if (const TPerformance* s = sample(slot); s && s->TooShortForRating()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void AnalysisRun::btnAnalyseClick() {
     if (m_phase != Phase::Idle) {
         return;
@@ -211,6 +220,7 @@ void AnalysisRun::SiteDone(quint64 run) {
     m_view.ProcessPendingMessages();
     m_display.ClearResultBar();
     const int average = averagePercent();
+    m_view.SetResultHint(tooShortForRating() ? QString::fromLatin1(Run::TooShortHint) : QString());
     m_display.BeginResultAnimation(average);
     for (int i = 1; i <= RunSiteCount; ++i) {
         CurrentSite = i;

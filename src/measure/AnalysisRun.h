@@ -30,6 +30,10 @@ inline constexpr char FailurePrefix[] = "Hi!  Please check you connection becaus
 // The reason phrase of a request that succeeded without a body: nothing could be timed.
 inline constexpr char EmptyBodyReason[] = "the server sent an empty test file";
 
+// The result panel's hint after a run in which some site's download ended within MinReliableSeconds.
+inline constexpr char TooShortHint[] =
+    "Some downloads were too short for a reliable rating: choose a group with larger files.";
+
 // Width of the paint box pbDownload in pixels.
 inline constexpr int DownloadBoxWidth = 283;
 // Slots 1 to MaxSamples of Samples; a group holds at most 50 sites.
@@ -62,6 +66,8 @@ public:
     virtual void ShowRunFailure(const QString& text, const QString& title) = 0;
     // A log line could not be appended: the application's standard error box with the error's text.
     virtual void ShowLogError(const std::exception& error) = 0;
+    // The result panel's hint: Run::TooShortHint, or empty when every download was long enough.
+    virtual void SetResultHint(const QString& /*text*/) {}
 };
 
 class AnalysisRun : public QObject {
@@ -87,6 +93,8 @@ public:
     const TPerformance* sample(int slot) const;
     // SitePercent summed over the filled slots 1..RunSiteCount, divided by RunSiteCount (0 for none).
     int averagePercent() const;
+    // Some filled slot 1..RunSiteCount holds a download too short for a trustworthy rating.
+    bool tooShortForRating() const;
 
     THttpCli& httpClient() { return *HttpCli1; }
     // The window's own copy of the group list (lstGroups), reloaded at every press of Quorize.

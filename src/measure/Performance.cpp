@@ -45,7 +45,7 @@ void TPerformance::StopTiming() {
 
 void TPerformance::Calculate() {
     // The default rounding mode sends halves to the even neighbour: 4 / 8 gives 0, 12 / 8 gives 2.
-    BytesPerSec = static_cast<qint32>(std::nearbyint(static_cast<long double>(ConnectSpeed) / 8));
+    BytesPerSec = static_cast<qint64>(std::nearbyint(static_cast<long double>(ConnectSpeed) / 8));
 
     Elapsed = EndTime - StartTime;
     const long double totalMs = std::nearbyint(static_cast<long double>(Elapsed) * MSecsPerDay);

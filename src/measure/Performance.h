@@ -31,15 +31,15 @@ public:
     // The download ended within MinReliableSeconds of its start.
     bool TooShortForRating() const { return ElapsedSeconds() < MinReliableSeconds; }
 
-    qint32 ExpectedSize = 0;
+    // The speeds and counts are 64-bit: links of 10 Gbit/s and test files above 2 GiB must not wrap.
+    qint64 ExpectedSize = 0;
     TDateTime StartTime = 0;
     TDateTime EndTime = 0;
-    qint32 ConnectSpeed = 0;
-    // 64 bits: test files above 2 GiB must not wrap the count.
+    qint64 ConnectSpeed = 0;
     qint64 BytesRead = 0;
     TDateTime Elapsed = 0;
     qint32 Seconds = 0;
-    qint32 BytesPerSec = 0;
+    qint64 BytesPerSec = 0;
     qint32 SitePercent = 0;
     qint32 GroupPercent = 0;
 };

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <limits>
 #include <utility>
 
 namespace {
@@ -121,6 +122,30 @@ qint32 SettingsStore::readInteger(const QString& name) const {
     fail("Invalid data type for '%1'", name);
 }
 
+qint64 SettingsStore::readInteger64(const QString& name) const {
+    if (valueExists(name)) {
+        const QVariant value = m_settings->value(name);
+        bool ok = false;
+        qint64 number = 0;
+        switch (value.typeId()) {
+        case QMetaType::LongLong:
+            return value.toLongLong();
+        case QMetaType::ULongLong:
+            return static_cast<qint64>(value.toULongLong());
+        case QMetaType::QString:
+            number = value.toString().toLongLong(&ok, 10);
+            if (ok) {
+                return number;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    // Missing values and 32-bit ones go the usual way, with its errors.
+    return readInteger(name);
+}
+
 QByteArray SettingsStore::readString(const QString& name) const {
     if (!valueExists(name)) {
         return {};
@@ -139,6 +164,15 @@ void SettingsStore::writeInteger(const QString& name, qint32 value) {
     }
     m_settings->setValue(name, value);
     commit(name);
+}
+
+void SettingsStore::writeInteger64(const QString& name, qint64 value) {
+    if (value >= std::numeric_limits<qint32>::min() && value <= std::numeric_limits<qint32>::max()) {
+        writeInteger(name, static_cast<qint32>(value));
+        return;
+    }
+    // No 32-bit value holds it: a string value keeps it readable in every store.
+    writeString(name, QByteArray::number(value));
 }
 
 void SettingsStore::writeString(const QString& name, const QByteArray& value) {

@@ -32,12 +32,16 @@ public:
     // "Failed to get data for '%s'" when missing, "Invalid data type for '%s'" when the stored value is
     // not a 32-bit integer (ERegistryException).
     qint32 readInteger(const QString& name) const;
+    // As readInteger, and also a value stored as the decimal text of a 64-bit integer.
+    qint64 readInteger64(const QString& name) const;
     // A missing value reads as empty; a value that is not a text gives "Invalid data type for '%s'".
     QByteArray readString(const QString& name) const;
 
     // "Failed to set data for '%s'" when the value does not reach the store (ERegistryException).
     void writeInteger(const QString& name, qint32 value);
     void writeString(const QString& name, const QByteArray& value);
+    // A value within 32 bits is written as writeInteger writes it, a larger one as its decimal text.
+    void writeInteger64(const QString& name, qint64 value);
 
     // The writes between the two reach the store together, in one write of it instead of one each.
     // When that fails, none of them has reached it: "Failed to set data for '%s'" names the first.

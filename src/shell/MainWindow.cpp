@@ -71,6 +71,7 @@ struct TfmMain::Views : AnalysisRunView, ResultDisplayView, ConnectionMonitorVie
     void OpenConfiguration() override { w.OpenConfiguration(); }
     void ShowRunFailure(const QString& text, const QString& title) override { w.ShowRunFailure(text, title); }
     void ShowLogError(const std::exception& error) override { w.ShowLogError(error); }
+    void SetResultHint(const QString& text) override { w.SetResultHint(text); }
 
     void ShowDownloadPicture(int index) override { w.ShowDownloadPicture(index); }
     void ResultBarChanged(int width) override { w.ResultBarChanged(width); }
@@ -524,6 +525,10 @@ void TfmMain::ShowPerformancePicture(int index) {
 
 void TfmMain::SetAdvice(const QString& text) {
     ui->lblAdvice->setText(text);
+}
+
+void TfmMain::SetResultHint(const QString& text) {
+    ui->pnlPerformance->setToolTip(text);
 }
 
 bool TfmMain::ConfirmDisconnect(const QString& text) {

@@ -89,6 +89,8 @@ public:
     void OpenConfiguration();
     void ShowRunFailure(const QString& text, const QString& title);
     void ShowLogError(const std::exception& error);
+    // The result panel's tooltip.
+    void SetResultHint(const QString& text);
 
     // What the result display shows (ResultDisplayView).
     void ShowDownloadPicture(int index);

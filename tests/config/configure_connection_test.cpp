@@ -58,7 +58,7 @@ struct SpeedSelectionCase {
     const char* name;
     QList<QByteArray> file; // empty: no speeds file
     qint32 autoDetect;
-    qint32 connectSpeed;
+    qint64 connectSpeed;
     int selected;
 };
 
@@ -97,6 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
         SpeedSelectionCase{"defaults_auto_detect", {}, 1, 56000, 0},
         SpeedSelectionCase{"picked_33600", {}, 0, 33600, 2},
         SpeedSelectionCase{"speed_not_listed", {}, 0, 12345, -1},
+        SpeedSelectionCase{"ten_gigabit", {"Auto Detect", "1000000000", "10000000000"}, 0, 10'000'000'000, 2},
+        SpeedSelectionCase{"not_its_32_bit_remainder", {"Auto Detect", "1410065408"}, 0, 10'000'000'000, -1},
         SpeedSelectionCase{"auto_detect_in_small_letters", {"auto detect", "28800"}, 1, 56000, 0},
         SpeedSelectionCase{"first_entry_of_another_text", {"Automatic", "28800"}, 1, 56000, -1}),
     [](const ::testing::TestParamInfo<SpeedSelectionCase>& info) { return std::string(info.param.name); });
@@ -123,11 +125,11 @@ TEST_F(ConfigureConnection, PickingASpeedTakesEffectAtOnceAndEntryZeroMeansAutoD
 }
 
 TEST_F(ConfigureConnection, PickingANonIntegerSpeedRaisesAndKeepsTheSpeed) {
-    writeFileBytes(SpeedsFilePath(), sectionOf({"Auto Detect", "fast", "99999999999"}));
+    writeFileBytes(SpeedsFilePath(), sectionOf({"Auto Detect", "fast", "1000000000001", "2.5e9"}));
     Settings.AutoDetect = 1;
     Settings.ConnectSpeed = 28800;
     open();
-    for (int entry : {1, 2}) {
+    for (int entry : {1, 2, 3}) {
         Settings.AutoDetect = 1;
         try {
             dialog->cmbSpeedsChange(entry);
@@ -139,6 +141,31 @@ TEST_F(ConfigureConnection, PickingANonIntegerSpeedRaisesAndKeepsTheSpeed) {
         EXPECT_EQ(Settings.AutoDetect, 0);
         EXPECT_EQ(Settings.ConnectSpeed, 28800);
     }
+}
+
+// Today's plans beyond 32 bits, added through "&Add Speed..." or listed in the file, are picked whole.
+TEST_F(ConfigureConnection, SpeedsBeyond32BitsArePickedWhole) {
+    writeFileBytes(SpeedsFilePath(), sectionOf({"Auto Detect", "2500000000", "1000000000000"}));
+    Settings.AutoDetect = 1;
+    open();
+    dialogs.answerInput(QStringLiteral("10000000000"));
+    Controls::require<QPushButton>(*dialog, "btnAddSpeed")->click();
+    ASSERT_EQ(cmbSpeeds()->count(), 4);
+
+    const qint64 picked[] = {2'500'000'000LL, 1'000'000'000'000LL, 10'000'000'000LL};
+    ASSERT_EQ(cmbSpeeds()->currentIndex(), 0);
+    for (int entry = 1; entry <= 3; ++entry) {
+        QTest::keyClick(cmbSpeeds(), Qt::Key_Down);
+        ASSERT_EQ(cmbSpeeds()->currentIndex(), entry);
+        EXPECT_EQ(Settings.AutoDetect, 0);
+        EXPECT_EQ(Settings.ConnectSpeed, picked[entry - 1]) << entry;
+    }
+    dialog->close();
+    EXPECT_EQ(speedsFile(), sectionOf({"Auto Detect", "2500000000", "1000000000000", "10000000000"}));
+
+    // The next opening selects the entry of the speed.
+    open();
+    EXPECT_EQ(cmbSpeeds()->currentIndex(), 3);
 }
 
 struct AddSpeedCase {

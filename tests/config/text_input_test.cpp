@@ -49,6 +49,45 @@ INSTANTIATE_TEST_SUITE_P(
                       IntCase{"12a", std::nullopt}, IntCase{"56000 ", std::nullopt},
                       IntCase{"5 6", std::nullopt}, IntCase{"--5", std::nullopt}));
 
+// A connect speed entry: what StrToInt reads, and the speeds of today's links beyond 32 bits.
+struct SpeedCase {
+    const char* text;
+    std::optional<qint64> value;
+};
+
+void PrintTo(const SpeedCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
+
+class StrToSpeedTest : public ::testing::TestWithParam<SpeedCase> {};
+
+TEST_P(StrToSpeedTest, ReadsSpeedsUpToATerabitOrRefuses) {
+    const SpeedCase& c = GetParam();
+    const QByteArray text(c.text);
+    if (c.value) {
+        EXPECT_EQ(TextInput::StrToSpeed(text), *c.value);
+        return;
+    }
+    try {
+        TextInput::StrToSpeed(text);
+        ADD_FAILURE() << "no error raised";
+    } catch (const EConvertError& error) {
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("'%1' is not a valid integer value").arg(QLatin1String(c.text)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StrToSpeedTest,
+    ::testing::Values(SpeedCase{"56000", 56000}, SpeedCase{"-1", -1}, SpeedCase{"  128000", 128000},
+                      SpeedCase{"-2147483648", -2'147'483'648LL}, SpeedCase{"2147483647", 2'147'483'647},
+                      SpeedCase{"2147483648", 2'147'483'648LL}, SpeedCase{"2500000000", 2'500'000'000LL},
+                      SpeedCase{"10000000000", 10'000'000'000LL},
+                      SpeedCase{"1000000000000", 1'000'000'000'000LL},
+                      SpeedCase{"1000000000001", std::nullopt}, SpeedCase{"-2147483649", std::nullopt},
+                      SpeedCase{"99999999999999999999", std::nullopt}, SpeedCase{"10 Gbit/s", std::nullopt},
+                      SpeedCase{"2.5e9", std::nullopt}, SpeedCase{"", std::nullopt}));
+
 TEST(IsStorable, TextsThatComeBackFromAnEightBitFileUnchanged) {
     EXPECT_TRUE(TextInput::IsStorable(QStringLiteral("Europe")));
     EXPECT_TRUE(TextInput::IsStorable(QStringLiteral("M\u00fcnchen \u20ac")));

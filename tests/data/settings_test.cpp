@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 class SettingsTest : public ::testing::Test {
@@ -139,6 +141,16 @@ INSTANTIATE_TEST_SUITE_P(
                        s.Tweak = 2;
                        s.Group = "Default Group", s.ProxyAddress = "p";
                    })},
+        StoredCase{"TenGigabitConnectSpeed",
+                   "UseProxy=1\nProxyPort=80\nConnectSpeed=10000000000\nAutoDetect=0\nTweak=2\n", "",
+                   with([](TSettings& s) {
+                       s.UseProxy = 1, s.ProxyPort = 80, s.ConnectSpeed = 10'000'000'000, s.AutoDetect = 0,
+                       s.Tweak = 2;
+                   })},
+        StoredCase{"ConnectSpeedBeyond64Bits",
+                   "UseProxy=1\nProxyPort=80\nConnectSpeed=99999999999999999999\nAutoDetect=0\nTweak=2\n",
+                   "Invalid data type for 'ConnectSpeed'",
+                   with([](TSettings& s) { s.UseProxy = 1, s.ProxyPort = 80, s.Group = ""; })},
         StoredCase{"MissingFirstInteger", "Tweak=2\n", "Failed to get data for 'UseProxy'", TSettings{}},
         StoredCase{
             "MistypedConnectSpeed",
@@ -154,6 +166,24 @@ INSTANTIATE_TEST_SUITE_P(
                    "Invalid data type for 'Group'",
                    with([](TSettings& s) { s.UseProxy = 1, s.ProxyPort = 80; })}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Speeds beyond 32 bits are stored as their decimal text and come back whole; the others as before.
+class SavedSpeedTest : public SettingsTest, public ::testing::WithParamInterface<qint64> {};
+
+TEST_P(SavedSpeedTest, ComesBackWholeAndIsStoredAsDecimalText) {
+    Settings.ConnectSpeed = GetParam();
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_EQ(stored("ConnectSpeed").toStdString(), std::to_string(GetParam()));
+    Settings = TSettings{};
+    ASSERT_TRUE(LoadSettings());
+    EXPECT_EQ(Settings.ConnectSpeed, GetParam());
+    EXPECT_EQ(Settings.Tweak, 0) << "the values after it are read too";
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, SavedSpeedTest,
+                         ::testing::Values(56000, -1, 2'147'483'647, -2'147'483'648LL, 2'147'483'648LL,
+                                           4'294'967'296LL, 2'500'000'000LL, 10'000'000'000LL,
+                                           1'000'000'000'000LL));
 
 TEST_F(SettingsTest, AStoreThatCannotBeOpenedKeepsTheDefaultsAndSavesNothing) {
     ASSERT_TRUE(QDir().mkdir(m_file));

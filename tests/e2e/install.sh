@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and starts the installed launcher as the desktop menu does,
 # on a private X server (xvfb-run), with fresh user folders whose paths hold blanks. The first start
-# creates the data folder with the shipped sites file and the default groups file; Esc in the window
-# ends the program with code 0. A second start, with XDG_DATA_HOME unset, works in
-# ~/.local/share/Quorizer and leaves the user's own sites file alone.
+# creates the data folder with the shipped sites, groups and speeds files; Esc in the window ends the
+# program with code 0. A second start, with XDG_DATA_HOME unset, works in ~/.local/share/Quorizer,
+# leaves the user's own sites and groups files alone and adds the missing speeds file.
 set -euo pipefail
 
 if [ -z "${QUORIZER_E2E_XVFB:-}" ]; then
@@ -35,7 +35,14 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "cmake 
 for file in bin/quorizer bin/quorizer-sites bin/quorizer-launch; do
     [ -x "$prefix/$file" ] || fail "$file is not installed as a program"
 done
-cmp -s "$prefix/share/quorizer/Quorizer.ste" "$build/Quorizer.ste" || fail "the installed sites file differs from the build's"
+for file in Quorizer.ste Quorizer.gop Quorizer.ini; do
+    cmp -s "$prefix/share/quorizer/$file" "$build/$file" || fail "the installed $file differs from the build's"
+done
+grep -q $'^Default Group                 a[0-9][0-9]a[0-9][0-9]a[0-9][0-9]a[0-9][0-9]a[0-9][0-9]\r$' \
+    "$prefix/share/quorizer/Quorizer.gop" || fail "the shipped groups file has no five-site Default Group"
+grep -q $'^Speed0=Auto Detect\r$' "$prefix/share/quorizer/Quorizer.ini" &&
+    grep -q $'^Speed21=10000000000\r$' "$prefix/share/quorizer/Quorizer.ini" ||
+    fail "the shipped speeds file does not run from Auto Detect to 10 Gbit/s"
 cmp -s "$prefix/share/icons/hicolor/scalable/apps/quorizer.svg" "$source_dir/resources/pictures/quorizer.svg" ||
     fail "the icon is not installed as hicolor/scalable/apps/quorizer.svg"
 desktop="$prefix/share/applications/com.quorizer.Quorizer.desktop"
@@ -82,23 +89,26 @@ folder="$XDG_DATA_HOME/Quorizer"
 start_and_end
 [ "$code" -eq 0 ] || fail "the program ended with code $code"
 [ -d "$folder" ] || fail "the data folder $folder was not created"
-cmp -s "$folder/Quorizer.ste" "$build/Quorizer.ste" || fail "the data folder did not get the shipped sites file"
-printf 'Default Group                 a01\r\n' >"$work/expected.gop"
-cmp -s "$folder/Quorizer.gop" "$work/expected.gop" ||
-    fail "the groups file is not the default group: $(od -c "$folder/Quorizer.gop" 2>&1 | head -3)"
+for file in Quorizer.ste Quorizer.gop Quorizer.ini; do
+    cmp -s "$folder/$file" "$build/$file" || fail "the data folder did not get the shipped $file"
+done
 [ -z "$(ls -A "$work/else where")" ] || fail "the program wrote into the folder it was started from: $(ls -A "$work/else where")"
 
-# Second start: no XDG_DATA_HOME, a sites file of the user's own already in ~/.local/share/Quorizer.
+# Second start: no XDG_DATA_HOME, a sites file and a groups file of the user's own already in
+# ~/.local/share/Quorizer, but no speeds file.
 unset XDG_DATA_HOME
 folder="$HOME/.local/share/Quorizer"
 mkdir -p "$folder"
 printf 'id,host,file,location,size,removed\na01,mirror.example,test.bin,"Home, Sweet Home",1234,0\n' >"$work/own.csv"
 "$prefix/bin/quorizer-sites" build "$work/own.csv" "$folder/Quorizer.ste" >/dev/null
 cp "$folder/Quorizer.ste" "$work/own.ste"
+printf 'Default Group                 a01\r\nMine                          a01\r\n' >"$work/own.gop"
+cp "$work/own.gop" "$folder/Quorizer.gop"
 start_and_end
 [ "$code" -eq 0 ] || fail "the second start ended with code $code"
 cmp -s "$folder/Quorizer.ste" "$work/own.ste" || fail "the launcher replaced the user's own sites file"
-cmp -s "$folder/Quorizer.gop" "$work/expected.gop" || fail "the second start made no groups file in $folder"
-[ -z "$(find "$folder" -name '.Quorizer.ste.*')" ] || fail "a partial copy was left behind"
+cmp -s "$folder/Quorizer.gop" "$work/own.gop" || fail "the launcher replaced the user's own groups file"
+cmp -s "$folder/Quorizer.ini" "$build/Quorizer.ini" || fail "the second start got no shipped speeds file in $folder"
+[ -z "$(find "$folder" -name '.Quorizer.*')" ] || fail "a partial copy was left behind"
 
 echo "install and launch: ok"

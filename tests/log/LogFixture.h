@@ -25,7 +25,7 @@ protected:
     static void writeLog(const QByteArray& bytes) { writeFileBytes(logPath(), bytes); }
     static bool logExists() { return QFile::exists(logPath()); }
 
-    static TLogClass record(double dateTime, qint32 speed, const char* service = "Direct Connection",
+    static TLogClass record(double dateTime, qint64 speed, const char* service = "Direct Connection",
                             const char* site = "a01") {
         TLogClass r;
         r.DateTime = dateTime;

@@ -14,7 +14,7 @@ namespace {
 
 using ConnLogTest = LogTest;
 
-QByteArray lineOf(double dateTime, qint32 speed) {
+QByteArray lineOf(double dateTime, qint64 speed) {
     TLogClass r;
     r.DateTime = dateTime;
     r.Speed = speed;
@@ -22,8 +22,8 @@ QByteArray lineOf(double dateTime, qint32 speed) {
     return r.LogLine();
 }
 
-QList<qint32> listedSpeeds() {
-    QList<qint32> speeds;
+QList<qint64> listedSpeeds() {
+    QList<qint64> speeds;
     for (int i = 0; i < TConnectLog::RecordCount(); ++i)
         speeds << TConnectLog::GetRecord(i)->Speed;
     return speeds;
@@ -79,7 +79,7 @@ TEST_F(ConnLogTest, LoadsOneRecordPerLineWhateverItHolds) {
     struct Case {
         const char* name;
         QByteArray bytes;
-        QList<qint32> speeds;
+        QList<qint64> speeds;
         QList<qint64> serviceSizes;
     } const cases[] = {
         {"crlf", lineOf(1, 10) + lineOf(2, 20), {10, 20}, {1, 1}},
@@ -111,17 +111,46 @@ TEST_F(ConnLogTest, LoadsOneRecordPerLineWhateverItHolds) {
     }
 }
 
+// A log of older lines (32-bit speeds) and of new ones (10 Gbit/s) loads, sorts and is rewritten as it
+// was written.
+TEST_F(ConnLogTest, SpeedsBeyond32BitsLoadSortAndRewriteWhole) {
+    const QByteArray older =
+        R"("36892.604167", "12", "Direct Connection", "56000", "85", "a01", "Default Group                 ", "80", "0")"
+        "\r\n"
+        R"("36892.700000", "3", "My ISP", "2147483647", "1", "a02", "Default Group                 ", "1", "-5")"
+        "\r\n";
+    writeLog(older);
+    TLogClass newer = record(46000.5, 10'000'000'000);
+    ASSERT_TRUE(newer.AppendToLog());
+    newer.Speed = 2'500'000'000;
+    ASSERT_TRUE(newer.AppendToLog());
+    const QByteArray all = logBytes();
+    ASSERT_EQ(all.left(older.size()), older);
+
+    ASSERT_TRUE(TConnectLog::LoadLog());
+    EXPECT_EQ(listedSpeeds(), (QList<qint64>{56000, 2'147'483'647, 10'000'000'000, 2'500'000'000}));
+    EXPECT_EQ(listedLines(), all);
+    TConnectLog::SortByColumn(QStringLiteral("Speed"));
+    EXPECT_EQ(listedSpeeds(), (QList<qint64>{56000, 2'147'483'647, 2'500'000'000, 10'000'000'000}));
+    TConnectLog::SortByColumn(QStringLiteral("Speed"));
+    EXPECT_EQ(listedSpeeds(), (QList<qint64>{10'000'000'000, 2'500'000'000, 2'147'483'647, 56000}));
+    TConnectLog::SortByColumn(QStringLiteral("Speed"));
+    TConnectLog::RewriteLog(QString::fromLatin1(QuorizerLogName));
+    EXPECT_EQ(logBytes(),
+              older + record(46000.5, 2'500'000'000).LogLine() + record(46000.5, 10'000'000'000).LogLine());
+}
+
 TEST_F(ConnLogTest, LoadingAppendsToWhatIsListed) {
     EXPECT_FALSE(TConnectLog::LoadLog());
     EXPECT_FALSE(logExists());
     (new TConnectLog)->Speed = 1;
     EXPECT_FALSE(TConnectLog::LoadLog());
-    EXPECT_EQ(listedSpeeds(), QList<qint32>{1});
+    EXPECT_EQ(listedSpeeds(), QList<qint64>{1});
 
     writeLog(lineOf(1, 10) + lineOf(2, 20));
     ASSERT_TRUE(TConnectLog::LoadLog());
     ASSERT_TRUE(TConnectLog::LoadLog());
-    EXPECT_EQ(listedSpeeds(), (QList<qint32>{1, 10, 20, 10, 20}));
+    EXPECT_EQ(listedSpeeds(), (QList<qint64>{1, 10, 20, 10, 20}));
     for (int i = 1; i < 5; ++i)
         EXPECT_EQ(TConnectLog::GetRecord(i)->SequenceNumber,
                   TConnectLog::GetRecord(i - 1)->SequenceNumber + 1);

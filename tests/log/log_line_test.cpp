@@ -78,7 +78,8 @@ struct Fields {
     double dateTime;
     qint32 seconds;
     const char* service;
-    qint32 speed, sitePercent;
+    qint64 speed;
+    qint32 sitePercent;
     const char* siteId;
     const char* groupName;
     qint32 groupPercent, tweak;
@@ -137,6 +138,38 @@ TEST_F(LogLineTest, ConvertsFieldTextsAndDropsFailuresSilently) {
         TLogClass::ReadFields(r, TLogClass::SplitLine(c.line));
         expectFields(r, c.fields);
     }
+}
+
+// The speed takes 64 bits both ways; the other numbers keep their 32 bits.
+TEST_F(LogLineTest, SpeedsBeyond32BitsWriteAndReadBackWhole) {
+    struct Case {
+        qint64 speed;
+        const char* line;
+    } const cases[] = {
+        {10'000'000'000,
+         R"("36892.604167", "12", "Direct Connection", "10000000000", "85", "a01", "Default Group                 ", "80", "0")"},
+        {2'147'483'648,
+         R"("36892.604167", "12", "Direct Connection", "2147483648", "85", "a01", "Default Group                 ", "80", "0")"},
+        {std::numeric_limits<qint64>::max(),
+         R"("36892.604167", "12", "Direct Connection", "9223372036854775807", "85", "a01", "Default Group                 ", "80", "0")"},
+        {std::numeric_limits<qint64>::min(),
+         R"("36892.604167", "12", "Direct Connection", "-9223372036854775808", "85", "a01", "Default Group                 ", "80", "0")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const TLogClass r = record(36892.604167, c.speed);
+        EXPECT_EQ(r.LogLine(), QByteArray(c.line) + "\r\n");
+        TLogClass back;
+        TLogClass::ReadFields(back, TLogClass::SplitLine(c.line));
+        EXPECT_EQ(back.Speed, c.speed);
+    }
+
+    // Beyond 64 bits the speed does not convert, and a 64-bit value is no 32-bit percentage.
+    TLogClass r;
+    TLogClass::ReadFields(
+        r,
+        TLogClass::SplitLine(R"("1", "2", "S", "9223372036854775808", "10000000000", "a", "G", "5", "6")"));
+    expectFields(r, {1, 2, "S", 0, 0, "a", "G", 5, 6});
 }
 
 TEST_F(LogLineTest, FailedConversionsKeepThePreviousValue) {

@@ -53,6 +53,7 @@ public:
         failures << title + QStringLiteral(": ") + text;
     }
     void ShowLogError(const std::exception& error) override { logErrors << QString::fromUtf8(error.what()); }
+    void SetResultHint(const QString& text) override { hints << text; }
 
     // The last progress shown while each site was being downloaded, site 1 first.
     QList<int> lastPercentPerSite() const {
@@ -74,6 +75,7 @@ public:
     QStringList calls;
     QStringList failures;
     QStringList logErrors;
+    QStringList hints;
     QList<Progress> progress;
 };
 

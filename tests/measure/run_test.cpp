@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 
 using namespace std::chrono_literals;
 
@@ -176,6 +177,46 @@ INSTANTIATE_TEST_SUITE_P(
              R"("36892.500058", "5", "My Mobile", "28000", "210", "a02", "Other Group                   ", "157", "-3")"
              "\r"}}),
     [](const ::testing::TestParamInfo<LogCase>& info) { return std::string(info.param.label); });
+
+// A plan of 10 Gbit/s, beyond 32 bits, rates a 64 MiB file over loopback by its bytes and seconds, and
+// the log line carries the whole speed.
+TEST(RunTenGigabit, RatesByTheBytesAndSecondsAndLogsTheWholeSpeed) {
+    RunFixture f;
+    constexpr qint64 size = qint64(64) << 20;
+    f.addSite("a01", qint32(size), FixtureResponse::generated(size));
+    f.writeGroup("a01");
+    Settings.AutoDetect = 0;
+    Settings.ConnectSpeed = 10'000'000'000;
+    ASSERT_TRUE(f.press());
+    ASSERT_TRUE(f.lastCompleted);
+
+    const TPerformance* s = f.run.sample(1);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->BytesRead, size);
+    EXPECT_EQ(s->ExpectedSize, size);
+    EXPECT_EQ(s->ConnectSpeed, 10'000'000'000);
+    EXPECT_EQ(s->BytesPerSec, 1'250'000'000);
+    // Whole seconds by the rounding rule, from the time the download took.
+    const qint64 ms = std::llround(s->ElapsedSeconds() * 1000);
+    EXPECT_EQ(s->Seconds, ms / 1000 + (ms % 1000 > 300 ? 1 : 0)) << ms << " ms";
+    // The percentage of what 1.25e9 bytes a second for that many seconds would have brought.
+    const qint64 percent = s->Seconds > 0 ? size * 100 / (s->BytesPerSec * s->Seconds) : 0;
+    EXPECT_EQ(s->SitePercent, percent) << s->Seconds << " s";
+    EXPECT_EQ(f.run.averagePercent(), percent);
+    EXPECT_EQ(f.view.hints,
+              QStringList{s->TooShortForRating() ? QString::fromLatin1(Run::TooShortHint) : QString()});
+
+    const QList<QByteArray> lines = f.logLines();
+    ASSERT_EQ(lines.size(), 1);
+    const QList<QByteArray> fields = TLogClass::SplitLine(lines[0].chopped(1));
+    ASSERT_GE(fields.size(), 9);
+    EXPECT_EQ(fields[1], QByteArray::number(s->Seconds));
+    EXPECT_EQ(fields[3], "10000000000");
+    EXPECT_EQ(fields[4], QByteArray::number(percent));
+    TLogClass record;
+    TLogClass::ReadFields(record, fields);
+    EXPECT_EQ(record.Speed, 10'000'000'000);
+}
 
 // The request as the client sends it: direct, or through the proxy of the settings.
 struct ProxyCase {

@@ -9,9 +9,11 @@
 #include "platform/MagRas.h"
 #include "shell/WindowFixture.h"
 
+#include <QHelpEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <ostream>
 
@@ -136,6 +138,60 @@ TEST_F(RunWindowTest, TheDialUpNameAndDetectedSpeedReachTheLogLines) {
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].Service, QByteArray("My Mobile"));
     EXPECT_EQ(records[0].Speed, 7200000);
+}
+
+// The result panel's hint says when a site's download was too short to be rated reliably, and is gone
+// again after a run whose downloads all lasted long enough.
+TEST_F(RunWindowTest, TheResultPanelHintWarnsOfDownloadsTooShortToRate) {
+    writeSites({{"a01", 4096, FixtureResponse::body(body4k)}, {"a02", 4096, FixtureResponse::body(body4k)}});
+    writeGroup("a01a02");
+    open();
+    QWidget* panel = control("pnlPerformance");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->toolTip(), QString());
+
+    // The clock stands still while a document arrives and moves on by the site's duration when it ends.
+    struct ClockGuard {
+        ~ClockGuard() { Clock::resetForTest(); }
+    } clockGuard;
+    Clock::setNowForTest(QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
+    QList<qint64> durations;
+    QObject::connect(&window->run().httpClient(), &THttpCli::OnDocEnd, window.get(), [&] {
+        if (!durations.isEmpty()) {
+            Clock::advanceForTest(durations.takeFirst());
+        }
+    });
+
+    const QString hint = QStringLiteral(
+        "Some downloads were too short for a reliable rating: choose a group with larger files.");
+    struct {
+        QList<qint64> ms; // of a01 and a02
+        QString tip;
+    } const runs[] = {
+        {{8100, 12000}, QString()}, // both long enough
+        {{8100, 7900}, hint},       // one of them is not
+        {{20000, 9000}, QString()}, // the warning does not stay
+        {{300, 500}, hint},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(testing::Message() << run.ms[0] << " " << run.ms[1]);
+        durations = run.ms;
+        ASSERT_TRUE(runAndSettle());
+        EXPECT_TRUE(durations.isEmpty());
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_EQ(panel->toolTip(), run.tip);
+        EXPECT_EQ(window->run().tooShortForRating(), !run.tip.isEmpty());
+    }
+    EXPECT_EQ(dialogs.count(), 0);
+
+    // Resting the pointer on the result bar shows the hint: the bar passes the request to its panel.
+    QWidget* bar = control("pbPerformance");
+    ASSERT_NE(bar, nullptr);
+    QHelpEvent request(QEvent::ToolTip, QPoint(10, 10), bar->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(bar, &request);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), hint);
+    QToolTip::hideText();
 }
 
 TEST_F(RunWindowTest, AFailedRequestShowsOneMessageAndTheInstructions) {

@@ -112,7 +112,7 @@ TEST_F(SitesFileTest, TheShippedFileBeginsWithTheLongLivedTenMegabyteSite) {
     EXPECT_EQ(sites[0].Id.text(), "a01");
     EXPECT_EQ(SitesTool::SiteAddress(sites[0]), "http://speedtest.tele2.net/10MB.zip");
     EXPECT_EQ(sites[0].FileSize, 10485760);
-    EXPECT_EQ(sites[0].Location.text(), "Stockholm, Sweden");
+    EXPECT_EQ(sites[0].Location.text(), "Stockholm, Sweden (10 MB)");
     EXPECT_EQ(bytes, SitesTool::EncodeSites(SitesTool::ParseSitesCsv(
                          readFileBytes(QStringLiteral(QUORIZER_SOURCE_DIR "/data/sites.csv")))));
 }

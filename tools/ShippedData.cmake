@@ -1,0 +1,90 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Builds the shipped groups file and speeds file from their sources under data/, exactly as the program
+# reads and writes them: 8-bit text with CR LF line ends.
+#
+#   cmake -DSITES=data/sites.csv -DGROUPS=data/groups.txt -DSPEEDS=data/speeds.txt
+#         -DGROUPS_OUT=Quorizer.gop -DSPEEDS_OUT=Quorizer.ini -P ShippedData.cmake
+#
+# A group may name only sites of the sites file, so that checking the sites file checks every shipped
+# address; names are at most 30 characters and plain ASCII, speeds are decimal bits per second.
+cmake_minimum_required(VERSION 3.25)
+
+foreach(var SITES GROUPS SPEEDS GROUPS_OUT SPEEDS_OUT)
+    if(NOT DEFINED ${var})
+        message(FATAL_ERROR "ShippedData.cmake: ${var} is not given")
+    endif()
+endforeach()
+
+# The IDs of the sites file, for the groups to be checked against.
+file(STRINGS ${SITES} site_lines REGEX "^a[0-9][0-9],")
+set(site_ids "")
+foreach(line IN LISTS site_lines)
+    string(SUBSTRING "${line}" 0 3 id)
+    list(APPEND site_ids ${id})
+endforeach()
+
+file(STRINGS ${GROUPS} group_lines ENCODING UTF-8)
+set(groups "")
+set(names "")
+foreach(line IN LISTS group_lines)
+    if(line MATCHES "^[ \t]*(#|$)")
+        continue()
+    endif()
+    if(NOT line MATCHES "^([ -9<-~]+):([ a-z0-9]*)$")
+        message(FATAL_ERROR "${GROUPS}: not a group line of ASCII text: ${line}")
+    endif()
+    string(STRIP "${CMAKE_MATCH_1}" name)
+    string(STRIP "${CMAKE_MATCH_2}" ids)
+    string(LENGTH "${name}" length)
+    if(length EQUAL 0 OR length GREATER 30)
+        message(FATAL_ERROR "${GROUPS}: a group name has 1 to 30 characters: \"${name}\"")
+    endif()
+    if("${name}" IN_LIST names)
+        message(FATAL_ERROR "${GROUPS}: the group \"${name}\" is there twice")
+    endif()
+    list(APPEND names "${name}")
+    string(REPLACE " " ";" id_list "${ids}")
+    list(FILTER id_list EXCLUDE REGEX "^$")
+    list(LENGTH id_list count)
+    if(count EQUAL 0 OR count GREATER 50)
+        message(FATAL_ERROR "${GROUPS}: the group \"${name}\" needs 1 to 50 sites, not ${count}")
+    endif()
+    math(EXPR padding "30 - ${length}")
+    string(REPEAT " " ${padding} blanks)
+    string(APPEND groups "${name}${blanks}")
+    foreach(id IN LISTS id_list)
+        if(NOT id IN_LIST site_ids)
+            message(FATAL_ERROR "${GROUPS}: the group \"${name}\" names ${id}, which ${SITES} does not hold")
+        endif()
+        string(APPEND groups "${id}")
+    endforeach()
+    string(APPEND groups "\r\n")
+endforeach()
+if(groups STREQUAL "")
+    message(FATAL_ERROR "${GROUPS}: no group")
+endif()
+
+file(STRINGS ${SPEEDS} speed_lines ENCODING UTF-8)
+set(speeds "[ConnectionSpeeds]\r\n")
+set(position 0)
+foreach(line IN LISTS speed_lines)
+    string(STRIP "${line}" entry)
+    if(entry MATCHES "^(#|$)")
+        continue()
+    endif()
+    # Entry 0 is automatic detection whatever its text; the others are speeds up to a terabit.
+    if(position GREATER 0 AND NOT entry MATCHES "^[1-9][0-9]?[0-9]?[0-9]?[0-9]?[0-9]?[0-9]?[0-9]?[0-9]?[0-9]?[0-9]?[0-9]?$")
+        message(FATAL_ERROR "${SPEEDS}: not a speed in bits per second: ${entry}")
+    endif()
+    string(APPEND speeds "Speed${position}=${entry}\r\n")
+    math(EXPR position "${position} + 1")
+endforeach()
+if(position LESS 2)
+    message(FATAL_ERROR "${SPEEDS}: no speed")
+endif()
+
+# Written beside the target and moved into place, so that a failed build leaves no half file.
+file(WRITE ${GROUPS_OUT}.part "${groups}")
+file(RENAME ${GROUPS_OUT}.part ${GROUPS_OUT})
+file(WRITE ${SPEEDS_OUT}.part "${speeds}")
+file(RENAME ${SPEEDS_OUT}.part ${SPEEDS_OUT})
