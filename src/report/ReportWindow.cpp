@@ -401,9 +401,11 @@ bool TfmReport::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (event->type() == QEvent::FocusIn) {
-            // Focus coming back with the window or from a closed menu is no entering of the list.
+            // Focus coming back with the window, from a closed menu or from the menu bar left with Esc
+            // is no entering of the list.
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+                reason != Qt::MenuBarFocusReason)
                 lstLogEnter();
         }
     }
