@@ -55,6 +55,12 @@ class ScaledText : public WindowTest {};
 TEST_F(ScaledText, MainWindowCaptionsScaleWithTheScreen) {
     open();
     ASSERT_TRUE(showActive(window.get()));
+    // The picture of the scaled window, e.g. main-instructions@2x.png (docs/ shows it).
+    if (window->devicePixelRatioF() != 1.0) {
+        const QByteArray name =
+            "main-instructions@" + QByteArray::number(window->devicePixelRatioF()) + "x.png";
+        Screenshot::take(window.get(), name.constData());
+    }
     for (const char* name : {"lblQuorBold", "lblQuorizer", "lblSmile", "btnAnalyse", "lblInfo2"})
         expectScaledText(control(name), name);
 }
