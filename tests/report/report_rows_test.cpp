@@ -124,12 +124,17 @@ TEST_F(ReportRows, TheRowsFollowADraggedSection) {
                           Qt::NoModifier);
         QApplication::sendEvent(area, &event);
     };
+    const auto* delegate = static_cast<const LogRowDelegate*>(list()->itemDelegate());
+    const quint64 paintedBefore = delegate->paintCount();
     send(QEvent::MouseMove, edge, Qt::NoButton);
     send(QEvent::MouseButtonPress, edge, Qt::LeftButton);
     send(QEvent::MouseMove, edge - 20, Qt::LeftButton);
     send(QEvent::MouseMove, edge - 40, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, edge - 40, Qt::NoButton);
     ASSERT_EQ(h->sectionSize(3), 80);
+    // The list is drawn again with the new heading.
+    settle();
+    EXPECT_GT(delegate->paintCount(), paintedBefore);
 
     for (int section = 4; section < 9; ++section)
         EXPECT_EQ(sectionPicture(section), before[section - 4]) << section;
