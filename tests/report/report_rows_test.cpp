@@ -31,13 +31,13 @@ public:
     static QImage columns(const QImage& row, int from, int to) {
         return row.copy(from, 0, to - from, row.height());
     }
-    static bool blank(const QImage& part, QColor background) { return countOther(part, background) == 0; }
-    static int countOther(const QImage& part, QColor background) {
-        int other = 0;
+    // Nothing but the background in the picture.
+    static bool blank(const QImage& part, QColor background) {
         for (int y = 0; y < part.height(); ++y)
             for (int x = 0; x < part.width(); ++x)
-                other += QColor(part.pixel(x, y)).rgb() != background.rgb() ? 1 : 0;
-        return other;
+                if (QColor(part.pixel(x, y)).rgb() != background.rgb())
+                    return false;
+        return true;
     }
     QColor base() const { return list()->palette().color(QPalette::Base); }
 };
