@@ -10,6 +10,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyledItemDelegate>
 
 #include <exception>
 
@@ -18,6 +19,22 @@ namespace {
 // The shown list keeps each entry's bytes beside its decoded text, so that what is looked up in the
 // stored list is exactly what the file holds.
 constexpr int NameRole = Qt::UserRole;
+
+// The list marks its current entry with a focus frame even when nothing is selected, as on opening or
+// after a delete; that frame looks like a selection. Only a selected entry gets it.
+class SelectionFrameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem shown = option;
+        if (!shown.state.testFlag(QStyle::State_Selected)) {
+            shown.state &= ~QStyle::State_HasFocus;
+        }
+        QStyledItemDelegate::paint(painter, shown, index);
+    }
+};
 
 } // namespace
 
@@ -34,6 +51,7 @@ TfmGroups::TfmGroups(QWidget* owner)
     Fonts::Apply(this, Fonts::MsSansSerif, 11);
     ui->Image2->setPixmap(Pictures::Picture(":/pictures/groups.svg", QSize(38, 38)));
     ui->lstGroups->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui->lstGroups->setItemDelegate(new SelectionFrameDelegate(ui->lstGroups));
 
     connect(ui->btnAdd, &QPushButton::clicked, this, &TfmGroups::btnAddClick);
     connect(ui->btnEdit, &QPushButton::clicked, this, &TfmGroups::btnEditClick);

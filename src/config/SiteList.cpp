@@ -3,9 +3,12 @@
 #include "data/SiteTable.h"
 #include "platform/AnsiCodec.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QToolTip>
 
 SiteListModel::SiteListModel(RecordOf recordOf, ClickCheck clickCheck, QObject* parent)
     : QAbstractListModel(parent)
@@ -121,8 +124,7 @@ void SiteListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setClipRect(rect);
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
     const QRect host(rect.left() + HostLeft, rect.top(), rect.width(), rect.height());
-    const QString hostText = painter->fontMetrics().elidedText(index.data(SiteListModel::HostRole).toString(),
-                                                               Qt::ElideRight, LocationLeft - HostLeft - 4);
+    const QString hostText = HostText(painter->fontMetrics(), index.data(SiteListModel::HostRole).toString());
     painter->drawText(host, flags, hostText);
     const QRect location(rect.left() + LocationLeft, rect.top(), rect.width(), rect.height());
     painter->drawText(location, flags, index.data(SiteListModel::LocationRole).toString());
@@ -139,4 +141,22 @@ void SiteListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
 QSize SiteListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     return QSize(option.rect.width(), RowHeight);
+}
+
+QString SiteListDelegate::HostText(const QFontMetrics& metrics, const QString& host) {
+    return metrics.elidedText(host, Qt::ElideRight, LocationLeft - HostLeft - 4);
+}
+
+bool SiteListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                 const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event == nullptr || view == nullptr || event->type() != QEvent::ToolTip || !index.isValid()) {
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+    const QString host = index.data(SiteListModel::HostRole).toString();
+    if (HostText(QFontMetrics(option.font), host) == host) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), host, view->viewport(), option.rect);
+    return true;
 }

@@ -59,6 +59,12 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A host shortened with an ellipsis shows whole in the row's tooltip.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+    // The host as its column shows it: cut with an ellipsis when it is too wide.
+    static QString HostText(const QFontMetrics& metrics, const QString& host);
 
     // The check box of a row and the part right of it, where the row's text is drawn.
     static QRect CheckRect(const QStyleOptionViewItem& option);

@@ -19,7 +19,8 @@ inline constexpr char SmallFonts[] = "Small Fonts";
 // none is found. Every window calls it before it builds its controls.
 int RegisterFonts();
 
-// A font of the given family and character height in pixels (a Windows font height of -pixels).
+// A font of the given family and character height in pixels (a Windows font height of -pixels). On a
+// scaled screen an outline face of the same widths stands in for a bitmap family, which cannot scale.
 QFont Make(const char* family, int pixels, bool bold = false);
 
 // Gives widget that font; its children that name no font of their own inherit it.

@@ -26,9 +26,6 @@ namespace {
 constexpr char TipPicture[] = ":/pictures/report-tip.svg";
 constexpr int TipCount = 4;
 
-// Where each of the nine texts of a row starts, from the row's left edge.
-constexpr int TextDistance[] = {10, 80, 160, 220, 350, 420, 500, 580, 660};
-
 const QColor SelectedFill(170, 192, 234);
 const QColor PanelGrey(128, 128, 128);
 
@@ -89,6 +86,9 @@ TfmReport::TfmReport(QWidget* owner)
             &TfmReport::lstLogSelectionChanged);
     connect(ui->lstLog, &LogListView::painted, this, &TfmReport::lstLogPainted);
     connect(ui->HeaderControl1, &QHeaderView::sectionClicked, this, &TfmReport::HeaderControl1SectionClick);
+    // The texts follow the sections when one is dragged.
+    connect(ui->HeaderControl1, &QHeaderView::sectionResized, ui->lstLog->viewport(),
+            qOverload<>(&QWidget::update));
 
     connect(ui->itemClose, &QAction::triggered, this, &TfmReport::itemCloseClick);
     connect(ui->itemDelete, &QAction::triggered, this, &TfmReport::itemDeleteClick);
@@ -235,16 +235,18 @@ void TfmReport::lstLogDrawItem(QPainter* painter, int index, const QRect& rect, 
     painter->fillRect(rect, selected ? SelectedFill : ui->lstLog->palette().color(QPalette::Base));
     painter->setPen(Qt::black);
     painter->setFont(ui->lstLog->font());
-    const int baseline = rect.top() + painter->fontMetrics().ascent();
-    const QString texts[] = {
-        DateToStr(record->DateTime),         dayName(DayOfWeek(record->DateTime)),
-        TimeToStr(record->DateTime).left(5), Ansi::decode(record->Service),
-        QString::number(record->Speed),      QString::number(record->SitePercent) + u'%',
-        Ansi::decode(record->GroupName),     QString::number(record->GroupPercent) + u'%',
+    const QStringList texts{
+        DateToStr(record->DateTime),
+        dayName(DayOfWeek(record->DateTime)),
+        LogRowDelegate::timeText(record->DateTime),
+        Ansi::decode(record->Service),
+        QString::number(record->Speed),
+        QString::number(record->SitePercent) + u'%',
+        Ansi::decode(record->GroupName),
+        QString::number(record->GroupPercent) + u'%',
         QString::number(record->TweakLevel),
     };
-    for (int i = 0; i < LogColumnCount; ++i)
-        painter->drawText(rect.left() + TextDistance[i], baseline, texts[i]);
+    LogRowDelegate::drawTexts(*painter, rect, texts, LogRowDelegate::textStarts(*ui->HeaderControl1));
     painter->restore();
 
     if (index == m_freshSelection)
@@ -399,9 +401,11 @@ bool TfmReport::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (event->type() == QEvent::FocusIn) {
-            // Focus coming back with the window or from a closed menu is no entering of the list.
+            // Focus coming back with the window, from a closed menu or from the menu bar left with Esc
+            // is no entering of the list.
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+                reason != Qt::MenuBarFocusReason)
                 lstLogEnter();
         }
     }

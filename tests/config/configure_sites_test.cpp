@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStyleOptionViewItem>
 #include <QTest>
+#include <QToolTip>
 
 #include <string>
 
@@ -351,6 +352,27 @@ TEST_F(ConfigureSites, ModifyGroupNamesWithAnUnwritableFileRaisesAndOpensNothing
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(modalsSeen, 0);
+}
+
+// ---- Host tooltips ----
+
+// Resting the mouse on a row whose host is cut with an ellipsis shows the whole host; a host that
+// fits shows no tooltip.
+TEST_F(ConfigureSites, ACutHostShowsWholeInItsTooltip) {
+    const char* longHost = "downloads.a-very-long-mirror-name.university.example.org";
+    writeSites({{"a01", longHost}, {"a02", "short.example"}});
+    open();
+    QListView* list = chkSites();
+    // A tooltip lingers a moment after it is hidden, so the row that shows none goes first.
+    const auto tooltipAt = [&](int row) {
+        const QPoint pos = list->visualRect(list->model()->index(row, 0)).center();
+        QHelpEvent help(QEvent::ToolTip, pos, list->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(list->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tooltipAt(1), QString());
+    EXPECT_EQ(tooltipAt(0), QString::fromLatin1(longHost));
+    QToolTip::hideText();
 }
 
 // ---- Add More Sites ----

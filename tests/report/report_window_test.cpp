@@ -235,7 +235,7 @@ TEST_F(ReportTest, ARowShowsItsNineTextsAtTheirDistances) {
         const QList<QPair<int, QString>> expected = {
             {10, QStringLiteral("3/9/24")},
             {80, QStringLiteral("Saturday")},
-            {160, QStringLiteral("9:14:")}, // the first five characters of "9:14:24 AM"
+            {160, QStringLiteral("9:14 AM")}, // "9:14:24 AM" without its seconds
             {220, QString::fromUtf8("Dial \xc3\xbc")},
             {350, QStringLiteral("56000")},
             {420, QStringLiteral("103%")},
