@@ -17,7 +17,7 @@ protected:
     // A pixel of the bar of paint box `box`, in the window's picture.
     QRgb barPixel(const QImage& image, const char* box, int x) {
         QWidget* paintBox = control(box);
-        return image.pixel(paintBox->mapTo(window.get(), QPoint(x, 19)));
+        return Screenshot::pixelOf(image, window.get(), paintBox, QPoint(x, 19));
     }
     int shownPercent() {
         static const QRegularExpression number(QStringLiteral("^(\\d+)% complete\\.$"));
