@@ -114,6 +114,7 @@ public:
     int statusCode = 0;
     QString reasonPhrase;
     qint64 received = 0;
+    TransferTiming timing;
 
 private:
     struct Watch {
@@ -131,6 +132,8 @@ private:
     QTimer m_curlTimer;
     QTimer m_stallTimer;
     QTimer m_failTimer;
+    QTimer m_maxTimer;
+    std::chrono::milliseconds m_maxDuration{0};
 
     // One request's state.
     bool m_busy = false;
@@ -157,6 +160,7 @@ private:
     void onSocketReady(QSocketDescriptor fd, QSocketNotifier::Type type);
     void onCurlTimer();
     void onStallCheck();
+    void onMaxDuration();
     void afterAction();
     bool deliverBody(const QPointer<THttpCli>& alive, quint64 generation);
     void complete(const QPointer<THttpCli>& alive);
@@ -181,6 +185,8 @@ THttpCli::Transfer::Transfer(THttpCli* q)
     m_stallTimer.setSingleShot(true);
     m_failTimer.setSingleShot(true);
     m_failTimer.setInterval(0);
+    m_maxTimer.setSingleShot(true);
+    QObject::connect(&m_maxTimer, &QTimer::timeout, q, [this] { onMaxDuration(); });
     QObject::connect(&m_curlTimer, &QTimer::timeout, q, [this] { onCurlTimer(); });
     QObject::connect(&m_stallTimer, &QTimer::timeout, q, [this] { onStallCheck(); });
     QObject::connect(&m_failTimer, &QTimer::timeout, q, [this] {
@@ -222,6 +228,9 @@ void THttpCli::Transfer::start() {
     statusCode = 0;
     reasonPhrase.clear();
     received = 0;
+    timing = {};
+    m_maxTimer.stop();
+    m_maxDuration = m_q->MaxDuration;
 
     const ParsedUrl url = parseUrl(m_q->URL.trimmed().toUtf8());
     const QString proxyText = m_q->Proxy.trimmed();
@@ -320,9 +329,17 @@ bool THttpCli::Transfer::configure(const ParsedUrl& url, const QByteArray& proxy
 // callback.
 void THttpCli::Transfer::endTransfer() {
     m_stallTimer.stop();
+    m_maxTimer.stop();
     if (!m_easy) {
         return;
     }
+    const auto seconds = [this](CURLINFO info) {
+        curl_off_t us = 0;
+        curl_easy_getinfo(m_easy, info, &us);
+        return static_cast<double>(us) / 1e6;
+    };
+    timing = {seconds(CURLINFO_NAMELOOKUP_TIME_T), seconds(CURLINFO_CONNECT_TIME_T),
+              seconds(CURLINFO_STARTTRANSFER_TIME_T), seconds(CURLINFO_TOTAL_TIME_T)};
     curl_easy_getinfo(m_easy, CURLINFO_OS_ERRNO, &m_osErrno);
     curl_easy_getinfo(m_easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &m_contentLength);
     curl_easy_getinfo(m_easy, CURLINFO_REDIRECT_COUNT, &m_redirects);
@@ -437,6 +454,17 @@ void THttpCli::Transfer::onStallCheck() {
     afterAction();
 }
 
+void THttpCli::Transfer::onMaxDuration() {
+    if (!m_busy || !m_easy || m_ended) {
+        return;
+    }
+    // What came so far is the whole document.
+    endTransfer();
+    m_result = CURLE_OK;
+    m_ended = true;
+    afterAction();
+}
+
 void THttpCli::Transfer::afterAction() {
     const QPointer<THttpCli> alive(m_q);
     const quint64 generation = m_generation;
@@ -486,6 +514,9 @@ bool THttpCli::Transfer::deliverBody(const QPointer<THttpCli>& alive, quint64 ge
     received += length;
     if (!m_docBegun) {
         m_docBegun = true;
+        if (m_maxDuration.count() > 0) {
+            m_maxTimer.start(m_maxDuration);
+        }
         emit m_q->OnDocBegin();
         if (!alive || generation != m_generation) {
             return false;
@@ -591,6 +622,10 @@ QString THttpCli::ReasonPhrase() const {
 
 qint64 THttpCli::RcvdCount() const {
     return m_transfer->received;
+}
+
+THttpCli::TransferTiming THttpCli::Timing() const {
+    return m_transfer->timing;
 }
 
 void THttpCli::setTimeoutsForTesting(std::chrono::milliseconds connect, std::chrono::milliseconds stall) {
