@@ -24,8 +24,8 @@ constexpr Family ConnectSpeed{"quorizer_connect_speed_bits_per_second", "Nominal
 constexpr Family LastRun{"quorizer_last_run_timestamp_seconds", "When the last run ended."};
 constexpr Family LastSuccess{"quorizer_last_run_success", "1 when the last run measured every site, else 0."};
 
-// The families that belong to a group and outlive a failed run.
-constexpr const Family* GroupFamilies[] = {&SitePerformance, &SiteRate, &SiteSeconds, &GroupPerformance};
+// What outlives a failed run: the group's figure as last measured.
+constexpr const Family* GroupFamilies[] = {&GroupPerformance};
 
 QByteArray labelValue(const QString& value) {
     QByteArray out;

@@ -186,6 +186,7 @@ THttpCli::Transfer::Transfer(THttpCli* q)
     m_failTimer.setSingleShot(true);
     m_failTimer.setInterval(0);
     m_maxTimer.setSingleShot(true);
+    m_maxTimer.setTimerType(Qt::PreciseTimer); // a coarse timer may end the document 5 % early
     QObject::connect(&m_maxTimer, &QTimer::timeout, q, [this] { onMaxDuration(); });
     QObject::connect(&m_curlTimer, &QTimer::timeout, q, [this] { onCurlTimer(); });
     QObject::connect(&m_stallTimer, &QTimer::timeout, q, [this] { onStallCheck(); });
