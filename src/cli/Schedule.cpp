@@ -63,7 +63,7 @@ bool isTimeSpan(const QString& text) {
     return span.match(text).hasMatch() && text.contains(QRegularExpression(QStringLiteral("[1-9]")));
 }
 
-QByteArray execWord(const QString& word) {
+QByteArray execWord(const QString& word, bool program) {
     QByteArray out = "\"";
     for (const char c : word.toUtf8()) {
         const auto u = static_cast<unsigned char>(c);
@@ -72,7 +72,7 @@ QByteArray execWord(const QString& word) {
             out += c;
         } else if (c == '%') {
             out += "%%";
-        } else if (c == '$') {
+        } else if (c == '$' && !program) {
             out += "$$";
         } else if (u < 0x20 || u == 0x7f) {
             out += "\\x" + QByteArray::number(u, 16).rightJustified(2, '0');
@@ -98,13 +98,12 @@ QByteArray workingDirectoryValue(const QString& folder) {
 }
 
 QByteArray serviceUnit(const QString& program, const QString& folder, const QStringList& arguments) {
-    QByteArray exec = execWord(program);
+    QByteArray exec = execWord(program, true);
     for (const QString& argument : QStringList{QStringLiteral("--dir"), folder} + arguments) {
         exec += ' ' + execWord(argument);
     }
     QByteArray unit = "[Unit]\n"
                       "Description=Quorizer connection measurement\n"
-                      "Documentation=man:quorizer-run(1)\n"
                       "\n"
                       "[Service]\n"
                       "Type=oneshot\n";
@@ -122,7 +121,6 @@ QByteArray timerUnit(const QString& interval) {
            "Description=Quorizer connection measurement every " +
            escapeSpecifiers(span) +
            "\n"
-           "Documentation=man:quorizer-run(1)\n"
            "\n"
            "[Timer]\n"
            "OnBootSec=" +

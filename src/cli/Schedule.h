@@ -16,7 +16,8 @@ inline constexpr char TimerUnitName[] = "quorizer-run.timer";
 bool isTimeSpan(const QString& text);
 
 // One word of an ExecStart= line: quoted, with the characters systemd would read otherwise escaped.
-QByteArray execWord(const QString& word);
+// systemd expands $ in the arguments but not in the program's path.
+QByteArray execWord(const QString& word, bool program = false);
 // The folder as a WorkingDirectory= value; empty when a unit file cannot hold it (a line end, a
 // trailing blank or backslash): the program's --dir carries it then.
 QByteArray workingDirectoryValue(const QString& folder);
