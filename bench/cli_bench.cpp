@@ -55,8 +55,10 @@ bool prepareFolder(const QString& folder, const QByteArray& host, const QByteArr
     r.Location.setText("Loopback");
     r.Id.setText("a01");
     r.FileSize = size;
-    return writeFile(folder + QStringLiteral("/Quorizer.ste"), QByteArray(reinterpret_cast<const char*>(&r), sizeof r)) &&
-           writeFile(folder + QStringLiteral("/Quorizer.gop"), GroupList::PadGroupName("Default Group") + "a01\r\n");
+    return writeFile(folder + QStringLiteral("/Quorizer.ste"),
+                     QByteArray(reinterpret_cast<const char*>(&r), sizeof r)) &&
+           writeFile(folder + QStringLiteral("/Quorizer.gop"),
+                     GroupList::PadGroupName("Default Group") + "a01\r\n");
 }
 
 pid_t spawn(const QString& folder, const char* output = "/dev/null") {
@@ -89,7 +91,8 @@ std::optional<double> ourDownload(const QString& folder) {
     const double end = Bench::now();
     // Only a download that got the whole file counts.
     QFile json(QString::fromLocal8Bit(output));
-    if (!json.open(QIODevice::ReadOnly) || !json.readAll().contains("\"bytes\": " + QByteArray::number(BodySize))) {
+    if (!json.open(QIODevice::ReadOnly) ||
+        !json.readAll().contains("\"bytes\": " + QByteArray::number(BodySize))) {
         return std::nullopt;
     }
     return end - start;
@@ -154,12 +157,14 @@ int main() {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener, 4) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::listen(listener, 4) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         std::fprintf(stderr, "cli_bench: no listener\n");
         return 1;
     }
     const QString small = home.path() + QStringLiteral("/small");
-    if (!prepareFolder(small, "127.0.0.1:" + QByteArray::number(ntohs(address.sin_port)), "small.bin", 1000)) {
+    if (!prepareFolder(small, "127.0.0.1:" + QByteArray::number(ntohs(address.sin_port)), "small.bin",
+                       1000)) {
         return 1;
     }
     std::vector<double> starts;

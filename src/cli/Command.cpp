@@ -136,21 +136,24 @@ private:
     QElapsedTimer m_clock;
 };
 
-constexpr char Usage[] = "quorizer-run [--dir DIR] [--group NAME] [--format text|json|csv] [--max-seconds N]\n"
-                         "             [--notify-below PERCENT] [--metrics FILE]\n"
-                         "             [--schedule INTERVAL | --unschedule]";
+constexpr char Usage[] =
+    "quorizer-run [--dir DIR] [--group NAME] [--format text|json|csv] [--max-seconds N]\n"
+    "             [--notify-below PERCENT] [--metrics FILE]\n"
+    "             [--schedule INTERVAL | --unschedule]";
 
 // Fills options; returns an exit code when the command ends here (help, version, usage error).
 std::optional<int> parseOptions(const QStringList& arguments, Options& options) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Measures the connection with one run of a group."));
-    const QCommandLineOption dir(QStringLiteral("dir"), QStringLiteral("Work in DIR."), QStringLiteral("DIR"));
+    const QCommandLineOption dir(QStringLiteral("dir"), QStringLiteral("Work in DIR."),
+                                 QStringLiteral("DIR"));
     const QCommandLineOption group(QStringLiteral("group"), QStringLiteral("The group to run."),
                                    QStringLiteral("NAME"));
     const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("text, json or csv."),
                                     QStringLiteral("FORMAT"));
     const QCommandLineOption maxSeconds(QStringLiteral("max-seconds"),
-                                        QStringLiteral("End each download after N seconds."), QStringLiteral("N"));
+                                        QStringLiteral("End each download after N seconds."),
+                                        QStringLiteral("N"));
     const QCommandLineOption notifyBelow(QStringLiteral("notify-below"),
                                          QStringLiteral("Notify when the performance is below PERCENT."),
                                          QStringLiteral("PERCENT"));
@@ -160,7 +163,8 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
                                       QStringLiteral("Run every INTERVAL as a systemd user timer."),
                                       QStringLiteral("INTERVAL"));
     const QCommandLineOption unschedule(QStringLiteral("unschedule"), QStringLiteral("Remove the timer."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show help."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show help."));
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version."));
     parser.addOptions(
         {dir, group, format, maxSeconds, notifyBelow, metrics, schedule, unschedule, help, version});
@@ -184,7 +188,8 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
     if (!parser.positionalArguments().isEmpty()) {
         return usageError(QStringLiteral("unexpected argument: ") + parser.positionalArguments().first());
     }
-    for (const QCommandLineOption* single : {&dir, &group, &format, &maxSeconds, &notifyBelow, &metrics, &schedule}) {
+    for (const QCommandLineOption* single :
+         {&dir, &group, &format, &maxSeconds, &notifyBelow, &metrics, &schedule}) {
         if (parser.values(*single).size() > 1) {
             return usageError(QStringLiteral("--%1 given more than once").arg(single->names().first()));
         }
@@ -200,7 +205,8 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
     if (parser.isSet(format)) {
         options.formatName = parser.value(format);
         if (!parseFormat(options.formatName, options.format)) {
-            return usageError(QStringLiteral("unknown format \"%1\" (text, json or csv)").arg(options.formatName));
+            return usageError(
+                QStringLiteral("unknown format \"%1\" (text, json or csv)").arg(options.formatName));
         }
         options.passOn << QStringLiteral("--format") << options.formatName;
     }
@@ -233,8 +239,8 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
     if (parser.isSet(schedule)) {
         options.schedule = parser.value(schedule);
         if (!isTimeSpan(options.schedule)) {
-            return usageError(
-                QStringLiteral("\"%1\" is no time span (for example 30min, 1h, 6h, 1d)").arg(options.schedule));
+            return usageError(QStringLiteral("\"%1\" is no time span (for example 30min, 1h, 6h, 1d)")
+                                  .arg(options.schedule));
         }
         if (options.unschedule) {
             return usageError(QStringLiteral("--schedule and --unschedule exclude each other"));
@@ -249,13 +255,14 @@ int scheduleCommand(const Options& options) {
     if (options.unschedule) {
         code = removeSchedule(out, err);
     } else {
-        const QString folder = QDir::cleanPath(QDir(options.dir.isEmpty() ? QDir::currentPath() : options.dir).absolutePath());
+        const QString folder =
+            QDir::cleanPath(QDir(options.dir.isEmpty() ? QDir::currentPath() : options.dir).absolutePath());
         if (!QFileInfo(folder).isDir()) {
             warn(QStringLiteral("no folder %1").arg(folder));
             return ExitUsage;
         }
-        code = installSchedule(QCoreApplication::applicationFilePath(), folder, options.passOn, options.schedule, out,
-                               err);
+        code = installSchedule(QCoreApplication::applicationFilePath(), folder, options.passOn,
+                               options.schedule, out, err);
     }
     write(stdout, out.toUtf8());
     write(stderr, err.toUtf8());

@@ -14,7 +14,9 @@ QString isoWithOffset(const QDateTime& moment) {
     const int offset = moment.offsetFromUtc();
     const int minutes = (offset < 0 ? -offset : offset) / 60;
     return moment.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + (offset < 0 ? u'-' : u'+') +
-           QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+           QStringLiteral("%1:%2")
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 bool parseFormat(const QString& name, Format& format) {

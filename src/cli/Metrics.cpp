@@ -14,8 +14,9 @@ struct Family {
     const char* help;
 };
 
-constexpr Family SitePerformance{"quorizer_site_performance_percent",
-                                 "Performance of the site's download in percent of the nominal connect speed."};
+constexpr Family SitePerformance{
+    "quorizer_site_performance_percent",
+    "Performance of the site's download in percent of the nominal connect speed."};
 constexpr Family SiteRate{"quorizer_site_rate_bits_per_second", "Rate of the site's download."};
 constexpr Family SiteSeconds{"quorizer_site_download_seconds", "Time the site's download took."};
 constexpr Family GroupPerformance{"quorizer_group_performance_percent",
@@ -98,8 +99,8 @@ QByteArray metricsText(const MetricsInput& input) {
     add(samples, LastSuccess, {}, input.result ? "1" : "0");
 
     QByteArray out;
-    for (const Family* family :
-         {&SitePerformance, &SiteRate, &SiteSeconds, &GroupPerformance, &ConnectSpeed, &LastRun, &LastSuccess}) {
+    for (const Family* family : {&SitePerformance, &SiteRate, &SiteSeconds, &GroupPerformance, &ConnectSpeed,
+                                 &LastRun, &LastSuccess}) {
         const auto found = samples.constFind(family->name);
         if (found == samples.cend() || found->isEmpty()) {
             continue;

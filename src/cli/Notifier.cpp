@@ -13,13 +13,13 @@ bool sendNotification(const QString& summary, const QString& body, QString& erro
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         const QString reason = bus.lastError().message();
-        error = QStringLiteral("no session bus") + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+        error =
+            QStringLiteral("no session bus") + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
         return false;
     }
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
-                                       QStringLiteral("/org/freedesktop/Notifications"),
-                                       QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
     call << QString::fromLatin1(NotifyAppName) << 0u << QString() << summary << body << QStringList()
          << QVariantMap() << -1;
     const QDBusMessage reply = bus.call(call, QDBus::Block, 10000);

@@ -57,9 +57,10 @@ bool systemctl(const QStringList& arguments, QString& output) {
 } // namespace
 
 bool isTimeSpan(const QString& text) {
-    static const QRegularExpression span(QStringLiteral(
-        "^\\s*(\\d+(\\.\\d+)?\\s*(usec|us|µs|msec|ms|seconds|second|sec|s|minutes|minute|min|m|hours|hour|hr|h|"
-        "days|day|d|weeks|week|w|months|month|M|years|year|y)?\\s*)+$"));
+    static const QRegularExpression span(
+        QStringLiteral("^\\s*(\\d+(\\.\\d+)?\\s*(usec|us|µs|msec|ms|seconds|second|sec|s|minutes|minute|min|"
+                       "m|hours|hour|hr|h|"
+                       "days|day|d|weeks|week|w|months|month|M|years|year|y)?\\s*)+$"));
     return span.match(text).hasMatch() && text.contains(QRegularExpression(QStringLiteral("[1-9]")));
 }
 
@@ -148,15 +149,18 @@ int installSchedule(const QString& program, const QString& folder, const QString
         return 2;
     }
     QString error;
-    if (!writeUnit(dir + u'/' + QLatin1String(ServiceUnitName), serviceUnit(program, folder, arguments), error) ||
+    if (!writeUnit(dir + u'/' + QLatin1String(ServiceUnitName), serviceUnit(program, folder, arguments),
+                   error) ||
         !writeUnit(dir + u'/' + QLatin1String(TimerUnitName), timerUnit(interval), error)) {
         err = error + u'\n';
         return 2;
     }
     QString output;
     if (systemctl({QStringLiteral("daemon-reload")}, output) &&
-        systemctl({QStringLiteral("enable"), QStringLiteral("--now"), QLatin1String(TimerUnitName)}, output)) {
-        out = QStringLiteral("Scheduled every %1: %2 is enabled.\n").arg(interval.trimmed(), QLatin1String(TimerUnitName));
+        systemctl({QStringLiteral("enable"), QStringLiteral("--now"), QLatin1String(TimerUnitName)},
+                  output)) {
+        out = QStringLiteral("Scheduled every %1: %2 is enabled.\n")
+                  .arg(interval.trimmed(), QLatin1String(TimerUnitName));
         return 0;
     }
     err = QStringLiteral("No systemd user manager answered (%1).\n"

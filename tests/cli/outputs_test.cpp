@@ -48,7 +48,10 @@ public:
                          QStringLiteral("notification_daemon")});
         QElapsedTimer clock;
         clock.start();
-        while (!m_bus.bus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")).value()) {
+        while (!m_bus.bus()
+                    .interface()
+                    ->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications"))
+                    .value()) {
             if (m_process.state() == QProcess::NotRunning || clock.elapsed() > 10000) {
                 throw std::runtime_error("the notification daemon did not come up: " +
                                          m_process.readAllStandardError().toStdString());
@@ -123,7 +126,8 @@ TEST_F(Alerts, BelowTheThresholdTheDesktopIsToldTheGroupItsPercentAndTheAdvice) 
     ASSERT_EQ(notes.size(), 1);
     EXPECT_EQ(notes[0].appName, QStringLiteral("Quorizer"));
     EXPECT_EQ(notes[0].summary, QStringLiteral("Default Group: %1%").arg(QString::fromLatin1(percent)));
-    EXPECT_TRUE(notes[0].body.startsWith(QStringLiteral("I'm real sorry bud"))) << notes[0].body.toStdString();
+    EXPECT_TRUE(notes[0].body.startsWith(QStringLiteral("I'm real sorry bud")))
+        << notes[0].body.toStdString();
 }
 
 TEST_F(Alerts, AtOrAboveTheThresholdNothingIsSent) {
@@ -139,8 +143,8 @@ TEST_F(Alerts, AtOrAboveTheThresholdNothingIsSent) {
 TEST_F(Alerts, AFailedRunIsToldWhateverTheThreshold) {
     NotificationDaemon daemon;
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), daemon.address());
-    const CliOutcome outcome =
-        run({QStringLiteral("--group"), QStringLiteral("Broken"), QStringLiteral("--notify-below"), QStringLiteral("0")});
+    const CliOutcome outcome = run({QStringLiteral("--group"), QStringLiteral("Broken"),
+                                    QStringLiteral("--notify-below"), QStringLiteral("0")});
     EXPECT_EQ(outcome.code, 1);
     const QList<Notification> notes = daemon.received();
     ASSERT_EQ(notes.size(), 1);
@@ -149,10 +153,13 @@ TEST_F(Alerts, AFailedRunIsToldWhateverTheThreshold) {
 }
 
 TEST_F(Alerts, WithoutASessionBusALineOnStderrAndTheSameExitCode) {
-    for (const auto& [group, code] : {std::pair{QStringLiteral("Default Group"), 0}, std::pair{QStringLiteral("Broken"), 1}}) {
-        const CliOutcome outcome = run({QStringLiteral("--group"), group, QStringLiteral("--notify-below"), QStringLiteral("101")});
+    for (const auto& [group, code] :
+         {std::pair{QStringLiteral("Default Group"), 0}, std::pair{QStringLiteral("Broken"), 1}}) {
+        const CliOutcome outcome =
+            run({QStringLiteral("--group"), group, QStringLiteral("--notify-below"), QStringLiteral("101")});
         EXPECT_EQ(outcome.code, code);
-        EXPECT_TRUE(outcome.err.contains("quorizer-run: no desktop notification: ")) << outcome.err.constData();
+        EXPECT_TRUE(outcome.err.contains("quorizer-run: no desktop notification: "))
+            << outcome.err.constData();
     }
 }
 
@@ -188,8 +195,12 @@ protected:
         if (process.exitCode() == 3) {
             bool onlyBits = true;
             for (const QByteArray& line : output.trimmed().split('\n')) {
-                onlyBits = onlyBits && (line == "quorizer_site_rate_bits_per_second use base unit \"bytes\" instead of \"bits\"" ||
-                                        line == "quorizer_connect_speed_bits_per_second use base unit \"bytes\" instead of \"bits\"");
+                onlyBits =
+                    onlyBits &&
+                    (line ==
+                         "quorizer_site_rate_bits_per_second use base unit \"bytes\" instead of \"bits\"" ||
+                     line == "quorizer_connect_speed_bits_per_second use base unit \"bytes\" instead of "
+                             "\"bits\"");
             }
             if (onlyBits) {
                 return {};
@@ -214,10 +225,12 @@ protected:
 
 TEST_F(Metrics, ARunWritesEverySeriesAndPromtoolAcceptsThem) {
     const qint64 before = QDateTime::currentSecsSinceEpoch();
-    const CliOutcome outcome = run({QStringLiteral("--metrics"), metricsFile, QStringLiteral("--format"), QStringLiteral("json")});
+    const CliOutcome outcome =
+        run({QStringLiteral("--metrics"), metricsFile, QStringLiteral("--format"), QStringLiteral("json")});
     ASSERT_EQ(outcome.code, 0) << outcome.err.constData();
     EXPECT_EQ(promtool(metricsFile), "");
-    EXPECT_EQ(QDir(metricsDir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("quorizer.prom")})
+    EXPECT_EQ(QDir(metricsDir).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("quorizer.prom")})
         << "no temporary file stays behind";
 
     const QJsonObject doc = json(outcome);
@@ -238,9 +251,11 @@ TEST_F(Metrics, ARunWritesEverySeriesAndPromtoolAcceptsThem) {
         }
     }
     const QString rate = lines.filter(QStringLiteral("quorizer_site_rate_bits_per_second") + a02).value(0);
-    EXPECT_NEAR(rate.section(u' ', -1).toDouble(), sites[1].toObject().value(QStringLiteral("rate_bps")).toDouble(), 1e-6);
-    EXPECT_TRUE(lines.contains(QStringLiteral(R"(quorizer_group_performance_percent{group="Default Group"} )") +
-                               QString::number(doc.value(QStringLiteral("performance")).toInteger())));
+    EXPECT_NEAR(rate.section(u' ', -1).toDouble(),
+                sites[1].toObject().value(QStringLiteral("rate_bps")).toDouble(), 1e-6);
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral(R"(quorizer_group_performance_percent{group="Default Group"} )") +
+                       QString::number(doc.value(QStringLiteral("performance")).toInteger())));
     EXPECT_TRUE(lines.contains(QStringLiteral("quorizer_connect_speed_bits_per_second 56000")));
     EXPECT_TRUE(lines.contains(QStringLiteral("quorizer_last_run_success 1")));
     const QString stamp = lines.filter(QStringLiteral("quorizer_last_run_timestamp_seconds ")).value(0);
@@ -272,11 +287,13 @@ TEST_F(Metrics, AFailedRunKeepsTheGroupsLastFigureAndReportsNoSuccess) {
     EXPECT_TRUE(lines.contains(QStringLiteral("quorizer_last_run_success 0")));
     EXPECT_TRUE(lines.contains(QStringLiteral("quorizer_connect_speed_bits_per_second 56000")));
     EXPECT_EQ(lines.filter(QStringLiteral("quorizer_last_run_timestamp_seconds ")).size(), 1);
-    EXPECT_EQ(QDir(metricsDir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("quorizer.prom")});
+    EXPECT_EQ(QDir(metricsDir).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("quorizer.prom")});
 }
 
 TEST_F(Metrics, AFileThatCannotBeWrittenIsReported) {
-    const CliOutcome outcome = run({QStringLiteral("--metrics"), rootFile(QStringLiteral("no/such/folder/q.prom"))});
+    const CliOutcome outcome =
+        run({QStringLiteral("--metrics"), rootFile(QStringLiteral("no/such/folder/q.prom"))});
     EXPECT_EQ(outcome.code, 2);
     EXPECT_TRUE(outcome.err.contains("cannot write")) << outcome.err.constData();
     EXPECT_EQ(logRecords().size(), 2) << "the run itself was logged";
@@ -293,8 +310,9 @@ protected:
         // systemctl stands in: it writes down its arguments and answers as told.
         bin = rootFile(QStringLiteral("bin"));
         QDir().mkpath(bin);
-        writeFileBytes(bin + QStringLiteral("/systemctl"),
-                       "#!/bin/sh\necho \"$*\" >> \"$FAKE_SYSTEMCTL_LOG\"\nexit \"${FAKE_SYSTEMCTL_CODE:-0}\"\n");
+        writeFileBytes(
+            bin + QStringLiteral("/systemctl"),
+            "#!/bin/sh\necho \"$*\" >> \"$FAKE_SYSTEMCTL_LOG\"\nexit \"${FAKE_SYSTEMCTL_CODE:-0}\"\n");
         QFile::setPermissions(bin + QStringLiteral("/systemctl"),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         env.insert(QStringLiteral("PATH"), bin + u':' + env.value(QStringLiteral("PATH")));
@@ -341,7 +359,8 @@ protected:
             return "systemd-analyze did not end";
         }
         const QByteArray output = process.readAll();
-        return process.exitCode() == 0 && output.trimmed().isEmpty() ? std::string() : "rejected: " + output.toStdString();
+        return process.exitCode() == 0 && output.trimmed().isEmpty() ? std::string()
+                                                                     : "rejected: " + output.toStdString();
     }
 
     QString folder;
@@ -350,24 +369,26 @@ protected:
 };
 
 TEST_F(Schedules, ScheduleWritesUnitsThatSystemdAcceptsAndEnablesTheTimer) {
-    const QStringList given{QStringLiteral("--group"),       QStringLiteral("My \"best\" group"),
-                            QStringLiteral("--max-seconds"), QStringLiteral("20"),
+    const QStringList given{QStringLiteral("--group"),        QStringLiteral("My \"best\" group"),
+                            QStringLiteral("--max-seconds"),  QStringLiteral("20"),
                             QStringLiteral("--notify-below"), QStringLiteral("60"),
-                            QStringLiteral("--metrics"),     QStringLiteral("/var/lib/prom/q 1.prom")};
-    const CliOutcome outcome = runIn(folder, given + QStringList{QStringLiteral("--schedule"), QStringLiteral("30min")});
+                            QStringLiteral("--metrics"),      QStringLiteral("/var/lib/prom/q 1.prom")};
+    const CliOutcome outcome =
+        runIn(folder, given + QStringList{QStringLiteral("--schedule"), QStringLiteral("30min")});
     ASSERT_EQ(outcome.code, 0) << outcome.err.constData();
     EXPECT_EQ(verify(), "");
     EXPECT_EQ(systemctlCalls(), "--user daemon-reload\n--user enable --now quorizer-run.timer\n");
 
     const QByteArray service = readFileBytes(units + QStringLiteral("/quorizer-run.service"));
     const QByteArray timer = readFileBytes(units + QStringLiteral("/quorizer-run.timer"));
-    QByteArray expectedExec = "ExecStart=\"" + program().toUtf8() +
-                              "\" \"--dir\" \"" + rootFile(QString()).toUtf8() +
-                              "/we ird \\\"q\\\" $$HOME %%h \\\\ ' ; é\" \"--group\" \"My \\\"best\\\" group\" "
-                              "\"--max-seconds\" \"20\" \"--notify-below\" \"60\" \"--metrics\" \"/var/lib/prom/q 1.prom\"\n";
+    QByteArray expectedExec =
+        "ExecStart=\"" + program().toUtf8() + "\" \"--dir\" \"" + rootFile(QString()).toUtf8() +
+        "/we ird \\\"q\\\" $$HOME %%h \\\\ ' ; é\" \"--group\" \"My \\\"best\\\" group\" "
+        "\"--max-seconds\" \"20\" \"--notify-below\" \"60\" \"--metrics\" \"/var/lib/prom/q 1.prom\"\n";
     expectedExec.replace("//we", "/we");
     EXPECT_TRUE(service.contains(expectedExec)) << service.constData();
-    EXPECT_TRUE(service.contains("\nWorkingDirectory=" + QDir::cleanPath(folder).toUtf8().replace("%", "%%") + '\n'))
+    EXPECT_TRUE(
+        service.contains("\nWorkingDirectory=" + QDir::cleanPath(folder).toUtf8().replace("%", "%%") + '\n'))
         << service.constData();
     EXPECT_TRUE(timer.contains("\nOnUnitActiveSec=30min\n")) << timer.constData();
     EXPECT_TRUE(timer.contains("\nOnBootSec=30min\n"));
@@ -379,9 +400,11 @@ TEST_F(Schedules, WithoutAUserManagerTheUnitsStayAndTheUserIsToldHowToEnableThem
     env.insert(QStringLiteral("FAKE_SYSTEMCTL_CODE"), QStringLiteral("1"));
     const CliOutcome outcome = runIn(folder, {QStringLiteral("--schedule"), QStringLiteral("6h")});
     EXPECT_EQ(outcome.code, 0) << outcome.err.constData();
-    EXPECT_TRUE(outcome.err.contains("systemctl --user enable --now quorizer-run.timer")) << outcome.err.constData();
+    EXPECT_TRUE(outcome.err.contains("systemctl --user enable --now quorizer-run.timer"))
+        << outcome.err.constData();
     EXPECT_TRUE(QFile::exists(units + QStringLiteral("/quorizer-run.service")));
-    EXPECT_TRUE(readFileBytes(units + QStringLiteral("/quorizer-run.timer")).contains("\nOnUnitActiveSec=6h\n"));
+    EXPECT_TRUE(
+        readFileBytes(units + QStringLiteral("/quorizer-run.timer")).contains("\nOnUnitActiveSec=6h\n"));
     EXPECT_EQ(verify(), "");
 }
 
@@ -404,7 +427,8 @@ struct WordCase {
 class ExecWords : public ::testing::TestWithParam<WordCase> {};
 
 TEST_P(ExecWords, QuoteWhatSystemdWouldReadOtherwise) {
-    EXPECT_EQ(Cli::execWord(QString::fromUtf8(GetParam().text), GetParam().program), QByteArray(GetParam().word));
+    EXPECT_EQ(Cli::execWord(QString::fromUtf8(GetParam().text), GetParam().program),
+              QByteArray(GetParam().word));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExecWords,
@@ -419,7 +443,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExecWords,
                                            WordCase{"é;'", false, "\"é;'\""}));
 
 TEST(WorkingDirectory, ANameAUnitFileCannotHoldIsLeftToTheDirOption) {
-    EXPECT_EQ(Cli::workingDirectoryValue(QStringLiteral("/srv/50% \"q\" $x")), QByteArray("/srv/50%% \"q\" $x"));
+    EXPECT_EQ(Cli::workingDirectoryValue(QStringLiteral("/srv/50% \"q\" $x")),
+              QByteArray("/srv/50%% \"q\" $x"));
     EXPECT_EQ(Cli::workingDirectoryValue(QStringLiteral("/srv/line\nend")), QByteArray());
     EXPECT_EQ(Cli::workingDirectoryValue(QStringLiteral("/srv/blank ")), QByteArray());
     EXPECT_EQ(Cli::workingDirectoryValue(QStringLiteral("/srv/back\\")), QByteArray());

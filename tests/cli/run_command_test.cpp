@@ -101,13 +101,15 @@ TEST_F(RunCommand, CsvHasAHeaderAndOneQuotedRowPerSite) {
     ASSERT_EQ(outcome.code, 0) << outcome.err.constData();
     const QList<QByteArray> rows = outcome.out.split('\n');
     ASSERT_EQ(rows.size(), 4) << outcome.out.constData(); // header, two rows, the empty rest
-    EXPECT_EQ(rows[0], "id,url,location,bytes,seconds,rate_bps,performance,dns,connect,first_byte,total,warning\r");
+    EXPECT_EQ(rows[0],
+              "id,url,location,bytes,seconds,rate_bps,performance,dns,connect,first_byte,total,warning\r");
     const QList<QList<QByteArray>> log = logRecords();
     ASSERT_EQ(log.size(), 2);
     const QByteArray first = "a01," + server.url(QStringLiteral("/a01.bin")).toLatin1() +
                              ",\"First, \"\"quoted\"\" place\",20000,";
     EXPECT_TRUE(rows[1].startsWith(first)) << rows[1].constData();
-    EXPECT_TRUE(rows[2].startsWith("a02," + server.url(QStringLiteral("/a02.bin")).toLatin1() + ",Second,50000,"))
+    EXPECT_TRUE(
+        rows[2].startsWith("a02," + server.url(QStringLiteral("/a02.bin")).toLatin1() + ",Second,50000,"))
         << rows[2].constData();
     for (int i = 1; i <= 2; ++i) {
         // The fields after the quoted location: bytes, seconds, rate, performance, 4 timings, warning.
@@ -150,8 +152,8 @@ TEST_F(RunCommand, TextShowsEachSiteAndTheGroupWithItsAdvice) {
 
 TEST_F(RunCommand, GroupOptionPicksAGroupAndTheLogCarriesIt) {
     twoSites();
-    const CliOutcome outcome = run({QStringLiteral("--group"), QStringLiteral("Other"), QStringLiteral("--format"),
-                                    QStringLiteral("json")});
+    const CliOutcome outcome = run({QStringLiteral("--group"), QStringLiteral("Other"),
+                                    QStringLiteral("--format"), QStringLiteral("json")});
     ASSERT_EQ(outcome.code, 0) << outcome.err.constData();
     const QJsonObject doc = json(outcome);
     EXPECT_EQ(doc.value(QStringLiteral("group")).toString(), QStringLiteral("Other"));
@@ -170,7 +172,8 @@ TEST_F(RunCommand, DirOptionWorksInAnotherFolder) {
     QProcess process;
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(elsewhere);
-    process.start(program(), {QStringLiteral("--dir"), work(), QStringLiteral("--group"), QStringLiteral("Other")});
+    process.start(program(),
+                  {QStringLiteral("--dir"), work(), QStringLiteral("--group"), QStringLiteral("Other")});
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
     EXPECT_EQ(logRecords().size(), 1);
@@ -221,8 +224,10 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"unknown option", {QStringLiteral("--colour")}, 2, "usage:"},
         ExitCase{"unknown format", {QStringLiteral("--format"), QStringLiteral("xml")}, 2, "xml"},
         ExitCase{"stray argument", {QStringLiteral("now")}, 2, "usage:"},
-        ExitCase{"bad max-seconds", {QStringLiteral("--max-seconds"), QStringLiteral("0")}, 2, "--max-seconds"},
-        ExitCase{"bad threshold", {QStringLiteral("--notify-below"), QStringLiteral("lots")}, 2, "--notify-below"},
+        ExitCase{
+            "bad max-seconds", {QStringLiteral("--max-seconds"), QStringLiteral("0")}, 2, "--max-seconds"},
+        ExitCase{
+            "bad threshold", {QStringLiteral("--notify-below"), QStringLiteral("lots")}, 2, "--notify-below"},
         ExitCase{"bad interval", {QStringLiteral("--schedule"), QStringLiteral("often")}, 2, "often"},
         ExitCase{"unknown group", {QStringLiteral("--group"), QStringLiteral("Nowhere")}, 2, "Nowhere"},
         ExitCase{"group name too long",
@@ -230,7 +235,9 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  "no group"},
         ExitCase{"group without sites", {QStringLiteral("--group"), QStringLiteral("Empty")}, 2, "no sites"},
-        ExitCase{"missing folder", {QStringLiteral("--dir"), QStringLiteral("/nonexistent/quorizer")}, 2,
+        ExitCase{"missing folder",
+                 {QStringLiteral("--dir"), QStringLiteral("/nonexistent/quorizer")},
+                 2,
                  "/nonexistent/quorizer"},
         ExitCase{"unreadable groups file", {}, 2, "Quorizer.gop"},
         ExitCase{"unreadable sites file", {}, 2, "Quorizer.ste"}),
@@ -253,8 +260,8 @@ TEST_F(RunCommand, NoGroupsFileIsAnUnknownGroupAndNothingIsCreated) {
 TEST_F(RunCommand, MaxSecondsEndsAnEndlessDownloadAndRatesWhatCame) {
     addSite("a01", 36864, FixtureResponse::endless().chunks(4096, 20ms));
     writeGroups({{"Default Group", "a01"}});
-    const CliOutcome outcome = run({QStringLiteral("--max-seconds"), QStringLiteral("1.5"), QStringLiteral("--format"),
-                                    QStringLiteral("json")},
+    const CliOutcome outcome = run({QStringLiteral("--max-seconds"), QStringLiteral("1.5"),
+                                    QStringLiteral("--format"), QStringLiteral("json")},
                                    60000);
     ASSERT_EQ(outcome.code, 0) << outcome.err.constData();
     const QJsonObject site = json(outcome).value(QStringLiteral("sites")).toArray().at(0).toObject();
@@ -274,7 +281,8 @@ TEST_F(RunCommand, ADownloadOfEightSecondsOrMoreCarriesNoWarning) {
     writeGroups({{"Default Group", "a01"}});
     for (const QString& format : {QStringLiteral("json"), QStringLiteral("text")}) {
         const CliOutcome outcome =
-            run({QStringLiteral("--max-seconds"), QStringLiteral("8.2"), QStringLiteral("--format"), format}, 60000);
+            run({QStringLiteral("--max-seconds"), QStringLiteral("8.2"), QStringLiteral("--format"), format},
+                60000);
         ASSERT_EQ(outcome.code, 0) << outcome.err.constData();
         EXPECT_FALSE(outcome.out.contains("warning")) << outcome.out.constData();
         if (format == QLatin1String("json")) {
