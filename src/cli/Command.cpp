@@ -27,6 +27,7 @@
 #include <QMap>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
