@@ -208,6 +208,7 @@ void AnalysisRun::SiteDone(quint64 run) {
     TPerformance* finished = Samples[static_cast<size_t>(CurrentSite)].get();
     finished->StopTiming();
     m_finishedPercent += finished->PercentDone();
+    emit siteFinished(CurrentSite);
     ++CurrentSite;
     if (CurrentSite <= RunSiteCount) {
         StartSiteDownload();

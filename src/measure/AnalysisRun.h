@@ -104,6 +104,9 @@ signals:
     // The run has ended: completed is true when its log lines were written (or their writing failed),
     // false after a failed request or an empty test file.
     void runEnded(bool completed);
+    // The sample of the slot has just stopped (its document ended); the client still holds that
+    // request's figures, the next site's request has not begun.
+    void siteFinished(int slot);
 
 private:
     enum class Phase { Idle, Downloading, Finishing };

@@ -187,6 +187,7 @@ public:
     int statusCode = 0;
     QString reasonPhrase;
     qint64 received = 0;
+    TransferTiming timing;
 
 private:
     struct Watch {
@@ -204,6 +205,8 @@ private:
     QTimer m_curlTimer;
     QTimer m_stallTimer; // ticks while a request runs: the stall check
     QTimer m_failTimer;
+    QTimer m_maxTimer;
+    std::chrono::milliseconds m_maxDuration{0};
 
     // One request's state.
     bool m_busy = false;
@@ -239,6 +242,7 @@ private:
     void onSocketReady(QSocketDescriptor fd, QSocketNotifier::Type type);
     void onCurlTimer();
     void onStallCheck();
+    void onMaxDuration();
     void afterAction();
     bool deliverBody(const QPointer<THttpCli>& alive, quint64 generation);
     void complete(const QPointer<THttpCli>& alive);
@@ -262,6 +266,9 @@ THttpCli::Transfer::Transfer(THttpCli* q)
     m_curlTimer.setSingleShot(true);
     m_failTimer.setSingleShot(true);
     m_failTimer.setInterval(0);
+    m_maxTimer.setSingleShot(true);
+    m_maxTimer.setTimerType(Qt::PreciseTimer); // a coarse timer may end the document 5 % early
+    QObject::connect(&m_maxTimer, &QTimer::timeout, q, [this] { onMaxDuration(); });
     QObject::connect(&m_curlTimer, &QTimer::timeout, q, [this] { onCurlTimer(); });
     QObject::connect(&m_stallTimer, &QTimer::timeout, q, [this] { onStallCheck(); });
     QObject::connect(&m_failTimer, &QTimer::timeout, q, [this] {
@@ -306,6 +313,9 @@ void THttpCli::Transfer::start() {
     statusCode = 0;
     reasonPhrase.clear();
     received = 0;
+    timing = {};
+    m_maxTimer.stop();
+    m_maxDuration = m_q->MaxDuration;
 
     if (holdsUnfitCharacter(m_q->URL)) {
         failSoon({ConnectionFailureStatus, UnfitUrlFailure});
@@ -414,9 +424,17 @@ bool THttpCli::Transfer::configure(const ParsedUrl& url, const QByteArray& proxy
 // callback.
 void THttpCli::Transfer::endTransfer() {
     m_stallTimer.stop();
+    m_maxTimer.stop();
     if (!m_easy) {
         return;
     }
+    const auto seconds = [this](CURLINFO info) {
+        curl_off_t us = 0;
+        curl_easy_getinfo(m_easy, info, &us);
+        return static_cast<double>(us) / 1e6;
+    };
+    timing = {seconds(CURLINFO_NAMELOOKUP_TIME_T), seconds(CURLINFO_CONNECT_TIME_T),
+              seconds(CURLINFO_STARTTRANSFER_TIME_T), seconds(CURLINFO_TOTAL_TIME_T)};
     curl_easy_getinfo(m_easy, CURLINFO_OS_ERRNO, &m_osErrno);
     curl_easy_getinfo(m_easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &m_contentLength);
     curl_easy_getinfo(m_easy, CURLINFO_REDIRECT_COUNT, &m_redirects);
@@ -563,6 +581,17 @@ void THttpCli::Transfer::onStallCheck() {
     afterAction();
 }
 
+void THttpCli::Transfer::onMaxDuration() {
+    if (!m_busy || !m_easy || m_ended) {
+        return;
+    }
+    // What came so far is the whole document.
+    endTransfer();
+    m_result = CURLE_OK;
+    m_ended = true;
+    afterAction();
+}
+
 void THttpCli::Transfer::afterAction() {
     const QPointer<THttpCli> alive(m_q);
     const quint64 generation = m_generation;
@@ -612,6 +641,9 @@ bool THttpCli::Transfer::deliverBody(const QPointer<THttpCli>& alive, quint64 ge
     received += length;
     if (!m_docBegun) {
         m_docBegun = true;
+        if (m_maxDuration.count() > 0) {
+            m_maxTimer.start(m_maxDuration);
+        }
         emit m_q->OnDocBegin();
         if (!alive || generation != m_generation) {
             return false;
@@ -729,6 +761,10 @@ QString THttpCli::ReasonPhrase() const {
 
 qint64 THttpCli::RcvdCount() const {
     return m_transfer->received;
+}
+
+THttpCli::TransferTiming THttpCli::Timing() const {
+    return m_transfer->timing;
 }
 
 void THttpCli::setTimeoutsForTesting(std::chrono::milliseconds connect, std::chrono::milliseconds stall) {

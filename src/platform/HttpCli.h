@@ -68,6 +68,8 @@ public:
     // Where the body goes; null discards it. Must outlive the request (or be deleted only after
     // OnRequestDone); the client never reads it and never holds the body in memory.
     QIODevice* RcvdStream = nullptr;
+    // Above zero: the document ends this long after it began, as if the server had ended it there.
+    std::chrono::milliseconds MaxDuration{0};
 
     // Starts the GET and returns at once. Throws EHttpException("HTTP component is busy", BusyStatus)
     // while a request is in flight.
@@ -81,6 +83,16 @@ public:
     int StatusCode() const;
     QString ReasonPhrase() const;
     qint64 RcvdCount() const;
+
+    // libcurl's own clock for the latest request, in seconds from its start: name resolved, connected,
+    // first byte of the response, transfer ended. Zero for a step that was never reached.
+    struct TransferTiming {
+        double dns = 0;
+        double connect = 0;
+        double firstByte = 0;
+        double total = 0;
+    };
+    TransferTiming Timing() const;
 
     // Process-wide, for tests only: shorter limits for the requests started from now on.
     static void setTimeoutsForTesting(std::chrono::milliseconds connect, std::chrono::milliseconds stall);

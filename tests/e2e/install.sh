@@ -32,7 +32,7 @@ fail() {
 prefix="$work/pre fix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "cmake --install failed: $(cat "$work/install.log")"
 
-for file in bin/quorizer bin/quorizer-sites bin/quorizer-launch; do
+for file in bin/quorizer bin/quorizer-sites bin/quorizer-launch bin/quorizer-run; do
     [ -x "$prefix/$file" ] || fail "$file is not installed as a program"
 done
 for file in Quorizer.ste Quorizer.gop Quorizer.ini; do
@@ -45,6 +45,8 @@ grep -q $'^Speed0=Auto Detect\r$' "$prefix/share/quorizer/Quorizer.ini" &&
     fail "the shipped speeds file does not run from Auto Detect to 10 Gbit/s"
 cmp -s "$prefix/share/icons/hicolor/scalable/apps/quorizer.svg" "$source_dir/resources/pictures/quorizer.svg" ||
     fail "the icon is not installed as hicolor/scalable/apps/quorizer.svg"
+[ -f "$prefix/share/man/man1/quorizer-run.1.gz" ] || fail "quorizer-run has no manual page"
+"$prefix/bin/quorizer-run" --version | grep -q '^quorizer-run ' || fail "the installed quorizer-run does not run"
 desktop="$prefix/share/applications/com.quorizer.Quorizer.desktop"
 desktop-file-validate "$desktop" || fail "the desktop entry does not validate"
 grep -qx 'Exec=quorizer-launch' "$desktop" || fail "the desktop entry does not run the launcher"

@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Runs the real quorizer-run in a temporary folder of its own, with a sites file whose sites the
+// fixture HTTP server serves, a groups file, private user folders and no buses unless a test gives one.
+
+#include "data/GroupList.h"
+#include "data/SiteTable.h"
+#include "log/LogClass.h"
+#include "support/FixtureHttpServer.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+struct CliOutcome {
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+class CliFixture : public ::testing::Test {
+protected:
+    CliFixture() {
+        for (const char* sub : {"config", "runtime", "work"}) {
+            QDir(m_root.path()).mkpath(QString::fromLatin1(sub));
+        }
+        QFile::setPermissions(m_root.filePath(QStringLiteral("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_root.filePath(QStringLiteral("runtime")));
+        // No dial-up networking and no desktop unless a test starts one.
+        const QString nowhere = QStringLiteral("unix:path=") + m_root.filePath(QStringLiteral("no-bus"));
+        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), nowhere);
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), nowhere);
+        env.remove(QStringLiteral("DISPLAY"));
+    }
+
+    static QString program() { return QStringLiteral(QUORIZER_BINARY_DIR "/quorizer-run"); }
+    QString work() const { return m_root.filePath(QStringLiteral("work")); }
+    QString workFile(const QString& name) const { return work() + u'/' + name; }
+    QString configHome() const { return m_root.filePath(QStringLiteral("config")); }
+    QString rootFile(const QString& name) const { return m_root.filePath(name); }
+
+    // A site served by the fixture server at /<id>.bin.
+    void addSite(const char* id, qint32 expectedSize, const FixtureResponse& response,
+                 const QByteArray& location = "Here") {
+        addSiteAt(id, server.address().toLatin1(), expectedSize, location);
+        server.route(QStringLiteral("/%1.bin").arg(QString::fromLatin1(id)), response);
+    }
+    void addSiteAt(const char* id, const QByteArray& host, qint32 expectedSize,
+                   const QByteArray& location = "Here") {
+        SiteRecord r;
+        std::memset(&r, 0, sizeof r);
+        r.Ticked = 1;
+        r.Host.setText(host);
+        r.FileName.setText(QByteArray(id) + ".bin");
+        r.Location.setText(location);
+        r.Id.setText(id);
+        r.FileSize = expectedSize;
+        m_sites.append(QByteArray(reinterpret_cast<const char*>(&r), sizeof r));
+        writeFileBytes(workFile(QLatin1String(SitesFileName)), m_sites);
+    }
+    // The groups file: each group's padded name followed by its IDs.
+    void writeGroups(const QList<std::pair<QByteArray, QByteArray>>& groups) {
+        QByteArray bytes;
+        for (const auto& [name, ids] : groups) {
+            bytes += GroupList::PadGroupName(name) + ids + "\r\n";
+        }
+        writeFileBytes(workFile(QLatin1String(GroupList::FileName)), bytes);
+    }
+
+    CliOutcome run(const QStringList& arguments, int timeoutMs = 120000) const {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(work());
+        process.start(program(), arguments);
+        CliOutcome outcome;
+        if (!process.waitForStarted(10000)) {
+            ADD_FAILURE() << "quorizer-run does not start";
+            return outcome;
+        }
+        if (!process.waitForFinished(timeoutMs)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "quorizer-run did not end in time";
+        }
+        outcome.out = process.readAllStandardOutput();
+        outcome.err = process.readAllStandardError();
+        outcome.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        return outcome;
+    }
+
+    static QJsonObject json(const CliOutcome& outcome) {
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(outcome.out, &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << outcome.out.constData();
+        return doc.object();
+    }
+
+    // The log's lines split into their nine fields.
+    QList<QList<QByteArray>> logRecords() const {
+        QList<QList<QByteArray>> records;
+        if (!QFile::exists(workFile(QLatin1String(QuorizerLogName)))) {
+            return records;
+        }
+        const QByteArray bytes = readFileBytes(workFile(QLatin1String(QuorizerLogName)));
+        for (const QByteArray& line : bytes.split('\n')) {
+            const QByteArray trimmed = line.endsWith('\r') ? line.chopped(1) : line;
+            if (!trimmed.isEmpty()) {
+                records.append(TLogClass::SplitLine(trimmed));
+            }
+        }
+        return records;
+    }
+
+    FixtureHttpServer server;
+    QProcessEnvironment env;
+
+private:
+    QTemporaryDir m_root;
+    QByteArray m_sites;
+};

@@ -1,0 +1,453 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What quorizer-run hands on besides its output: desktop notifications, the metrics file and the
+// systemd units of a schedule.
+
+#include "cli/CliFixture.h"
+#include "cli/Schedule.h"
+#include "support/DBusMock.h"
+
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <memory>
+
+#include <signal.h>
+#include <sys/prctl.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QByteArray Body = FixtureResponse::patternBytes(0, 20000);
+
+// --- notifications --------------------------------------------------------------------------------------
+
+struct Notification {
+    QString appName;
+    QString summary;
+    QString body;
+};
+
+// python-dbusmock's notification daemon on a private bus of its own.
+class NotificationDaemon {
+public:
+    NotificationDaemon() {
+        m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+        m_process.setProcessEnvironment(env);
+        m_process.start(QStringLiteral("/usr/bin/python3"),
+                        {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
+                         QStringLiteral("notification_daemon")});
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_bus.bus()
+                    .interface()
+                    ->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications"))
+                    .value()) {
+            if (m_process.state() == QProcess::NotRunning || clock.elapsed() > 10000) {
+                throw std::runtime_error("the notification daemon did not come up: " +
+                                         m_process.readAllStandardError().toStdString());
+            }
+            QThread::msleep(10);
+        }
+    }
+    ~NotificationDaemon() {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    QString address() const { return m_bus.address(); }
+
+    QList<Notification> received() const {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+            QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("GetCalls"));
+        const QDBusMessage reply = m_bus.bus().call(call, QDBus::Block, 5000);
+        QList<Notification> notifications;
+        if (reply.type() != QDBusMessage::ReplyMessage) {
+            ADD_FAILURE() << reply.errorMessage().toStdString();
+            return notifications;
+        }
+        const QDBusArgument calls = reply.arguments().at(0).value<QDBusArgument>();
+        calls.beginArray();
+        while (!calls.atEnd()) {
+            quint64 time = 0;
+            QString method;
+            QVariantList args;
+            calls.beginStructure();
+            calls >> time >> method;
+            calls.beginArray();
+            while (!calls.atEnd()) {
+                QDBusVariant value;
+                calls >> value;
+                args << value.variant();
+            }
+            calls.endArray();
+            calls.endStructure();
+            if (method == QLatin1String("Notify") && args.size() == 8) {
+                notifications.append({args[0].toString(), args[3].toString(), args[4].toString()});
+            }
+        }
+        calls.endArray();
+        return notifications;
+    }
+
+private:
+    DBusMock m_bus; // only its bus: no NetworkManager is started on it
+    QProcess m_process;
+};
+
+class Alerts : public CliFixture {
+protected:
+    void SetUp() override {
+        addSite("a01", 20000, FixtureResponse::body(Body));
+        addSite("a02", 20000, FixtureResponse::fail(404, "Not Found"));
+        writeGroups({{"Default Group", "a01"}, {"Broken", "a01a02"}});
+    }
+};
+
+TEST_F(Alerts, BelowTheThresholdTheDesktopIsToldTheGroupItsPercentAndTheAdvice) {
+    NotificationDaemon daemon;
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), daemon.address());
+    // A loopback download of well under a second counts 0 whole seconds: the rating is 0.
+    const CliOutcome outcome = run({QStringLiteral("--notify-below"), QStringLiteral("50")});
+    ASSERT_EQ(outcome.code, 0) << outcome.err.constData();
+    ASSERT_EQ(logRecords().size(), 1);
+    const QByteArray percent = logRecords()[0][7];
+    ASSERT_LT(percent.toInt(), 50) << "the download was not rated low; the case shows nothing";
+    const QList<Notification> notes = daemon.received();
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes[0].appName, QStringLiteral("Quorizer"));
+    EXPECT_EQ(notes[0].summary, QStringLiteral("Default Group: %1%").arg(QString::fromLatin1(percent)));
+    EXPECT_TRUE(notes[0].body.startsWith(QStringLiteral("I'm real sorry bud")))
+        << notes[0].body.toStdString();
+}
+
+TEST_F(Alerts, AtOrAboveTheThresholdNothingIsSent) {
+    NotificationDaemon daemon;
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), daemon.address());
+    const CliOutcome outcome = run({QStringLiteral("--notify-below"), QStringLiteral("0")});
+    ASSERT_EQ(outcome.code, 0) << outcome.err.constData();
+    const CliOutcome without = run({});
+    ASSERT_EQ(without.code, 0) << without.err.constData();
+    EXPECT_TRUE(daemon.received().isEmpty());
+}
+
+TEST_F(Alerts, AFailedRunIsToldWhateverTheThreshold) {
+    NotificationDaemon daemon;
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), daemon.address());
+    const CliOutcome outcome = run({QStringLiteral("--group"), QStringLiteral("Broken"),
+                                    QStringLiteral("--notify-below"), QStringLiteral("0")});
+    EXPECT_EQ(outcome.code, 1);
+    const QList<Notification> notes = daemon.received();
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes[0].summary, QStringLiteral("Broken: the run failed"));
+    EXPECT_TRUE(notes[0].body.endsWith(QStringLiteral("Not Found"))) << notes[0].body.toStdString();
+}
+
+TEST_F(Alerts, WithoutASessionBusALineOnStderrAndTheSameExitCode) {
+    for (const auto& [group, code] :
+         {std::pair{QStringLiteral("Default Group"), 0}, std::pair{QStringLiteral("Broken"), 1}}) {
+        const CliOutcome outcome =
+            run({QStringLiteral("--group"), group, QStringLiteral("--notify-below"), QStringLiteral("101")});
+        EXPECT_EQ(outcome.code, code);
+        EXPECT_TRUE(outcome.err.contains("quorizer-run: no desktop notification: "))
+            << outcome.err.constData();
+    }
+}
+
+// --- metrics ----------------------------------------------------------------------------------------------
+
+class Metrics : public CliFixture {
+protected:
+    void SetUp() override {
+        addSite("a01", 20000, FixtureResponse::body(Body), "Down \"town\"");
+        addSite("a02", 20000, FixtureResponse::body(Body).chunks(5000, 20ms), "Up\\hill");
+        addSite("a03", 20000, FixtureResponse::fail(500, "Internal Server Error"));
+        writeGroups({{"Default Group", "a01a02"}, {"Broken", "a01a03"}});
+        metricsDir = rootFile(QStringLiteral("textfile"));
+        QDir().mkpath(metricsDir);
+        metricsFile = metricsDir + QStringLiteral("/quorizer.prom");
+    }
+
+    // promtool's verdict: empty when it accepts the file. Its naming lint prefers bytes to bits as the
+    // base unit (exit code 3); the two rates are named in bits on purpose, as the dashboards read them,
+    // so that remark, and only for those two names, is no rejection. A file that does not parse is.
+    static std::string promtool(const QString& file) {
+        QProcess process;
+        process.setStandardInputFile(file);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral("promtool"), {QStringLiteral("check"), QStringLiteral("metrics")});
+        if (!process.waitForFinished(30000)) {
+            return "promtool did not run";
+        }
+        const QByteArray output = process.readAll();
+        if (process.exitCode() == 0 && output.trimmed().isEmpty()) {
+            return {};
+        }
+        if (process.exitCode() == 3) {
+            bool onlyBits = true;
+            for (const QByteArray& line : output.trimmed().split('\n')) {
+                onlyBits =
+                    onlyBits &&
+                    (line ==
+                         "quorizer_site_rate_bits_per_second use base unit \"bytes\" instead of \"bits\"" ||
+                     line == "quorizer_connect_speed_bits_per_second use base unit \"bytes\" instead of "
+                             "\"bits\"");
+            }
+            if (onlyBits) {
+                return {};
+            }
+        }
+        return "rejected (" + std::to_string(process.exitCode()) + "): " + output.toStdString();
+    }
+
+    static QStringList samples(const QByteArray& text) {
+        QStringList lines;
+        for (const QByteArray& line : text.split('\n')) {
+            if (!line.isEmpty() && !line.startsWith('#')) {
+                lines << QString::fromUtf8(line);
+            }
+        }
+        return lines;
+    }
+
+    QString metricsDir;
+    QString metricsFile;
+};
+
+TEST_F(Metrics, ARunWritesEverySeriesAndPromtoolAcceptsThem) {
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    const CliOutcome outcome =
+        run({QStringLiteral("--metrics"), metricsFile, QStringLiteral("--format"), QStringLiteral("json")});
+    ASSERT_EQ(outcome.code, 0) << outcome.err.constData();
+    EXPECT_EQ(promtool(metricsFile), "");
+    EXPECT_EQ(QDir(metricsDir).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("quorizer.prom")})
+        << "no temporary file stays behind";
+
+    const QJsonObject doc = json(outcome);
+    const QJsonArray sites = doc.value(QStringLiteral("sites")).toArray();
+    ASSERT_EQ(sites.size(), 2);
+    const QStringList lines = samples(readFileBytes(metricsFile));
+    const QString a01 = QStringLiteral(R"({site="a01",group="Default Group",location="Down \"town\""})");
+    const QString a02 = QStringLiteral(R"({site="a02",group="Default Group",location="Up\\hill"})");
+    const QJsonObject s1 = sites[0].toObject();
+    EXPECT_TRUE(lines.contains(QStringLiteral("quorizer_site_performance_percent") + a01 + u' ' +
+                               QString::number(s1.value(QStringLiteral("performance")).toInteger())))
+        << lines.join(u'\n').toStdString();
+    for (const QString& family : {QStringLiteral("quorizer_site_performance_percent"),
+                                  QStringLiteral("quorizer_site_rate_bits_per_second"),
+                                  QStringLiteral("quorizer_site_download_seconds")}) {
+        for (const QString& labels : {a01, a02}) {
+            EXPECT_EQ(lines.filter(family + labels + u' ').size(), 1) << (family + labels).toStdString();
+        }
+    }
+    const QString rate = lines.filter(QStringLiteral("quorizer_site_rate_bits_per_second") + a02).value(0);
+    EXPECT_NEAR(rate.section(u' ', -1).toDouble(),
+                sites[1].toObject().value(QStringLiteral("rate_bps")).toDouble(), 1e-6);
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral(R"(quorizer_group_performance_percent{group="Default Group"} )") +
+                       QString::number(doc.value(QStringLiteral("performance")).toInteger())));
+    EXPECT_TRUE(lines.contains(QStringLiteral("quorizer_connect_speed_bits_per_second 56000")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("quorizer_last_run_success 1")));
+    const QString stamp = lines.filter(QStringLiteral("quorizer_last_run_timestamp_seconds ")).value(0);
+    EXPECT_GE(stamp.section(u' ', -1).toDouble(), double(before));
+    EXPECT_LE(stamp.section(u' ', -1).toDouble(), double(QDateTime::currentSecsSinceEpoch() + 1));
+}
+
+TEST_F(Metrics, AFailedRunKeepsTheGroupsLastFigureAndReportsNoSuccess) {
+    const QStringList arguments{QStringLiteral("--metrics"), metricsFile};
+    // A failure before any success: the run's own figures only.
+    ASSERT_EQ(run(arguments + QStringList{QStringLiteral("--group"), QStringLiteral("Broken")}).code, 1);
+    EXPECT_EQ(promtool(metricsFile), "");
+    QStringList lines = samples(readFileBytes(metricsFile));
+    EXPECT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("quorizer_last_run_success 0")));
+
+    ASSERT_EQ(run(arguments).code, 0);
+    const QStringList good = samples(readFileBytes(metricsFile));
+    const QStringList groupLine = good.filter(QStringLiteral("quorizer_group_performance_percent{"));
+    ASSERT_EQ(groupLine.size(), 1);
+
+    // The same group fails next time: its last figure stays, its sites' figures go.
+    server.route(QStringLiteral("/a02.bin"), FixtureResponse::fail(500, "Internal Server Error"));
+    ASSERT_EQ(run(arguments).code, 1);
+    EXPECT_EQ(promtool(metricsFile), "");
+    lines = samples(readFileBytes(metricsFile));
+    EXPECT_EQ(lines.filter(QStringLiteral("quorizer_group_performance_percent")), groupLine);
+    EXPECT_TRUE(lines.filter(QStringLiteral("quorizer_site_")).isEmpty()) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("quorizer_last_run_success 0")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("quorizer_connect_speed_bits_per_second 56000")));
+    EXPECT_EQ(lines.filter(QStringLiteral("quorizer_last_run_timestamp_seconds ")).size(), 1);
+    EXPECT_EQ(QDir(metricsDir).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("quorizer.prom")});
+}
+
+TEST_F(Metrics, AFileThatCannotBeWrittenIsReported) {
+    const CliOutcome outcome =
+        run({QStringLiteral("--metrics"), rootFile(QStringLiteral("no/such/folder/q.prom"))});
+    EXPECT_EQ(outcome.code, 2);
+    EXPECT_TRUE(outcome.err.contains("cannot write")) << outcome.err.constData();
+    EXPECT_EQ(logRecords().size(), 2) << "the run itself was logged";
+}
+
+// --- schedules ----------------------------------------------------------------------------------------
+
+class Schedules : public CliFixture {
+protected:
+    void SetUp() override {
+        // A folder whose name holds what unit files and command lines read specially.
+        folder = rootFile(QStringLiteral("we ird \"q\" $HOME %h \\ ' ; é"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        // systemctl stands in: it writes down its arguments and answers as told.
+        bin = rootFile(QStringLiteral("bin"));
+        QDir().mkpath(bin);
+        writeFileBytes(
+            bin + QStringLiteral("/systemctl"),
+            "#!/bin/sh\necho \"$*\" >> \"$FAKE_SYSTEMCTL_LOG\"\nexit \"${FAKE_SYSTEMCTL_CODE:-0}\"\n");
+        QFile::setPermissions(bin + QStringLiteral("/systemctl"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert(QStringLiteral("PATH"), bin + u':' + env.value(QStringLiteral("PATH")));
+        env.insert(QStringLiteral("FAKE_SYSTEMCTL_LOG"), rootFile(QStringLiteral("systemctl.log")));
+        units = configHome() + QStringLiteral("/systemd/user");
+    }
+
+    CliOutcome runIn(const QString& directory, const QStringList& arguments) const {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(directory);
+        process.start(program(), arguments);
+        CliOutcome outcome;
+        if (!process.waitForFinished(60000)) {
+            ADD_FAILURE() << "quorizer-run did not end";
+            return outcome;
+        }
+        outcome.code = process.exitCode();
+        outcome.out = process.readAllStandardOutput();
+        outcome.err = process.readAllStandardError();
+        return outcome;
+    }
+
+    QByteArray systemctlCalls() const {
+        const QString log = rootFile(QStringLiteral("systemctl.log"));
+        return QFile::exists(log) ? readFileBytes(log) : QByteArray();
+    }
+
+    // systemd's own check of the units: empty when it accepts them.
+    std::string verify() const {
+        const QString analyze = QStandardPaths::findExecutable(QStringLiteral("systemd-analyze"));
+        if (analyze.isEmpty()) {
+            return "systemd-analyze is missing";
+        }
+        QProcess process;
+        QProcessEnvironment e = env;
+        // The user manager's folders exist without a user manager: XDG_RUNTIME_DIR is all it needs.
+        process.setProcessEnvironment(e);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(analyze, {QStringLiteral("verify"), QStringLiteral("--user"),
+                                units + QStringLiteral("/quorizer-run.service"),
+                                units + QStringLiteral("/quorizer-run.timer")});
+        if (!process.waitForFinished(60000)) {
+            return "systemd-analyze did not end";
+        }
+        const QByteArray output = process.readAll();
+        return process.exitCode() == 0 && output.trimmed().isEmpty() ? std::string()
+                                                                     : "rejected: " + output.toStdString();
+    }
+
+    QString folder;
+    QString bin;
+    QString units;
+};
+
+TEST_F(Schedules, ScheduleWritesUnitsThatSystemdAcceptsAndEnablesTheTimer) {
+    const QStringList given{QStringLiteral("--group"),        QStringLiteral("My \"best\" group"),
+                            QStringLiteral("--max-seconds"),  QStringLiteral("20"),
+                            QStringLiteral("--notify-below"), QStringLiteral("60"),
+                            QStringLiteral("--metrics"),      QStringLiteral("/var/lib/prom/q 1.prom")};
+    const CliOutcome outcome =
+        runIn(folder, given + QStringList{QStringLiteral("--schedule"), QStringLiteral("30min")});
+    ASSERT_EQ(outcome.code, 0) << outcome.err.constData();
+    EXPECT_EQ(verify(), "");
+    EXPECT_EQ(systemctlCalls(), "--user daemon-reload\n--user enable --now quorizer-run.timer\n");
+
+    const QByteArray service = readFileBytes(units + QStringLiteral("/quorizer-run.service"));
+    const QByteArray timer = readFileBytes(units + QStringLiteral("/quorizer-run.timer"));
+    QByteArray expectedExec =
+        "ExecStart=\"" + program().toUtf8() + "\" \"--dir\" \"" + rootFile(QString()).toUtf8() +
+        "/we ird \\\"q\\\" $$HOME %%h \\\\ ' ; é\" \"--group\" \"My \\\"best\\\" group\" "
+        "\"--max-seconds\" \"20\" \"--notify-below\" \"60\" \"--metrics\" \"/var/lib/prom/q 1.prom\"\n";
+    expectedExec.replace("//we", "/we");
+    EXPECT_TRUE(service.contains(expectedExec)) << service.constData();
+    EXPECT_TRUE(
+        service.contains("\nWorkingDirectory=" + QDir::cleanPath(folder).toUtf8().replace("%", "%%") + '\n'))
+        << service.constData();
+    EXPECT_TRUE(timer.contains("\nOnUnitActiveSec=30min\n")) << timer.constData();
+    EXPECT_TRUE(timer.contains("\nOnBootSec=30min\n"));
+    EXPECT_TRUE(timer.contains("\nPersistent=true\n"));
+    EXPECT_TRUE(timer.contains("\nWantedBy=timers.target\n"));
+}
+
+TEST_F(Schedules, WithoutAUserManagerTheUnitsStayAndTheUserIsToldHowToEnableThem) {
+    env.insert(QStringLiteral("FAKE_SYSTEMCTL_CODE"), QStringLiteral("1"));
+    const CliOutcome outcome = runIn(folder, {QStringLiteral("--schedule"), QStringLiteral("6h")});
+    EXPECT_EQ(outcome.code, 0) << outcome.err.constData();
+    EXPECT_TRUE(outcome.err.contains("systemctl --user enable --now quorizer-run.timer"))
+        << outcome.err.constData();
+    EXPECT_TRUE(QFile::exists(units + QStringLiteral("/quorizer-run.service")));
+    EXPECT_TRUE(
+        readFileBytes(units + QStringLiteral("/quorizer-run.timer")).contains("\nOnUnitActiveSec=6h\n"));
+    EXPECT_EQ(verify(), "");
+}
+
+TEST_F(Schedules, UnscheduleDisablesAndRemovesBothUnits) {
+    ASSERT_EQ(runIn(folder, {QStringLiteral("--schedule"), QStringLiteral("1d")}).code, 0);
+    const CliOutcome outcome = runIn(work(), {QStringLiteral("--unschedule")});
+    EXPECT_EQ(outcome.code, 0) << outcome.err.constData();
+    EXPECT_FALSE(QFile::exists(units + QStringLiteral("/quorizer-run.service")));
+    EXPECT_FALSE(QFile::exists(units + QStringLiteral("/quorizer-run.timer")));
+    EXPECT_TRUE(systemctlCalls().endsWith("--user disable --now quorizer-run.timer\n--user daemon-reload\n"))
+        << systemctlCalls().constData();
+}
+
+struct WordCase {
+    const char* text;
+    bool program;
+    const char* word;
+};
+
+class ExecWords : public ::testing::TestWithParam<WordCase> {};
+
+TEST_P(ExecWords, QuoteWhatSystemdWouldReadOtherwise) {
+    EXPECT_EQ(Cli::execWord(QString::fromUtf8(GetParam().text), GetParam().program),
+              QByteArray(GetParam().word));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExecWords,
+                         ::testing::Values(WordCase{"plain", false, "\"plain\""},
+                                           WordCase{"a b", false, "\"a b\""},
+                                           WordCase{"say \"hi\"", false, "\"say \\\"hi\\\"\""},
+                                           WordCase{"back\\slash", false, "\"back\\\\slash\""},
+                                           WordCase{"50%", false, "\"50%%\""},
+                                           WordCase{"$HOME", false, "\"$$HOME\""},
+                                           WordCase{"/opt/$x/run", true, "\"/opt/$x/run\""},
+                                           WordCase{"line\nend\t", false, "\"line\\x0aend\\x09\""},
+                                           WordCase{"é;'", false, "\"é;'\""}));
+
+TEST(WorkingDirectory, ANameAUnitFileCannotHoldIsLeftToTheDirOption) {
+    EXPECT_EQ(Cli::workingDirectoryValue(QStringLiteral("/srv/50% \"q\" $x")),
+              QByteArray("/srv/50%% \"q\" $x"));
+    EXPECT_EQ(Cli::workingDirectoryValue(QStringLiteral("/srv/line\nend")), QByteArray());
+    EXPECT_EQ(Cli::workingDirectoryValue(QStringLiteral("/srv/blank ")), QByteArray());
+    EXPECT_EQ(Cli::workingDirectoryValue(QStringLiteral("/srv/back\\")), QByteArray());
+}
+
+} // namespace
