@@ -140,11 +140,7 @@ void rememberContent(const struct stat& info, qint64 size, const QByteArray& las
 }
 
 int openForReading(const QString& name) {
-    int fd;
-    do
-        fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    return fd;
+    return LogFile::open(name, O_RDONLY);
 }
 
 // Reads up to `length` bytes at `offset`; fewer only at the end of the file.
@@ -219,13 +215,61 @@ void forgetLoaded() {
     loaded = LoadedLog{};
 }
 
+// Overwrites the file with the content and cuts it to its length, flushed to the disk.
+void rewriteInPlace(const QString& name, const QByteArray& content) {
+    const int fd = LogFile::open(name, O_WRONLY);
+    if (fd < 0)
+        LogFile::raise(name, errno);
+    auto fail = [&](int code) {
+        ::close(fd);
+        LogFile::raise(name, code);
+    };
+    const char* p = content.constData();
+    qint64 left = content.size();
+    qint64 at = 0;
+    while (left > 0) {
+        const ssize_t n = ::pwrite(fd, p, size_t(left), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fail(n < 0 ? errno : EIO);
+        p += n;
+        at += n;
+        left -= n;
+    }
+    if (::ftruncate(fd, content.size()) != 0 || ::fsync(fd) != 0)
+        fail(errno);
+    if (::close(fd) != 0)
+        LogFile::raise(name, errno);
+}
+
 // Replaces the file whole; fill(write) writes the content through write(data, size).
 template <class Fill> void replaceFile(const QString& name, Fill&& fill) {
+    LogFile::refuseIrregular(name);
     QSaveFile file(name);
     // Unbuffered: a buffered short write (a full disk) would still be committed.
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        LogFile::raise(name, errno ? errno : EIO);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        const int code = errno ? errno : EIO;
+        if (!LogFile::exists(name))
+            LogFile::raise(name, code);
+        // No new file can stand beside the log (a folder closed to new files): write into the log
+        // itself, once the whole new content is ready.
+        QByteArray content;
+        fill([&](const char* data, qint64 size) {
+            if (size > 0)
+                content.append(data, qsizetype(size));
+        });
+        rewriteInPlace(name, content);
+        if (name == logName()) {
+            struct stat info;
+            if (::stat(QuorizerLogName, &info) == 0)
+                rememberContent(info, qint64(info.st_size), content.right(FingerprintSize));
+            else
+                forgetLoaded();
+        }
+        return;
+    }
     QByteArray last;
     auto write = [&](const char* data, qint64 size) {
         if (size <= 0)
@@ -830,10 +874,7 @@ bool TConnectLog::DeleteLogFile() {
 
 bool EmptyLogFile(const QString& fileName) {
     const bool existed = LogFile::exists(fileName);
-    int fd;
-    do
-        fd = ::open(QFile::encodeName(fileName).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    while (fd < 0 && errno == EINTR);
+    const int fd = LogFile::open(fileName, O_WRONLY | O_CREAT | O_TRUNC);
     if (fd < 0)
         LogFile::raise(fileName, errno);
     if (::close(fd) != 0)
