@@ -7,10 +7,10 @@
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/LocaleFormat.h"
+#include "platform/NativeFile.h"
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -246,11 +246,10 @@ void rewriteInPlace(const QString& name, const QByteArray& content) {
 // Replaces the file whole; fill(write) writes the content through write(data, size).
 template <class Fill> void replaceFile(const QString& name, Fill&& fill) {
     LogFile::refuseIrregular(name);
-    QSaveFile file(name);
-    // Unbuffered: a buffered short write (a full disk) would still be committed.
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        const int code = errno ? errno : EIO;
+    // By the bytes of the name: the working folder's name need not be UTF-8.
+    NativeFile::SaveFile file(name);
+    if (!file.open()) {
+        const int code = errno;
         if (!LogFile::exists(name))
             LogFile::raise(name, code);
         // No new file can stand beside the log (a folder closed to new files): write into the log
@@ -274,10 +273,9 @@ template <class Fill> void replaceFile(const QString& name, Fill&& fill) {
     auto write = [&](const char* data, qint64 size) {
         if (size <= 0)
             return;
-        errno = 0;
-        if (file.write(data, size) != size) {
-            const int code = errno ? errno : EIO;
-            file.cancelWriting();
+        if (!file.write(data, size)) {
+            const int code = errno;
+            file.cancel();
             LogFile::raise(name, code);
         }
         last = QByteArray(data + std::max<qint64>(size - FingerprintSize, 0), std::min(size, FingerprintSize))
@@ -285,9 +283,8 @@ template <class Fill> void replaceFile(const QString& name, Fill&& fill) {
                    .right(FingerprintSize);
     };
     fill(write);
-    errno = 0;
     if (!file.commit())
-        LogFile::raise(name, errno ? errno : EIO);
+        LogFile::raise(name, errno);
     if (name == logName()) {
         struct stat info;
         if (::stat(QuorizerLogName, &info) == 0)

@@ -2,10 +2,9 @@
 
 #include "platform/AnsiCodec.h"
 #include "platform/Errors.h"
+#include "platform/NativeFile.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <optional>
 
 QList<QByteArray> splitTextLines(const QByteArray& text) {
     QList<QByteArray> lines;
@@ -121,16 +120,16 @@ bool splitEntry(const QByteArray& line, ProfileEntry& entry) {
 ProfileFile::ProfileFile(const QString& path)
     : m_path(path) {
     m_sections.append(Section{});
-    QFile file(path);
-    if (!QFileInfo::exists(path)) {
+    if (!NativeFile::exists(path)) {
         return;
     }
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+    const std::optional<QByteArray> text = NativeFile::isDir(path) ? std::nullopt : NativeFile::readAll(path);
+    if (!text) {
         // Reads as empty, but must not be replaced by a file that lost everything we could not read.
         m_unreadable = true;
         return;
     }
-    for (const QByteArray& line : splitTextLines(file.readAll())) {
+    for (const QByteArray& line : splitTextLines(*text)) {
         const QByteArray name = sectionName(line);
         if (name.isNull()) {
             m_sections.last().add(line);
@@ -268,10 +267,7 @@ void ProfileFile::updateFile() const {
             text += "\r\n";
         }
     }
-    // Unbuffered, because a buffered QSaveFile can commit after a short write (full disk) unnoticed.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(text) != text.size() ||
-        !file.commit()) {
+    if (!NativeFile::replace(m_path, text)) {
         throw failure();
     }
 }

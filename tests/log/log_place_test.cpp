@@ -3,6 +3,9 @@
 
 #include "LogFixture.h"
 #include "platform/Errors.h"
+#include "platform/NativeFile.h"
+#include "report/Placement.h"
+#include "support/NonUtf8Folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -190,6 +193,43 @@ TEST_F(ClosedFolderLogTest, DeletionsAreWrittenIntoTheLogInPlace) {
     TConnectLog::SaveAndRelease(LogName);
     EXPECT_EQ(logBytes(), QByteArray());
     EXPECT_EQ(QDir::current().entryList(QDir::Files), QStringList{LogName});
+}
+
+// ---- a working folder whose name is not UTF-8 ----
+
+class NonUtf8LogTest : public LogTest {
+protected:
+    NonUtf8Cwd m_folder;
+};
+
+TEST_F(NonUtf8LogTest, DeletionsReplaceTheLogWhole) {
+    for (qint32 speed : {100, 200, 300})
+        sample(speed).AppendToLog();
+    struct stat before;
+    ASSERT_EQ(::stat(QuorizerLogName, &before), 0);
+    ASSERT_TRUE(TConnectLog::LoadLog());
+    TConnectLog::DeleteRecord(1);
+    ASSERT_NO_THROW(TConnectLog::SaveAndRelease(LogName));
+
+    EXPECT_EQ(NonUtf8Cwd::read(QuorizerLogName), sample(100).LogLine() + sample(300).LogLine());
+    // A new file renamed over the old one, not the old one written over.
+    struct stat after;
+    ASSERT_EQ(::stat(QuorizerLogName, &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(NonUtf8Cwd::entries(m_folder.path()), QList<QByteArray>{QuorizerLogName});
+}
+
+TEST_F(NonUtf8LogTest, ThePlacementFileBesideAProgramInSuchAFolderIsWrittenAndRead) {
+    const QString program = NativeFile::currentPath() + QStringLiteral("/quorizer");
+    const QString file = WindowPlacement::PlacementFileFor(program, QStringLiteral("/nonexistent"));
+    EXPECT_EQ(NativeFile::encodeName(file), m_folder.path() + "/quorizer.wqz");
+
+    WindowPlacement first(file);
+    first.StackRest("Quorizer Report", {246, 128, 730, 559});
+    first.StackSave("Quorizer Report", 10, 20, 700, 500);
+    EXPECT_TRUE(NonUtf8Cwd::read("quorizer.wqz").endsWith("Quorizer Report: L10 T20 W700 H500   XXX\r\n"));
+    WindowPlacement second(file);
+    EXPECT_EQ(second.StackRest("Quorizer Report", {246, 128, 730, 559}), (PlacementBounds{10, 20, 700, 500}));
 }
 
 } // namespace
