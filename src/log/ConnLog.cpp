@@ -215,15 +215,8 @@ void forgetLoaded() {
     loaded = LoadedLog{};
 }
 
-// Overwrites the file with the content and cuts it to its length, flushed to the disk.
-void rewriteInPlace(const QString& name, const QByteArray& content) {
-    const int fd = LogFile::open(name, O_WRONLY);
-    if (fd < 0)
-        LogFile::raise(name, errno);
-    auto fail = [&](int code) {
-        ::close(fd);
-        LogFile::raise(name, code);
-    };
+// Writes the content over the file from its start, or gives the error code.
+int overwrite(int fd, const QByteArray& content) {
     const char* p = content.constData();
     qint64 left = content.size();
     qint64 at = 0;
@@ -232,13 +225,41 @@ void rewriteInPlace(const QString& name, const QByteArray& content) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            fail(n < 0 ? errno : EIO);
+            return n < 0 ? errno : EIO;
         p += n;
         at += n;
         left -= n;
     }
-    if (::ftruncate(fd, content.size()) != 0 || ::fsync(fd) != 0)
-        fail(errno);
+    return ::ftruncate(fd, content.size()) == 0 && ::fsync(fd) == 0 ? 0 : errno;
+}
+
+// Overwrites the file with the content, cut to its length and flushed to the disk. When that fails
+// (a full disk, a quota), the old content, read first, is written back before the error is raised.
+void rewriteInPlace(const QString& name, const QByteArray& content) {
+    const int fd = LogFile::open(name, O_RDWR);
+    if (fd < 0)
+        LogFile::raise(name, errno);
+    QByteArray old;
+    for (char chunk[65536];;) {
+        const ssize_t n = ::pread(fd, chunk, sizeof chunk, old.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int code = errno;
+            ::close(fd);
+            LogFile::raise(name, code);
+        }
+        if (n == 0)
+            break;
+        old.append(chunk, qsizetype(n));
+    }
+    if (const int code = overwrite(fd, content)) {
+        if (overwrite(fd, old) != 0) {
+            // The first error is the one to report.
+        }
+        ::close(fd);
+        LogFile::raise(name, code);
+    }
     if (::close(fd) != 0)
         LogFile::raise(name, errno);
 }

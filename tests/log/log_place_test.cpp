@@ -2,6 +2,7 @@
 #include "log/ConnLog.h"
 
 #include "LogFixture.h"
+#include "data/FileSizeLimit.h"
 #include "platform/Errors.h"
 #include "platform/NativeFile.h"
 #include "report/Placement.h"
@@ -193,6 +194,29 @@ TEST_F(ClosedFolderLogTest, DeletionsAreWrittenIntoTheLogInPlace) {
     TConnectLog::SaveAndRelease(LogName);
     EXPECT_EQ(logBytes(), QByteArray());
     EXPECT_EQ(QDir::current().entryList(QDir::Files), QStringList{LogName});
+}
+
+// Written in place, a rewrite that fails half-way (a full disk) puts the old lines back.
+TEST_F(ClosedFolderLogTest, AFailedWriteInPlaceLeavesTheOldLines) {
+    sample(100).AppendToLog();
+    const QByteArray before = logBytes();
+    ASSERT_TRUE(TConnectLog::LoadLog());
+    for (int i = 0; i < 50; ++i)
+        (new TConnectLog)->Speed = i;
+
+    ClosedFolder folder(m_cwd.path());
+    if (!folder.closed()) {
+        GTEST_SKIP() << "this system lets no folder refuse new files";
+    }
+    int code = 0;
+    try {
+        FileSizeLimit full(rlim_t(before.size()) + 10);
+        TConnectLog::SaveAndRelease(LogName);
+    } catch (const EInOutError& e) {
+        code = e.errorCode();
+    }
+    EXPECT_EQ(code, EFBIG);
+    EXPECT_EQ(logBytes(), before);
 }
 
 // ---- a working folder whose name is not UTF-8 ----
