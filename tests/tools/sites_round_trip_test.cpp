@@ -175,8 +175,21 @@ INSTANTIATE_TEST_SUITE_P(
                       Unbuildable{"NegativeSize", site("a02", "g.example", "g.zip", "There", -3, 0),
                                   "size \"-3\" is not a whole number from 1 to 2147483647"},
                       Unbuildable{"LineBreak", site("a02", "g.example", "g.zip", "two\nlines", 1, 0),
-                                  "field 4 has no closing quote"}),
+                                  "location \"two\nlines\" contains a control character"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Build reads a quoted line break as part of its field, and refuses it there, naming the line it starts on.
+TEST(BuildLineBreakTest, AQuotedLineBreakIsReadAsPartOfItsField) {
+    TempCwd cwd;
+    writeFileBytes(cwd.filePath("sites.csv"), "id,host,file,location,size,removed\n"
+                                              "a01,h.example,f.zip,\"two\r\nlines\",5,0\n"
+                                              "a02,h.example,f.zip,Here,5,0\n");
+    const ToolRun run = runTool({"build", cwd.filePath("sites.csv"), cwd.filePath("Quorizer.ste")});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err,
+              QStringLiteral("quorizer-sites: %1:2: location \"two\r\nlines\" contains a control character\n")
+                  .arg(cwd.filePath("sites.csv")));
+}
 
 TEST_F(ListCsvTest, EveryUnbuildableRecordIsNamed) {
     const QString path = writeSites(

@@ -209,6 +209,10 @@ QList<SiteRecord> ParseSitesCsv(const QByteArray& csv) {
     for (qsizetype index = 0; index < lines.size(); ++index) {
         const int lineNumber = static_cast<int>(index + 1);
         QByteArray bytes = lines[index];
+        // A quoted field may hold line breaks: while a quote is open, the next line belongs to this one.
+        while (bytes.count('"') % 2 != 0 && index + 1 < lines.size()) {
+            bytes += '\n' + lines[++index];
+        }
         if (bytes.endsWith('\r')) {
             bytes.chop(1);
         }
