@@ -4,7 +4,9 @@
 #include "platform/Errors.h"
 #include "platform/NativeFile.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 QList<QByteArray> splitTextLines(const QByteArray& text) {
     QList<QByteArray> lines;
@@ -172,9 +174,17 @@ QList<ProfileEntry> ProfileFile::readSection(const QByteArray& name) const {
     if (!section) {
         return entries;
     }
-    for (qsizetype i = 0; i < section->lines.size(); ++i) {
+    // The index holds the line of each key's first occurrence: those lines in file order.
+    std::vector<qsizetype> first;
+    first.reserve(size_t(section->keys.size()));
+    for (const qsizetype line : section->keys) {
+        first.push_back(line);
+    }
+    std::sort(first.begin(), first.end());
+    entries.reserve(qsizetype(first.size()));
+    for (const qsizetype line : first) {
         ProfileEntry entry;
-        if (splitEntry(section->lines[i], entry) && section->keys.value(folded(entry.key)) == i) {
+        if (splitEntry(section->lines[line], entry)) {
             entries.append(entry);
         }
     }
@@ -198,34 +208,49 @@ QByteArray ProfileFile::readString(const QByteArray& name, const QByteArray& key
 void ProfileFile::writeString(const QByteArray& name, const QByteArray& key, const QByteArray& value) {
     // A line break in the value would start a line of its own and so invent keys.
     QByteArray flat = value;
-    flat.replace('\r', ' ').replace('\n', ' ');
-
-    const Section* found = findSection(name);
-    if (!found) {
-        m_sections.append(Section{'[' + name + ']', {}, {}, -1});
-        m_sections.last().add(key + '=' + flat);
-        const QByteArray header = sectionName(m_sections.last().header);
-        if (!m_sectionIndex.contains(folded(header))) {
-            m_sectionIndex.insert(folded(header), m_sections.size() - 1);
-        }
-        return;
+    if (flat.contains('\r') || flat.contains('\n')) {
+        flat.replace('\r', ' ').replace('\n', ' ');
     }
-    Section& section = m_sections[found - m_sections.constData()];
-    if (const auto line = section.keys.constFind(folded(key)); line != section.keys.constEnd()) {
-        QByteArray& text = section.lines[*line];
-        text = keyOf(text).toByteArray() + '=' + flat;
+    QByteArray line;
+    line.reserve(key.size() + 1 + flat.size());
+    line.append(key).append('=').append(flat);
+
+    // A save writes one section key after key: its lookup is kept for the next call.
+    if (m_writeSection < 0 || name != m_writeName) {
+        const Section* found = findSection(name);
+        if (!found) {
+            m_sections.append(Section{'[' + name + ']', {}, {}, -1});
+            m_sections.last().add(line);
+            const QByteArray header = folded(sectionName(m_sections.last().header));
+            if (!m_sectionIndex.contains(header)) {
+                m_sectionIndex.insert(header, m_sections.size() - 1);
+            }
+            m_writeSection = -1;
+            return;
+        }
+        m_writeSection = found - m_sections.constData();
+        m_writeName = name;
+    }
+    Section& section = m_sections[m_writeSection];
+    const QByteArray foldedKey = folded(key);
+    if (const auto at = section.keys.constFind(foldedKey); at != section.keys.constEnd()) {
+        QByteArray& text = section.lines[*at];
+        const QByteArrayView stored = keyOf(text);
+        QByteArray replaced;
+        replaced.reserve(stored.size() + 1 + flat.size());
+        replaced.append(stored).append('=').append(flat);
+        text = replaced;
         return;
     }
     // After the section's last line that is not blank, so that blank lines before the next section stay.
     // Only blank lines follow that place, so no indexed line moves.
     const qsizetype at = section.lastFilled + 1;
-    const QByteArray line = key + '=' + flat;
     section.lines.insert(at, line);
     section.lastFilled = at;
     if (const QByteArrayView added = keyOf(line); !added.isEmpty()) {
-        const QByteArray name = folded(added);
-        if (!section.keys.contains(name)) {
-            section.keys.insert(name, at);
+        const QByteArray addedKey = added == QByteArrayView(key) ? foldedKey : folded(added);
+        if (!section.keys.contains(addedKey)) {
+            section.keys.insert(addedKey, at);
         }
     }
 }

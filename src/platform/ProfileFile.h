@@ -67,4 +67,7 @@ private:
     // The first section of each case-folded name.
     QHash<QByteArray, qsizetype> m_sectionIndex;
     bool m_unreadable = false;
+    // The section of the latest writeString and the name it was given, -1 for none.
+    qsizetype m_writeSection = -1;
+    QByteArray m_writeName;
 };
