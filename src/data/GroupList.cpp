@@ -2,11 +2,10 @@
 
 #include "data/Settings.h"
 #include "platform/Errors.h"
+#include "platform/NativeFile.h"
 #include "platform/ProfileFile.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <optional>
 
 namespace {
 
@@ -28,14 +27,14 @@ QByteArray GroupList::AlreadyCreatedMessage(const QByteArray& name) {
 
 void GroupList::LoadGroups(GroupDefault fallback) {
     m_lines.clear();
-    const QFileInfo info(fileName());
-    if (info.exists()) {
-        QFile file(info.filePath());
-        if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+    if (NativeFile::exists(fileName())) {
+        const std::optional<QByteArray> text =
+            NativeFile::isDir(fileName()) ? std::nullopt : NativeFile::readAll(fileName());
+        if (!text) {
             throw EFOpenError(QStringLiteral("Cannot open file %1").arg(fileName()));
         }
         // NUL and other control bytes stay part of their line, so a save gives back every byte.
-        m_lines = splitTextLines(file.readAll());
+        m_lines = splitTextLines(*text);
         return;
     }
     switch (fallback) {
@@ -64,10 +63,7 @@ void GroupList::SaveGroups() const {
         text += "\r\n";
     }
     // Written beside the old file and renamed over it: a failed write leaves the old groups intact.
-    // Unbuffered, because a buffered QSaveFile can commit after a short write (full disk) unnoticed.
-    QSaveFile file(fileName());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(text) != text.size() ||
-        !file.commit()) {
+    if (!NativeFile::replace(fileName(), text)) {
         throw EFCreateError(QStringLiteral("Cannot create file %1").arg(fileName()));
     }
 }

@@ -1,5 +1,6 @@
 #include "data/SpeedList.h"
 
+#include "platform/NativeFile.h"
 #include "platform/ProfileFile.h"
 
 #include <QDir>
@@ -11,7 +12,8 @@ constexpr char kSection[] = "ConnectionSpeeds";
 } // namespace
 
 QString SpeedsFilePath() {
-    return QDir::currentPath() + QDir::separator() + QStringLiteral("Quorizer.ini");
+    // Decoded so that a folder name that is not UTF-8 opens again.
+    return NativeFile::currentPath() + QDir::separator() + QStringLiteral("Quorizer.ini");
 }
 
 QList<QByteArray> DefaultSpeeds() {

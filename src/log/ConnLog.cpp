@@ -7,10 +7,10 @@
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/LocaleFormat.h"
+#include "platform/NativeFile.h"
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -140,11 +140,7 @@ void rememberContent(const struct stat& info, qint64 size, const QByteArray& las
 }
 
 int openForReading(const QString& name) {
-    int fd;
-    do
-        fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    return fd;
+    return LogFile::open(name, O_RDONLY);
 }
 
 // Reads up to `length` bytes at `offset`; fewer only at the end of the file.
@@ -219,21 +215,88 @@ void forgetLoaded() {
     loaded = LoadedLog{};
 }
 
+// Writes the content over the file from its start, or gives the error code.
+int overwrite(int fd, const QByteArray& content) {
+    const char* p = content.constData();
+    qint64 left = content.size();
+    qint64 at = 0;
+    while (left > 0) {
+        const ssize_t n = ::pwrite(fd, p, size_t(left), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        p += n;
+        at += n;
+        left -= n;
+    }
+    return ::ftruncate(fd, content.size()) == 0 && ::fsync(fd) == 0 ? 0 : errno;
+}
+
+// Overwrites the file with the content, cut to its length and flushed to the disk. When that fails
+// (a full disk, a quota), the old content, read first, is written back before the error is raised.
+void rewriteInPlace(const QString& name, const QByteArray& content) {
+    const int fd = LogFile::open(name, O_RDWR);
+    if (fd < 0)
+        LogFile::raise(name, errno);
+    QByteArray old;
+    for (char chunk[65536];;) {
+        const ssize_t n = ::pread(fd, chunk, sizeof chunk, old.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int code = errno;
+            ::close(fd);
+            LogFile::raise(name, code);
+        }
+        if (n == 0)
+            break;
+        old.append(chunk, qsizetype(n));
+    }
+    if (const int code = overwrite(fd, content)) {
+        if (overwrite(fd, old) != 0) {
+            // The first error is the one to report.
+        }
+        ::close(fd);
+        LogFile::raise(name, code);
+    }
+    if (::close(fd) != 0)
+        LogFile::raise(name, errno);
+}
+
 // Replaces the file whole; fill(write) writes the content through write(data, size).
 template <class Fill> void replaceFile(const QString& name, Fill&& fill) {
-    QSaveFile file(name);
-    // Unbuffered: a buffered short write (a full disk) would still be committed.
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        LogFile::raise(name, errno ? errno : EIO);
+    LogFile::refuseIrregular(name);
+    // By the bytes of the name: the working folder's name need not be UTF-8.
+    NativeFile::SaveFile file(name);
+    if (!file.open()) {
+        const int code = errno;
+        if (!LogFile::exists(name))
+            LogFile::raise(name, code);
+        // No new file can stand beside the log (a folder closed to new files): write into the log
+        // itself, once the whole new content is ready.
+        QByteArray content;
+        fill([&](const char* data, qint64 size) {
+            if (size > 0)
+                content.append(data, qsizetype(size));
+        });
+        rewriteInPlace(name, content);
+        if (name == logName()) {
+            struct stat info;
+            if (::stat(QuorizerLogName, &info) == 0)
+                rememberContent(info, qint64(info.st_size), content.right(FingerprintSize));
+            else
+                forgetLoaded();
+        }
+        return;
+    }
     QByteArray last;
     auto write = [&](const char* data, qint64 size) {
         if (size <= 0)
             return;
-        errno = 0;
-        if (file.write(data, size) != size) {
-            const int code = errno ? errno : EIO;
-            file.cancelWriting();
+        if (!file.write(data, size)) {
+            const int code = errno;
+            file.cancel();
             LogFile::raise(name, code);
         }
         last = QByteArray(data + std::max<qint64>(size - FingerprintSize, 0), std::min(size, FingerprintSize))
@@ -241,9 +304,8 @@ template <class Fill> void replaceFile(const QString& name, Fill&& fill) {
                    .right(FingerprintSize);
     };
     fill(write);
-    errno = 0;
     if (!file.commit())
-        LogFile::raise(name, errno ? errno : EIO);
+        LogFile::raise(name, errno);
     if (name == logName()) {
         struct stat info;
         if (::stat(QuorizerLogName, &info) == 0)
@@ -830,10 +892,7 @@ bool TConnectLog::DeleteLogFile() {
 
 bool EmptyLogFile(const QString& fileName) {
     const bool existed = LogFile::exists(fileName);
-    int fd;
-    do
-        fd = ::open(QFile::encodeName(fileName).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    while (fd < 0 && errno == EINTR);
+    const int fd = LogFile::open(fileName, O_WRONLY | O_CREAT | O_TRUNC);
     if (fd < 0)
         LogFile::raise(fileName, errno);
     if (::close(fd) != 0)

@@ -181,10 +181,10 @@ bool TLogClass::AppendToLog() const {
     const QString name = QString::fromLatin1(QuorizerLogName);
     QByteArray line = LogLine();
 
-    int fd = ::open(QuorizerLogName, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    int fd = LogFile::open(name, O_RDWR | O_APPEND | O_CREAT);
     bool canRead = true;
     if (fd < 0 && errno == EACCES) {
-        fd = ::open(QuorizerLogName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        fd = LogFile::open(name, O_WRONLY | O_APPEND | O_CREAT);
         canRead = false;
     }
     if (fd < 0)

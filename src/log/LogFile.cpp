@@ -4,7 +4,11 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -15,6 +19,48 @@ void raise(const QString& fileName, int code) {
                           .arg(fileName, QString::fromLocal8Bit(std::strerror(code)))
                           .arg(code),
                       code);
+}
+
+namespace {
+
+bool irregular(const struct stat& info) {
+    return !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+[[noreturn]] void raiseIrregular(const QString& fileName) {
+    throw EInOutError(QStringLiteral("%1 is not a regular file").arg(fileName), EINVAL);
+}
+
+} // namespace
+
+void refuseIrregular(const QString& fileName) {
+    struct stat info;
+    if (::stat(QFile::encodeName(fileName).constData(), &info) == 0 && irregular(info))
+        raiseIrregular(fileName);
+}
+
+int open(const QString& fileName, int flags, int mode) {
+    refuseIrregular(fileName);
+    // Non-blocking, so that a FIFO put there meanwhile cannot hold the open.
+    int fd;
+    do
+        fd = ::open(QFile::encodeName(fileName).constData(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+        const int code = errno;
+        ::close(fd);
+        errno = code;
+        return -1;
+    }
+    if (irregular(info)) {
+        ::close(fd);
+        raiseIrregular(fileName);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 bool exists(const QString& fileName) {

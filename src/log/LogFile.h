@@ -10,6 +10,14 @@ namespace LogFile {
 // Raises EInOutError for the file with the error code (errno).
 [[noreturn]] void raise(const QString& fileName, int code);
 
+// Raises EInOutError "%s is not a regular file" when the name leads to a FIFO, a device or a socket:
+// reading one could block for ever or never end. A folder is left to the open, which fails on it.
+void refuseIrregular(const QString& fileName);
+
+// open(2) of the file after refuseIrregular, never blocking on what it finds; -1 with errno when the
+// open fails.
+int open(const QString& fileName, int flags, int mode = 0666);
+
 // True when the file exists (anything that can be stat'ed under the name).
 bool exists(const QString& fileName);
 

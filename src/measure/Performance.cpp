@@ -28,7 +28,8 @@ void TPerformance::AddBytes(qint64 n) {
 }
 
 qint32 TPerformance::PercentDone() {
-    if (ExpectedSize == 0)
+    // A size below 1 (a damaged sites record) is as unknown as a missing one.
+    if (ExpectedSize < 1)
         ExpectedSize = DefaultExpectedSize;
     const long double quotient = static_cast<long double>(BytesRead) / ExpectedSize;
     const long double percent = quotient * 100;

@@ -19,7 +19,7 @@ public:
     // BytesRead := 0, StartTime := now.
     void StartTiming();
     void AddBytes(qint64 n);
-    // Progress of this download in percent, at most 100; an ExpectedSize of 0 becomes DefaultExpectedSize.
+    // Progress of this download in percent, at most 100; an ExpectedSize below 1 becomes DefaultExpectedSize.
     qint32 PercentDone();
     // EndTime := now, ConnectSpeed := Settings.ConnectSpeed, then Calculate().
     void StopTiming();

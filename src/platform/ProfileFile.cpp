@@ -2,10 +2,11 @@
 
 #include "platform/AnsiCodec.h"
 #include "platform/Errors.h"
+#include "platform/NativeFile.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 QList<QByteArray> splitTextLines(const QByteArray& text) {
     QList<QByteArray> lines;
@@ -30,13 +31,44 @@ QList<QByteArray> splitTextLines(const QByteArray& text) {
 
 namespace {
 
-bool sameName(const QByteArray& a, const QByteArray& b) {
-    return a.size() == b.size() && Ansi::decode(a).compare(Ansi::decode(b), Qt::CaseInsensitive) == 0;
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
+
+QByteArrayView trimmedView(QByteArrayView text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && isBlank(text[end - 1])) {
+        --end;
+    }
+    return text.sliced(begin, end - begin);
+}
+
+} // namespace
+
+// Names match without regard to case. Plain ASCII, the usual case, is folded byte by byte; other texts
+// through their Windows-1252 characters (no character of the code page outside ASCII folds into ASCII,
+// so the two forms never meet).
+QByteArray ProfileFile::folded(QByteArrayView name) {
+    QByteArray key(name.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return Ansi::decode(name.toByteArray()).toCaseFolded().toUtf8();
+        }
+        key[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    }
+    return key;
+}
+
+namespace {
 
 // The name of a section header line, or a null array for any other line.
 QByteArray sectionName(const QByteArray& line) {
-    const QByteArray trimmed = line.trimmed();
+    const QByteArrayView trimmed = trimmedView(line);
     if (!trimmed.startsWith('[')) {
         return {};
     }
@@ -44,13 +76,26 @@ QByteArray sectionName(const QByteArray& line) {
     if (close < 0) {
         close = trimmed.size();
     }
-    const QByteArray name = trimmed.mid(1, close - 1).trimmed();
+    const QByteArray name = trimmedView(trimmed.sliced(1, close - 1)).toByteArray();
     return name.isNull() ? QByteArray("") : name;
+}
+
+// The key of a "key=value" line, or an empty view where splitEntry gives no entry.
+QByteArrayView keyOf(const QByteArray& line) {
+    const QByteArrayView trimmed = trimmedView(line);
+    if (trimmed.startsWith(';')) {
+        return {};
+    }
+    const qsizetype equals = trimmed.indexOf('=');
+    if (equals <= 0) {
+        return {};
+    }
+    return trimmedView(trimmed.first(equals));
 }
 
 // Splits a "key=value" line; false for comments, lines without "=" and lines without a key.
 bool splitEntry(const QByteArray& line, ProfileEntry& entry) {
-    const QByteArray trimmed = line.trimmed();
+    const QByteArrayView trimmed = trimmedView(line);
     if (trimmed.startsWith(';')) {
         return false;
     }
@@ -58,16 +103,17 @@ bool splitEntry(const QByteArray& line, ProfileEntry& entry) {
     if (equals <= 0) {
         return false;
     }
-    entry.key = trimmed.left(equals).trimmed();
-    if (entry.key.isEmpty()) {
+    const QByteArrayView key = trimmedView(trimmed.first(equals));
+    if (key.isEmpty()) {
         return false;
     }
-    QByteArray value = trimmed.mid(equals + 1).trimmed();
+    QByteArrayView value = trimmedView(trimmed.sliced(equals + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front()) {
-        value = value.mid(1, value.size() - 2);
+        value = value.sliced(1, value.size() - 2);
     }
-    entry.value = value;
+    entry.key = key.toByteArray();
+    entry.value = value.toByteArray();
     return true;
 }
 
@@ -75,93 +121,149 @@ bool splitEntry(const QByteArray& line, ProfileEntry& entry) {
 
 ProfileFile::ProfileFile(const QString& path)
     : m_path(path) {
-    QFile file(path);
-    if (!QFileInfo::exists(path)) {
+    m_sections.append(Section{});
+    if (!NativeFile::exists(path)) {
         return;
     }
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+    const std::optional<QByteArray> text = NativeFile::isDir(path) ? std::nullopt : NativeFile::readAll(path);
+    if (!text) {
         // Reads as empty, but must not be replaced by a file that lost everything we could not read.
         m_unreadable = true;
         return;
     }
-    m_lines = splitTextLines(file.readAll());
-}
-
-int ProfileFile::findSection(const QByteArray& section) const {
-    for (int i = 0; i < m_lines.size(); ++i) {
-        const QByteArray name = sectionName(m_lines[i]);
-        if (!name.isNull() && sameName(name, section)) {
-            return i;
-        }
-    }
-    return -1;
-}
-
-int ProfileFile::sectionEnd(int header) const {
-    for (int i = header + 1; i < m_lines.size(); ++i) {
-        if (!sectionName(m_lines[i]).isNull()) {
-            return i;
-        }
-    }
-    return static_cast<int>(m_lines.size());
-}
-
-QList<ProfileEntry> ProfileFile::readSection(const QByteArray& section) const {
-    QList<ProfileEntry> entries;
-    const int header = findSection(section);
-    if (header < 0) {
-        return entries;
-    }
-    const int end = sectionEnd(header);
-    for (int i = header + 1; i < end; ++i) {
-        ProfileEntry entry;
-        if (!splitEntry(m_lines[i], entry)) {
+    for (const QByteArray& line : splitTextLines(*text)) {
+        const QByteArray name = sectionName(line);
+        if (name.isNull()) {
+            m_sections.last().add(line);
             continue;
         }
-        const bool seen = std::any_of(entries.cbegin(), entries.cend(),
-                                      [&](const ProfileEntry& e) { return sameName(e.key, entry.key); });
-        if (!seen) {
+        m_sections.append(Section{line, {}, {}, -1});
+        const QByteArray key = folded(name);
+        if (!m_sectionIndex.contains(key)) {
+            m_sectionIndex.insert(key, m_sections.size() - 1);
+        }
+    }
+}
+
+void ProfileFile::Section::add(const QByteArray& line) {
+    lines.append(line);
+    const qsizetype index = lines.size() - 1;
+    const QByteArrayView key = header.isNull() ? QByteArrayView() : keyOf(line);
+    if (!key.isEmpty()) {
+        const QByteArray name = folded(key);
+        if (!keys.contains(name)) {
+            keys.insert(name, index);
+        }
+    }
+    if (!trimmedView(line).isEmpty()) {
+        lastFilled = index;
+    }
+}
+
+const ProfileFile::Section* ProfileFile::findSection(const QByteArray& name) const {
+    const auto found = m_sectionIndex.constFind(folded(name));
+    if (found == m_sectionIndex.constEnd()) {
+        return nullptr;
+    }
+    return &m_sections[*found];
+}
+
+QList<ProfileEntry> ProfileFile::readSection(const QByteArray& name) const {
+    QList<ProfileEntry> entries;
+    const Section* section = findSection(name);
+    if (!section) {
+        return entries;
+    }
+    // The index holds the line of each key's first occurrence: those lines in file order.
+    std::vector<qsizetype> first;
+    first.reserve(size_t(section->keys.size()));
+    for (const qsizetype line : section->keys) {
+        first.push_back(line);
+    }
+    std::sort(first.begin(), first.end());
+    entries.reserve(qsizetype(first.size()));
+    for (const qsizetype line : first) {
+        ProfileEntry entry;
+        if (splitEntry(section->lines[line], entry)) {
             entries.append(entry);
         }
     }
     return entries;
 }
 
-QByteArray ProfileFile::readString(const QByteArray& section, const QByteArray& key,
+QByteArray ProfileFile::readString(const QByteArray& name, const QByteArray& key,
                                    const QByteArray& fallback) const {
-    for (const ProfileEntry& entry : readSection(section)) {
-        if (sameName(entry.key, key)) {
-            return entry.value;
-        }
+    const Section* section = findSection(name);
+    if (!section) {
+        return fallback;
     }
-    return fallback;
+    const auto found = section->keys.constFind(folded(key));
+    ProfileEntry entry;
+    if (found == section->keys.constEnd() || !splitEntry(section->lines[*found], entry)) {
+        return fallback;
+    }
+    return entry.value;
 }
 
-void ProfileFile::writeString(const QByteArray& section, const QByteArray& key, const QByteArray& value) {
+void ProfileFile::writeString(const QByteArray& name, const QByteArray& key, const QByteArray& value) {
     // A line break in the value would start a line of its own and so invent keys.
     QByteArray flat = value;
-    flat.replace('\r', ' ').replace('\n', ' ');
-
-    const int header = findSection(section);
-    if (header < 0) {
-        m_lines.append('[' + section + ']');
-        m_lines.append(key + '=' + flat);
-        return;
+    if (flat.contains('\r') || flat.contains('\n')) {
+        flat.replace('\r', ' ').replace('\n', ' ');
     }
-    const int end = sectionEnd(header);
-    int last = header;
-    for (int i = header + 1; i < end; ++i) {
-        ProfileEntry entry;
-        if (splitEntry(m_lines[i], entry) && sameName(entry.key, key)) {
-            m_lines[i] = entry.key + '=' + flat;
+    QByteArray line;
+    line.reserve(key.size() + 1 + flat.size());
+    line.append(key).append('=').append(flat);
+
+    // A save writes one section key after key: its lookup is kept for the next call.
+    if (m_writeSection < 0 || name != m_writeName) {
+        const Section* found = findSection(name);
+        if (!found) {
+            m_sections.append(Section{'[' + name + ']', {}, {}, -1});
+            m_sections.last().add(line);
+            const QByteArray header = folded(sectionName(m_sections.last().header));
+            if (!m_sectionIndex.contains(header)) {
+                m_sectionIndex.insert(header, m_sections.size() - 1);
+            }
+            m_writeSection = -1;
             return;
         }
-        if (!m_lines[i].trimmed().isEmpty()) {
-            last = i;
-        }
+        m_writeSection = found - m_sections.constData();
+        m_writeName = name;
+    }
+    Section& section = m_sections[m_writeSection];
+    const QByteArray foldedKey = folded(key);
+    if (const auto at = section.keys.constFind(foldedKey); at != section.keys.constEnd()) {
+        QByteArray& text = section.lines[*at];
+        const QByteArrayView stored = keyOf(text);
+        QByteArray replaced;
+        replaced.reserve(stored.size() + 1 + flat.size());
+        replaced.append(stored).append('=').append(flat);
+        text = replaced;
+        return;
     }
     // After the section's last line that is not blank, so that blank lines before the next section stay.
-    m_lines.insert(last + 1, key + '=' + flat);
+    // Only blank lines follow that place, so no indexed line moves.
+    const qsizetype at = section.lastFilled + 1;
+    section.lines.insert(at, line);
+    section.lastFilled = at;
+    if (const QByteArrayView added = keyOf(line); !added.isEmpty()) {
+        const QByteArray addedKey = added == QByteArrayView(key) ? foldedKey : folded(added);
+        if (!section.keys.contains(addedKey)) {
+            section.keys.insert(addedKey, at);
+        }
+    }
+}
+
+QList<QByteArray> ProfileFile::lines() const {
+    QList<QByteArray> all;
+    for (const Section& section : m_sections) {
+        if (!section.header.isNull()) {
+            all.append(section.header);
+        }
+        all.append(section.lines);
+    }
+    return all;
 }
 
 void ProfileFile::updateFile() const {
@@ -171,15 +273,26 @@ void ProfileFile::updateFile() const {
     if (m_unreadable) {
         throw failure();
     }
-    QByteArray text;
-    for (const QByteArray& line : m_lines) {
-        text += line;
-        text += "\r\n";
+    qsizetype size = 0;
+    for (const Section& section : m_sections) {
+        size += section.header.size() + 2;
+        for (const QByteArray& line : section.lines) {
+            size += line.size() + 2;
+        }
     }
-    // Unbuffered, because a buffered QSaveFile can commit after a short write (full disk) unnoticed.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(text) != text.size() ||
-        !file.commit()) {
+    QByteArray text;
+    text.reserve(size);
+    for (const Section& section : m_sections) {
+        if (!section.header.isNull()) {
+            text += section.header;
+            text += "\r\n";
+        }
+        for (const QByteArray& line : section.lines) {
+            text += line;
+            text += "\r\n";
+        }
+    }
+    if (!NativeFile::replace(m_path, text)) {
         throw failure();
     }
 }

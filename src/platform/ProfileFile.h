@@ -7,6 +7,8 @@
 // (junk included) and ending each line with CR LF. Texts are 8-bit bytes.
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -40,13 +42,32 @@ public:
     // %s" with the path, and the previous file stays as it was.
     void updateFile() const;
 
-    const QList<QByteArray>& lines() const { return m_lines; }
+    // Every line of the file as it would be written.
+    QList<QByteArray> lines() const;
 
 private:
-    int findSection(const QByteArray& section) const;
-    int sectionEnd(int header) const;
+    // A header line and the lines up to the next one; the lines before the first header have no header.
+    // Keys are found through an index, so that reading or writing many keys stays linear.
+    struct Section {
+        QByteArray header;
+        QList<QByteArray> lines;
+        // The line of the first occurrence of each key, by the key's case-folded text.
+        QHash<QByteArray, qsizetype> keys;
+        // The last line that is not blank, -1 when there is none.
+        qsizetype lastFilled = -1;
+
+        void add(const QByteArray& line);
+    };
+
+    static QByteArray folded(QByteArrayView name);
+    const Section* findSection(const QByteArray& name) const;
 
     QString m_path;
-    QList<QByteArray> m_lines;
+    QList<Section> m_sections;
+    // The first section of each case-folded name.
+    QHash<QByteArray, qsizetype> m_sectionIndex;
     bool m_unreadable = false;
+    // The section of the latest writeString and the name it was given, -1 for none.
+    qsizetype m_writeSection = -1;
+    QByteArray m_writeName;
 };

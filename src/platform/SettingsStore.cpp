@@ -11,6 +11,8 @@
 #include <limits>
 #include <utility>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString& testFile() {
@@ -48,6 +50,37 @@ bool createKey(const QSettings& settings) {
     QFile file(info.filePath());
     return file.open(QIODevice::WriteOnly | QIODevice::Append);
 }
+
+constexpr bool isNativeRegistry() {
+#ifdef Q_OS_WIN
+    return true;
+#else
+    return false;
+#endif
+}
+
+// What tells one state of the store's file from another: a write replaces it or at least touches it.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec changed{};
+
+    static FileStamp of(const QSettings& settings) {
+        FileStamp stamp;
+        struct stat info;
+        if (::stat(QFile::encodeName(settings.fileName()).constData(), &info) == 0) {
+            stamp = {true, info.st_dev, info.st_ino, info.st_size, info.st_ctim};
+        }
+        return stamp;
+    }
+    bool operator==(const FileStamp& other) const {
+        return exists == other.exists && device == other.device && inode == other.inode &&
+               size == other.size && changed.tv_sec == other.changed.tv_sec &&
+               changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
 
 [[noreturn]] void fail(const char* format, const QString& name) {
     throw ERegistryException(QString::fromLatin1(format).arg(name));
@@ -194,8 +227,14 @@ void SettingsStore::commit(const QString& name) {
         }
         return;
     }
+    // A FormatError stays from reading lines the store could not parse and hides whether the write
+    // went through; the file itself tells then.
+    const bool fileStore = m_settings->format() != QSettings::NativeFormat || !isNativeRegistry();
+    const FileStamp before = fileStore ? FileStamp::of(*m_settings) : FileStamp{};
     m_settings->sync();
-    if (m_settings->status() != QSettings::NoError) {
+    const QSettings::Status status = m_settings->status();
+    if (status == QSettings::AccessError ||
+        (status == QSettings::FormatError && fileStore && FileStamp::of(*m_settings) == before)) {
         fail("Failed to set data for '%1'", name);
     }
 }

@@ -3,16 +3,18 @@
 #include "data/DateTime.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Errors.h"
+#include "platform/NativeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <charconv>
+#include <optional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -50,8 +52,7 @@ qsizetype lastLineContaining(const QList<QByteArray>& lines, const QByteArray& k
 }
 
 bool writableFolder(const QString& folder) {
-    const QFileInfo info(folder);
-    return info.isDir() && ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+    return NativeFile::isWritableFolder(folder);
 }
 
 } // namespace
@@ -130,7 +131,8 @@ QByteArray WindowPlacement::PlacementLine(const QByteArray& key, qint32 left, qi
 QString WindowPlacement::PlacementFileName() {
     if (!testFileName().isEmpty())
         return testFileName();
-    return PlacementFileFor(QCoreApplication::applicationFilePath(), ConfigFolder());
+    // Decoded so that a program folder whose name is not UTF-8 still gives a file that opens.
+    return PlacementFileFor(NativeFile::executablePath(), ConfigFolder());
 }
 
 QString WindowPlacement::PlacementFileFor(const QString& executable, const QString& fallbackFolder) {
@@ -159,18 +161,16 @@ void WindowPlacement::SetFileNameForTest(const QString& path) {
 }
 
 bool WindowPlacement::load() {
-    const QFileInfo info(m_fileName);
-    if (!info.exists() && !info.isSymLink()) {
+    struct stat info;
+    if (::lstat(NativeFile::encodeName(m_fileName).constData(), &info) != 0) {
         m_lines.append(FirstLine());
         return true;
     }
-    QFile file(m_fileName);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> text =
+        NativeFile::isDir(m_fileName) ? std::nullopt : NativeFile::readAll(m_fileName);
+    if (!text)
         return false;
-    const QByteArray text = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    m_lines = splitLines(text);
+    m_lines = splitLines(*text);
     return true;
 }
 
@@ -178,15 +178,7 @@ void WindowPlacement::save() {
     QByteArray text;
     for (const QByteArray& line : std::as_const(m_lines))
         text += line + "\r\n";
-    const QFileInfo info(m_fileName);
-    QDir().mkpath(info.path());
-    // Unbuffered, so that a short write (a full disk) is seen and the old file kept.
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return;
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
-        return;
-    }
-    file.commit();
+    NativeFile::makePath(QFileInfo(m_fileName).path());
+    // A failed write (a full disk) keeps the old file.
+    NativeFile::replace(m_fileName, text);
 }

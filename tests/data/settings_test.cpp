@@ -208,4 +208,31 @@ TEST_F(SettingsTest, AFailedSaveRaisesAndKeepsTheOldStore) {
     EXPECT_EQ(readFileBytes(m_file), before);
 }
 
+// Lines the store cannot parse do not make a save that went through look failed, nor hide one that did not.
+TEST_F(SettingsTest, JunkLinesInTheStoreDoNotMakeASaveFail) {
+    writeStore("UseProxy=0\n[Broken\nnote\n");
+    Settings.Tweak = -2;
+    Settings.ProxyAddress = "proxy.example";
+    EXPECT_TRUE(SaveSettings());
+    EXPECT_EQ(stored("Tweak"), "-2");
+    EXPECT_EQ(stored("ProxyAddress"), "proxy.example");
+    Settings = TSettings{};
+    EXPECT_TRUE(LoadSettings());
+    EXPECT_EQ(Settings.Tweak, -2);
+}
+
+TEST_F(SettingsTest, JunkLinesInTheStoreStillLetAFailedSaveRaise) {
+    writeStore("UseProxy=0\n[Broken\nnote\n");
+    const QByteArray before = readFileBytes(m_file);
+    Settings.ProxyAddress = QByteArray(200, 'p');
+    try {
+        FileSizeLimit full(8);
+        SaveSettings();
+        FAIL() << "no error";
+    } catch (const ERegistryException& e) {
+        EXPECT_EQ(e.message().toStdString(), "Failed to set data for 'UseProxy'");
+    }
+    EXPECT_EQ(readFileBytes(m_file), before);
+}
+
 } // namespace

@@ -30,7 +30,9 @@ TEST(PerformanceTest, PercentDoneTruncatesAndCapsAt100) {
         qint32 percent;
         qint64 expectedAfter;
     } const cases[] = {
-        {0, 18432, 50, DefaultExpectedSize}, // a site not in the table is measured against 36864
+        {0, 18432, 50, DefaultExpectedSize},    // a site not in the table is measured against 36864
+        {-100, 18432, 50, DefaultExpectedSize}, // a size below 1 from a damaged sites file is unknown too
+        {std::numeric_limits<qint32>::min(), 36864, 100, DefaultExpectedSize},
         {36864, 40000, 100, 36864},
         {36864, 36863, 99, 36864},
         {36864, 0, 0, 36864},

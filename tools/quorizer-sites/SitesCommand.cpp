@@ -8,6 +8,8 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace SitesTool {
 
 namespace {
@@ -30,7 +32,8 @@ const char ListHelp[] = R"(Usage: quorizer-sites list [--csv] FILE
 Prints the sites of the sites file FILE, one row per record: its position (from 0), ID, host, file,
 location, expected size in bytes and whether it is removed.
 
-  --csv     print CSV instead, as "build" reads it (id,host,file,location,size,removed)
+  --csv     print CSV instead, as "build" reads it (id,host,file,location,size,removed); sites
+            that "build" would refuse are named on the error output instead, and no CSV is printed
   --help    print this help
 )";
 
@@ -42,7 +45,8 @@ a quoted field may hold commas and doubled quotes.
 Each line must have an ID of "a" and two digits used once, a host (at most 150 characters, without
 "http://" and without a trailing "/"), a file (at most 50), a location (at most 100), a size in
 bytes from 1 to 2147483647 and removed 0 or 1; texts must be in the Windows-1252 code page. At most
-101 sites. A bad line is reported with its line number and nothing is written.
+101 sites. A bad line is reported with its line number and nothing is written. FILE may not be
+SOURCE.csv itself, under any name.
 
   --help    print this help
 )";
@@ -161,6 +165,15 @@ std::optional<QByteArray> readWhole(const QString& path, QTextStream& err) {
     return bytes;
 }
 
+// True when both names lead to one file: the same path, another spelling of it, or a link.
+bool sameFile(const QString& a, const QString& b) {
+    struct stat first;
+    struct stat second;
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 std::optional<QList<SiteRecord>> readSites(const QString& path, QTextStream& err) {
     const std::optional<QByteArray> bytes = readWhole(path, err);
     if (!bytes) {
@@ -197,6 +210,15 @@ int listCommand(const QStringList& arguments, QTextStream& out, QTextStream& err
         return ExitProblems;
     }
     if (parsed.flags.contains(QStringLiteral("--csv"))) {
+        // CSV that build would refuse or read back otherwise is not printed at all.
+        const QList<UnbuildableSite> refused = UnbuildableSites(*sites);
+        if (!refused.isEmpty()) {
+            for (const UnbuildableSite& site : refused) {
+                err << ToolName << ": " << path << ": the site at position " << site.position
+                    << " cannot be built again: " << site.reason << '\n';
+            }
+            return ExitProblems;
+        }
         out << QString::fromUtf8(WriteSitesCsv(*sites));
     } else {
         out << FormatSitesTable(*sites);
@@ -214,6 +236,11 @@ int buildCommand(const QStringList& arguments, QTextStream& out, QTextStream& er
     expectPositional(parsed, 2);
     const QString& source = parsed.positional[0];
     const QString& target = parsed.positional[1];
+    // Built over its own source, the CSV would be gone: the same file under any name is refused.
+    if (sameFile(source, target)) {
+        throw UsageError(
+            QStringLiteral("%1 is the same file as %2; nothing was written").arg(target, source));
+    }
     const std::optional<QByteArray> csv = readWhole(source, err);
     if (!csv) {
         return ExitProblems;

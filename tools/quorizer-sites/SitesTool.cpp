@@ -180,7 +180,8 @@ SiteRecord recordFrom(const QStringList& fields, int lineNumber, QHash<QString, 
 
 QString csvField(const QString& text) {
     const bool needsQuotes = text.isEmpty() || text.contains(u',') || text.contains(u'"') ||
-                             text.front().isSpace() || text.back().isSpace();
+                             text.contains(u'\r') || text.contains(u'\n') || text.front().isSpace() ||
+                             text.back().isSpace();
     if (!needsQuotes) {
         return text;
     }
@@ -208,6 +209,10 @@ QList<SiteRecord> ParseSitesCsv(const QByteArray& csv) {
     for (qsizetype index = 0; index < lines.size(); ++index) {
         const int lineNumber = static_cast<int>(index + 1);
         QByteArray bytes = lines[index];
+        // A quoted field may hold line breaks: while a quote is open, the next line belongs to this one.
+        while (bytes.count('"') % 2 != 0 && index + 1 < lines.size()) {
+            bytes += '\n' + lines[++index];
+        }
         if (bytes.endsWith('\r')) {
             bytes.chop(1);
         }
@@ -268,6 +273,44 @@ QByteArray WriteSitesCsv(const QList<SiteRecord>& records) {
         text += fields.join(u',') + u'\n';
     }
     return text.toUtf8();
+}
+
+QList<UnbuildableSite> UnbuildableSites(const QList<SiteRecord>& records) {
+    QList<UnbuildableSite> refused;
+    QHash<QByteArray, qsizetype> idPositions;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const SiteRecord& record = records[i];
+        const QByteArray id = record.Id.text();
+        if (i >= MaxSites) {
+            refused.append(
+                {i, QStringLiteral("more than %1 sites; the program reads only the first %1").arg(MaxSites)});
+            continue;
+        }
+        // Each record alone, so that every one is named and not only the first.
+        try {
+            const QList<SiteRecord> back = ParseSitesCsv(WriteSitesCsv({record}));
+            const SiteRecord& read = back.first();
+            const bool same = read.Removed == record.Removed && read.FileSize == record.FileSize &&
+                              read.Id.text() == id && read.Host.text() == record.Host.text() &&
+                              read.FileName.text() == record.FileName.text() &&
+                              read.Location.text() == record.Location.text();
+            if (!same) {
+                refused.append({i, QStringLiteral("it would be read back as another record")});
+                continue;
+            }
+        } catch (const ESitesCsvError& e) {
+            refused.append({i, e.message()});
+            continue;
+        }
+        if (const auto seen = idPositions.constFind(id); seen != idPositions.constEnd()) {
+            refused.append({i, QStringLiteral("ID %1 is already used at position %2")
+                                   .arg(quoted(Ansi::decode(id)))
+                                   .arg(*seen)});
+            continue;
+        }
+        idPositions.insert(id, i);
+    }
+    return refused;
 }
 
 QByteArray EncodeSites(const QList<SiteRecord>& records) {

@@ -36,6 +36,15 @@ QList<SiteRecord> ParseSitesCsv(const QByteArray& csv);
 // back to the same records. Ends lines with LF.
 QByteArray WriteSitesCsv(const QList<SiteRecord>& records);
 
+struct UnbuildableSite {
+    qsizetype position;
+    QString reason;
+};
+
+// The records that WriteSitesCsv cannot give to ParseSitesCsv as they are: refused by it (with its
+// reason), or read back into another record.
+QList<UnbuildableSite> UnbuildableSites(const QList<SiteRecord>& records);
+
 // The records one after another, 320 bytes each, the size little-endian.
 QByteArray EncodeSites(const QList<SiteRecord>& records);
 
