@@ -1,0 +1,277 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "report/ChartData.h"
+
+#include "data/DateTime.h"
+#include "data/SiteTable.h"
+#include "log/ConnLog.h"
+#include "platform/AnsiCodec.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// The lines of one run carry the same date to the second.
+qint64 secondOf(double dateTime) {
+    return qint64(std::floor(dateTime * 86400.0 + 1e-4));
+}
+
+bool sameBytes(const QByteArray& a, const QByteArray& b) {
+    return a.size() == b.size() && std::memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
+}
+
+QString siteName(const QByteArray& siteId) {
+    const int position = FindSite(siteId);
+    if (position < 0)
+        return Ansi::decode(siteId);
+    return Ansi::decode(SiteTable.Records[position].Host.text());
+}
+
+QString siteLocation(const QByteArray& siteId) {
+    const int position = FindSite(siteId);
+    return position < 0 ? QString() : Ansi::decode(SiteTable.Records[position].Location.text());
+}
+
+QString dayName(int dayOfWeek) {
+    static const char* const names[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                        "Thursday", "Friday", "Saturday"};
+    return dayOfWeek >= 1 && dayOfWeek <= 7 ? QString::fromLatin1(names[dayOfWeek - 1]) : QString();
+}
+
+} // namespace
+
+void ChartData::clear() {
+    m_shown.clear();
+    m_sites.clear();
+    m_groups.clear();
+    std::vector<TConnectLog*>().swap(m_records);
+    m_chosen = -1;
+    m_highest = 0;
+}
+
+void ChartData::load() {
+    clear();
+    const int count = ConnectionLogList.count();
+    if (count == 0)
+        return;
+    m_records.reserve(size_t(count));
+    bool ordered = true;
+    for (int i = 0; i < count; ++i) {
+        TConnectLog* record = ConnectionLogList.at(i);
+        ordered = ordered && (m_records.empty() || !(record->DateTime < m_records.back()->DateTime));
+        m_records.push_back(record);
+    }
+    if (!ordered) {
+        // Sorting on copied keys beside the list position keeps the pointers' targets out of the
+        // comparisons and equal times in list order.
+        struct Key {
+            double time;
+            quint32 position;
+        };
+        std::vector<Key> keys(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            keys[size_t(i)] = Key{m_records[size_t(i)]->DateTime, quint32(i)};
+        std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+            return a.time < b.time || (a.time == b.time && a.position < b.position);
+        });
+        for (int i = 0; i < count; ++i)
+            m_records[size_t(i)] = ConnectionLogList.at(int(keys[size_t(i)].position));
+    }
+
+    // One point per run and group; the previous record's group is nearly always the next one's.
+    struct RunEnd {
+        qint64 second;
+        qint32 percent;
+    };
+    std::vector<RunEnd> lastRun;
+    int group = -1;
+    for (quint32 position = 0; position < quint32(count); ++position) {
+        const TConnectLog* record = m_records[position];
+        m_highest = std::max({m_highest, record->GroupPercent, record->SitePercent});
+        if (group < 0 || !sameBytes(m_groups[size_t(group)].key, record->GroupName)) {
+            group = -1;
+            for (size_t g = 0; g < m_groups.size(); ++g) {
+                if (sameBytes(m_groups[g].key, record->GroupName)) {
+                    group = int(g);
+                    break;
+                }
+            }
+            if (group < 0) {
+                ChartSeries series;
+                series.kind = ChartSeries::Kind::Group;
+                series.key = record->GroupName;
+                series.name = displayName(record->GroupName);
+                m_groups.push_back(std::move(series));
+                lastRun.push_back(RunEnd{-1, 0});
+                group = int(m_groups.size() - 1);
+            }
+        }
+        const qint64 second = secondOf(record->DateTime);
+        RunEnd& run = lastRun[size_t(group)];
+        if (run.second == second && run.percent == record->GroupPercent && !m_groups[size_t(group)].points.empty())
+            continue;
+        run = RunEnd{second, record->GroupPercent};
+        m_groups[size_t(group)].points.push_back(position);
+    }
+    // The points stay for the window's life: no spare capacity.
+    for (ChartSeries& series : m_groups)
+        series.points.shrink_to_fit();
+    chooseGroup(-1);
+}
+
+double ChartData::firstTime() const {
+    return m_records.empty() ? 0.0 : m_records.front()->DateTime;
+}
+
+double ChartData::lastTime() const {
+    return m_records.empty() ? 0.0 : m_records.back()->DateTime;
+}
+
+QStringList ChartData::groupNames() const {
+    QStringList names;
+    for (const ChartSeries& series : m_groups)
+        names << series.name;
+    return names;
+}
+
+void ChartData::chooseGroup(int group) {
+    m_shown.clear();
+    m_sites.clear();
+    if (group < 0 || group >= int(m_groups.size())) {
+        m_chosen = -1;
+        for (const ChartSeries& series : m_groups)
+            m_shown.push_back(&series);
+        return;
+    }
+    m_chosen = group;
+    const ChartSeries& chosen = m_groups[size_t(group)];
+    for (quint32 position = 0; position < quint32(m_records.size()); ++position) {
+        const TConnectLog* record = m_records[position];
+        if (!sameBytes(record->GroupName, chosen.key))
+            continue;
+        auto site = std::find_if(m_sites.begin(), m_sites.end(),
+                                 [&](const ChartSeries& s) { return sameBytes(s.key, record->SiteId); });
+        if (site == m_sites.end()) {
+            ChartSeries series;
+            series.kind = ChartSeries::Kind::Site;
+            series.key = record->SiteId;
+            series.name = siteName(record->SiteId);
+            m_sites.push_back(std::move(series));
+            site = m_sites.end() - 1;
+        }
+        site->points.push_back(position);
+    }
+    m_shown.push_back(&chosen);
+    for (const ChartSeries& series : m_sites)
+        m_shown.push_back(&series);
+}
+
+int ChartData::percent(const ChartSeries& series, quint32 position) const {
+    const TConnectLog* record = m_records[position];
+    return series.kind == ChartSeries::Kind::Group ? record->GroupPercent : record->SitePercent;
+}
+
+std::vector<ChartPoint> ChartData::decimate(const ChartSeries& series, double from, double to,
+                                            int columns) const {
+    std::vector<ChartPoint> kept;
+    const std::vector<quint32>& points = series.points;
+    if (points.empty() || columns < 1 || !(to > from))
+        return kept;
+    const auto timeOf = [this](quint32 position) { return m_records[position]->DateTime; };
+    const auto begin = std::lower_bound(points.begin(), points.end(), from,
+                                        [&](quint32 position, double t) { return timeOf(position) < t; });
+    const auto end = std::upper_bound(begin, points.end(), to,
+                                      [&](double t, quint32 position) { return t < timeOf(position); });
+    const auto pointAt = [&](quint32 position) {
+        return ChartPoint{timeOf(position), percent(series, position), position};
+    };
+    kept.reserve(size_t(std::min<std::ptrdiff_t>(end - begin, 2 * std::ptrdiff_t(columns))) + 2);
+    if (begin != points.begin())
+        kept.push_back(pointAt(*(begin - 1)));
+
+    const double scale = double(columns) / (to - from);
+    int column = -1;
+    ChartPoint low{}, high{};
+    const auto flush = [&] {
+        if (column < 0)
+            return;
+        if (low.position == high.position) {
+            kept.push_back(low);
+        } else if (low.position < high.position) {
+            kept.push_back(low);
+            kept.push_back(high);
+        } else {
+            kept.push_back(high);
+            kept.push_back(low);
+        }
+    };
+    for (auto it = begin; it != end; ++it) {
+        const ChartPoint point = pointAt(*it);
+        const int at = std::min(columns - 1, int((point.time - from) * scale));
+        if (at != column) {
+            flush();
+            column = at;
+            low = high = point;
+            continue;
+        }
+        if (point.percent < low.percent)
+            low = point;
+        if (point.percent > high.percent)
+            high = point;
+    }
+    flush();
+    if (end != points.end())
+        kept.push_back(pointAt(*end));
+    return kept;
+}
+
+QString ChartData::tipText(const ChartSeries& series, quint32 position) const {
+    const TConnectLog* record = m_records[position];
+    QStringList lines;
+    lines << QStringLiteral("Date: %1 (%2)").arg(DateToStr(record->DateTime), dayName(DayOfWeek(record->DateTime)));
+    lines << QStringLiteral("Time: %1").arg(TimeToStr(record->DateTime));
+    if (series.kind == ChartSeries::Kind::Group) {
+        lines << QStringLiteral("Group: %1").arg(displayName(record->GroupName));
+        // The run's sites: the lines of the group that follow with the same second and group percent.
+        QStringList sites;
+        const qint64 second = secondOf(record->DateTime);
+        for (quint32 p = position; p < quint32(m_records.size()); ++p) {
+            const TConnectLog* line = m_records[p];
+            if (secondOf(line->DateTime) != second)
+                break;
+            if (sameBytes(line->GroupName, record->GroupName) && line->GroupPercent == record->GroupPercent)
+                sites << siteName(line->SiteId);
+        }
+        lines << (sites.size() == 1 ? QStringLiteral("Site: %1") : QStringLiteral("Sites: %1"))
+                     .arg(sites.join(QStringLiteral(", ")));
+    } else {
+        lines << QStringLiteral("Group: %1 (%2%)").arg(displayName(record->GroupName)).arg(record->GroupPercent);
+        const QString location = siteLocation(record->SiteId);
+        lines << (location.isEmpty() ? QStringLiteral("Site: %1").arg(siteName(record->SiteId))
+                                     : QStringLiteral("Site: %1 (%2)").arg(siteName(record->SiteId), location));
+    }
+    lines << QStringLiteral("Service: %1").arg(Ansi::decode(record->Service));
+    lines << QStringLiteral("Speed: %1").arg(record->Speed);
+    lines << QStringLiteral("Performance: %1%").arg(percent(series, position));
+    lines << QStringLiteral("Tweak: %1").arg(record->TweakLevel);
+    return lines.join(u'\n');
+}
+
+QString ChartData::axisFormat(double spanDays) {
+    if (spanDays <= 1.5)
+        return QStringLiteral("HH:mm");
+    if (spanDays <= 4.0)
+        return QStringLiteral("dd MMM HH:mm");
+    if (spanDays <= 180.0)
+        return QStringLiteral("dd MMM");
+    return QStringLiteral("MMM yyyy");
+}
+
+QString ChartData::displayName(const QByteArray& groupName) {
+    qsizetype size = groupName.size();
+    while (size > 0 && groupName[size - 1] == ' ')
+        --size;
+    return Ansi::decode(groupName.left(size));
+}
