@@ -60,21 +60,24 @@ void ChartData::load() {
     bool ordered = true;
     for (int i = 0; i < count; ++i) {
         TConnectLog* record = ConnectionLogList.at(i);
-        ordered = ordered && (m_records.empty() || !(record->DateTime < m_records.back()->DateTime));
+        ordered = ordered && (m_records.empty() || record->DateTime > m_records.back()->DateTime ||
+                              (record->DateTime == m_records.back()->DateTime &&
+                               record->SequenceNumber > m_records.back()->SequenceNumber));
         m_records.push_back(record);
     }
     if (!ordered) {
-        // Sorting on copied keys beside the list position keeps the pointers' targets out of the
-        // comparisons and equal times in list order.
+        // Sorting on copied keys keeps the pointers' targets out of the comparisons; equal times stay in
+        // the order they were loaded in, whatever the list's sort.
         struct Key {
             double time;
+            qint32 sequence;
             quint32 position;
         };
         std::vector<Key> keys(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i)
-            keys[size_t(i)] = Key{m_records[size_t(i)]->DateTime, quint32(i)};
+            keys[size_t(i)] = Key{m_records[size_t(i)]->DateTime, m_records[size_t(i)]->SequenceNumber, quint32(i)};
         std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-            return a.time < b.time || (a.time == b.time && a.position < b.position);
+            return a.time < b.time || (a.time == b.time && a.sequence < b.sequence);
         });
         for (int i = 0; i < count; ++i)
             m_records[size_t(i)] = ConnectionLogList.at(int(keys[size_t(i)].position));
@@ -163,6 +166,8 @@ void ChartData::chooseGroup(int group) {
         }
         site->points.push_back(position);
     }
+    // By site ID: the same order whatever the list's sort.
+    std::sort(m_sites.begin(), m_sites.end(), [](const ChartSeries& a, const ChartSeries& b) { return a.key < b.key; });
     m_shown.push_back(&chosen);
     for (const ChartSeries& series : m_sites)
         m_shown.push_back(&series);

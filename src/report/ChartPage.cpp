@@ -228,6 +228,10 @@ void ChartPage::reload() {
     m_percentAxis->setRange(0, m_highestShown);
     m_percentAxis->setTickCount(m_highestShown / 20 + 1);
     buildLines();
+    // The whole log with a little room on either side.
+    const double margin = std::max((m_data.lastTime() - m_data.firstTime()) * 0.02, 1.0 / 24.0);
+    m_fullFrom = m_data.firstTime() - margin;
+    m_fullTo = m_data.lastTime() + margin;
     resetZoom();
 }
 
@@ -289,10 +293,7 @@ void ChartPage::buildLines() {
 void ChartPage::resetZoom() {
     if (m_data.isEmpty())
         return;
-    double from = m_data.firstTime();
-    double to = m_data.lastTime();
-    const double margin = std::max((to - from) * 0.02, 1.0 / 24.0);
-    zoomTo(from - margin, to + margin);
+    zoomTo(m_fullFrom, m_fullTo);
 }
 
 void ChartPage::zoomTo(double from, double to) {
@@ -315,8 +316,8 @@ void ChartPage::zoomBy(double factor, double at) {
         return;
     const double span = m_to - m_from;
     const double share = span > 0 ? std::clamp((at - m_from) / span, 0.0, 1.0) : 0.5;
-    const double first = m_data.firstTime() - 1.0;
-    const double last = m_data.lastTime() + 1.0;
+    const double first = m_fullFrom;
+    const double last = m_fullTo;
     double newSpan = std::min(span / factor, last - first);
     double from = at - share * newSpan;
     double to = from + newSpan;

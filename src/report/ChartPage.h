@@ -97,6 +97,8 @@ private:
     bool m_reloadQueued = false;
     double m_from = 0;
     double m_to = 1;
+    double m_fullFrom = 0;
+    double m_fullTo = 1;
     int m_highestShown = 120;
     int m_columns = 0;
 
