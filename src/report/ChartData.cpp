@@ -7,6 +7,10 @@
 #include "platform/AnsiCodec.h"
 
 #include <algorithm>
+#include <bit>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -18,8 +22,10 @@ qint64 secondOf(double dateTime) {
     return qint64(std::floor(dateTime * 86400.0 + 1e-4));
 }
 
+// Loaded texts are shared, so equal ones usually hold the very same bytes.
 bool sameBytes(const QByteArray& a, const QByteArray& b) {
-    return a.size() == b.size() && std::memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
+    return a.size() == b.size() &&
+           (a.constData() == b.constData() || std::memcmp(a.constData(), b.constData(), size_t(a.size())) == 0);
 }
 
 QString siteName(const QByteArray& siteId) {
@@ -32,6 +38,45 @@ QString siteName(const QByteArray& siteId) {
 QString siteLocation(const QByteArray& siteId) {
     const int position = FindSite(siteId);
     return position < 0 ? QString() : Ansi::decode(SiteTable.Records[position].Location.text());
+}
+
+// A record's place in time order: its date-time, then the order it was loaded in (ties stay in file order
+// whatever the list's sort), and where it lies in the list.
+struct TimeKey {
+    quint64 time;
+    quint32 sequence;
+    quint32 position;
+};
+
+// The double's bits as an unsigned number that orders as the double does.
+quint64 sortableBits(double value) {
+    const auto bits = std::bit_cast<quint64>(value);
+    return (bits >> 63) != 0 ? ~bits : bits | (quint64(1) << 63);
+}
+
+// A stable radix sort, 16 bits a pass from the least significant: the load order's two digits, then the
+// time's four. A digit that every key shares costs no pass; dates of a few decades share the top one.
+void sortByTime(std::vector<TimeKey>& keys) {
+    constexpr int Digits = 6;
+    const auto digit = [](const TimeKey& key, int d) -> quint32 {
+        return d < 2 ? (key.sequence >> (16 * d)) & 0xffff : quint32(key.time >> (16 * (d - 2))) & 0xffff;
+    };
+    std::vector<quint32> counts(size_t(Digits) << 16, 0);
+    for (const TimeKey& key : keys)
+        for (int d = 0; d < Digits; ++d)
+            ++counts[(size_t(d) << 16) + digit(key, d)];
+    std::vector<TimeKey> other(keys.size());
+    for (int d = 0; d < Digits; ++d) {
+        quint32* count = counts.data() + (size_t(d) << 16);
+        if (count[digit(keys.front(), d)] == keys.size())
+            continue;
+        quint32 start = 0;
+        for (size_t b = 0; b < 0x10000; ++b)
+            start += std::exchange(count[b], start);
+        for (const TimeKey& key : keys)
+            other[count[digit(key, d)]++] = key;
+        keys.swap(other);
+    }
 }
 
 QString dayName(int dayOfWeek) {
@@ -66,21 +111,24 @@ void ChartData::load() {
         m_records.push_back(record);
     }
     if (!ordered) {
-        // Sorting on copied keys keeps the pointers' targets out of the comparisons; equal times stay in
-        // the order they were loaded in, whatever the list's sort.
-        struct Key {
-            double time;
-            qint32 sequence;
-            quint32 position;
-        };
-        std::vector<Key> keys(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i)
-            keys[size_t(i)] = Key{m_records[size_t(i)]->DateTime, m_records[size_t(i)]->SequenceNumber, quint32(i)};
-        std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-            return a.time < b.time || (a.time == b.time && a.sequence < b.sequence);
-        });
+        std::vector<TimeKey> keys(static_cast<size_t>(count));
+        const qint32 firstSequence =
+            (*std::min_element(m_records.begin(), m_records.end(), [](const TConnectLog* a, const TConnectLog* b) {
+                return a->SequenceNumber < b->SequenceNumber;
+            }))->SequenceNumber;
+        for (int i = 0; i < count; ++i) {
+            const TConnectLog* record = m_records[size_t(i)];
+            keys[size_t(i)] = TimeKey{sortableBits(record->DateTime),
+                                      quint32(record->SequenceNumber) - quint32(firstSequence), quint32(i)};
+        }
+        sortByTime(keys);
         for (int i = 0; i < count; ++i)
             m_records[size_t(i)] = ConnectionLogList.at(int(keys[size_t(i)].position));
+        std::vector<TimeKey>().swap(keys);
+#ifdef __GLIBC__
+        // The keys were twice the size of the pointers kept; the heap gives their pages back.
+        malloc_trim(0);
+#endif
     }
 
     // One point per run and group; the previous record's group is nearly always the next one's.

@@ -418,6 +418,29 @@ TEST(ChartRuns, LinesOfARunShareTheSecondAndTheGroupPercent) {
     TConnectLog::ResetForTest();
 }
 
+TEST(ChartOrder, RecordsInTimeOrderWithEqualTimesInLoadOrderWhateverTheListsSort) {
+    TConnectLog::ResetForTest();
+    // Broken lines read as 30 December 1899 or earlier; equal times told apart by their speed.
+    const double times[] = {45360.5, 0.0, -1.25, 45360.5, 36892.604167, -693593.0, 45360.5, 2958465.5};
+    for (size_t i = 0; i < std::size(times); ++i) {
+        auto* record = new TConnectLog;
+        record->DateTime = times[i];
+        record->Speed = qint32(i);
+        record->GroupName = ChartTest::DefaultGroup;
+    }
+    for (const char* column : {"Speed", "Speed", "Date"}) {
+        TConnectLog::SortByColumn(QString::fromLatin1(column));
+        ChartData data;
+        data.load();
+        QList<qint32> speeds;
+        for (int i = 0; i < data.recordCount(); ++i)
+            speeds << data.record(quint32(i))->Speed;
+        EXPECT_EQ(speeds, (QList<qint32>{5, 2, 1, 4, 0, 3, 6, 7})) << column;
+        data.clear();
+    }
+    TConnectLog::ResetForTest();
+}
+
 // ---- export ----
 
 TEST_F(ChartTest, ExportWritesTheLogAsCsvInTheListsOrder) {
