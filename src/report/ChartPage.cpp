@@ -131,7 +131,7 @@ ChartPage::ChartPage(QWidget* parent)
     chartLayout->setContentsMargins(0, 0, 0, 0);
     chartLayout->setSpacing(4);
     auto* bar = new QHBoxLayout;
-    auto* caption = new QLabel(QStringLiteral("&Group:"), chartSide);
+    auto* caption = new QLabel(QStringLiteral("Group:"), chartSide);
     caption->setObjectName(QStringLiteral("lblGroup"));
     m_groups = new QComboBox(chartSide);
     m_groups->setObjectName(QStringLiteral("cmbGroup"));

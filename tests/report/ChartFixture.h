@@ -58,7 +58,7 @@ public:
             for (int slot = 0; slot < 2; ++slot) {
                 const double time = date + (slot == 0 ? 8.0 + (day * 7 % 5) : 19.0 + (day * 3 % 4)) / 24.0 +
                                     ((day * 13) % 60) / 1440.0;
-                const int base = (slot == 0 ? 88 : 71) - (badWeek ? 30 : 0) + int(8 * std::sin(day / 5.0));
+                const int base = (slot == 0 ? 86 : 77) - (badWeek ? 30 : 0) + int(8 * std::sin(day / 5.0));
                 const int a = base + (day * 17) % 9 - 4, b = base + (day * 23) % 11 - 5, c = base - 6 + day % 7;
                 lines << run(time, DefaultGroup, (a + b + c) / 3, {{"a01", a}, {"a02", b}, {"a03", c}}, "Direct Connection",
                              8000000, day / 30 - 1);
