@@ -12,8 +12,8 @@ namespace {
 
 void appendText(QByteArray& out, const QByteArray& windowsText) {
     const QByteArray text = Ansi::decode(windowsText).toUtf8();
-    const bool quote = text.contains(',') || text.contains('"') || text.contains('\r') || text.contains('\n') ||
-                       text.startsWith(' ') || text.endsWith(' ');
+    const bool quote = text.contains(',') || text.contains('"') || text.contains('\r') ||
+                       text.contains('\n') || text.startsWith(' ') || text.endsWith(' ');
     if (!quote) {
         out += text;
         return;

@@ -24,8 +24,8 @@ qint64 secondOf(double dateTime) {
 
 // Loaded texts are shared, so equal ones usually hold the very same bytes.
 bool sameBytes(const QByteArray& a, const QByteArray& b) {
-    return a.size() == b.size() &&
-           (a.constData() == b.constData() || std::memcmp(a.constData(), b.constData(), size_t(a.size())) == 0);
+    return a.size() == b.size() && (a.constData() == b.constData() ||
+                                    std::memcmp(a.constData(), b.constData(), size_t(a.size())) == 0);
 }
 
 QString siteName(const QByteArray& siteId) {
@@ -112,10 +112,11 @@ void ChartData::load() {
     }
     if (!ordered) {
         std::vector<TimeKey> keys(static_cast<size_t>(count));
-        const qint32 firstSequence =
-            (*std::min_element(m_records.begin(), m_records.end(), [](const TConnectLog* a, const TConnectLog* b) {
-                return a->SequenceNumber < b->SequenceNumber;
-            }))->SequenceNumber;
+        const qint32 firstSequence = (*std::min_element(m_records.begin(), m_records.end(),
+                                                        [](const TConnectLog* a, const TConnectLog* b) {
+                                                            return a->SequenceNumber < b->SequenceNumber;
+                                                        }))
+                                         ->SequenceNumber;
         for (int i = 0; i < count; ++i) {
             const TConnectLog* record = m_records[size_t(i)];
             keys[size_t(i)] = TimeKey{sortableBits(record->DateTime),
@@ -161,7 +162,8 @@ void ChartData::load() {
         }
         const qint64 second = secondOf(record->DateTime);
         RunEnd& run = lastRun[size_t(group)];
-        if (run.second == second && run.percent == record->GroupPercent && !m_groups[size_t(group)].points.empty())
+        if (run.second == second && run.percent == record->GroupPercent &&
+            !m_groups[size_t(group)].points.empty())
             continue;
         run = RunEnd{second, record->GroupPercent};
         m_groups[size_t(group)].points.push_back(position);
@@ -215,7 +217,8 @@ void ChartData::chooseGroup(int group) {
         site->points.push_back(position);
     }
     // By site ID: the same order whatever the list's sort.
-    std::sort(m_sites.begin(), m_sites.end(), [](const ChartSeries& a, const ChartSeries& b) { return a.key < b.key; });
+    std::sort(m_sites.begin(), m_sites.end(),
+              [](const ChartSeries& a, const ChartSeries& b) { return a.key < b.key; });
     m_shown.push_back(&chosen);
     for (const ChartSeries& series : m_sites)
         m_shown.push_back(&series);
@@ -232,7 +235,9 @@ std::vector<ChartPoint> ChartData::decimate(const ChartSeries& series, double fr
     const std::vector<quint32>& points = series.points;
     if (points.empty() || columns < 1 || !(to > from))
         return kept;
-    const auto timeOf = [this](quint32 position) { return m_records[position]->DateTime; };
+    const auto timeOf = [this](quint32 position) {
+        return m_records[position]->DateTime;
+    };
     const auto begin = std::lower_bound(points.begin(), points.end(), from,
                                         [&](quint32 position, double t) { return timeOf(position) < t; });
     const auto end = std::upper_bound(begin, points.end(), to,
@@ -283,7 +288,8 @@ std::vector<ChartPoint> ChartData::decimate(const ChartSeries& series, double fr
 QString ChartData::tipText(const ChartSeries& series, quint32 position) const {
     const TConnectLog* record = m_records[position];
     QStringList lines;
-    lines << QStringLiteral("Date: %1 (%2)").arg(DateToStr(record->DateTime), dayName(DayOfWeek(record->DateTime)));
+    lines << QStringLiteral("Date: %1 (%2)")
+                 .arg(DateToStr(record->DateTime), dayName(DayOfWeek(record->DateTime)));
     lines << QStringLiteral("Time: %1").arg(TimeToStr(record->DateTime));
     if (series.kind == ChartSeries::Kind::Group) {
         lines << QStringLiteral("Group: %1").arg(displayName(record->GroupName));
@@ -300,10 +306,13 @@ QString ChartData::tipText(const ChartSeries& series, quint32 position) const {
         lines << (sites.size() == 1 ? QStringLiteral("Site: %1") : QStringLiteral("Sites: %1"))
                      .arg(sites.join(QStringLiteral(", ")));
     } else {
-        lines << QStringLiteral("Group: %1 (%2%)").arg(displayName(record->GroupName)).arg(record->GroupPercent);
+        lines << QStringLiteral("Group: %1 (%2%)")
+                     .arg(displayName(record->GroupName))
+                     .arg(record->GroupPercent);
         const QString location = siteLocation(record->SiteId);
-        lines << (location.isEmpty() ? QStringLiteral("Site: %1").arg(siteName(record->SiteId))
-                                     : QStringLiteral("Site: %1 (%2)").arg(siteName(record->SiteId), location));
+        lines << (location.isEmpty()
+                      ? QStringLiteral("Site: %1").arg(siteName(record->SiteId))
+                      : QStringLiteral("Site: %1 (%2)").arg(siteName(record->SiteId), location));
     }
     lines << QStringLiteral("Service: %1").arg(Ansi::decode(record->Service));
     lines << QStringLiteral("Speed: %1").arg(record->Speed);

@@ -31,8 +31,8 @@
 namespace {
 
 // Eight colours that stay apart from each other, also for the common kinds of colour blindness.
-const QColor LineColours[] = {QColor(0, 114, 178),  QColor(213, 94, 0),   QColor(0, 158, 115),
-                              QColor(204, 121, 167), QColor(230, 159, 0),  QColor(86, 180, 233),
+const QColor LineColours[] = {QColor(0, 114, 178),   QColor(213, 94, 0),  QColor(0, 158, 115),
+                              QColor(204, 121, 167), QColor(230, 159, 0), QColor(86, 180, 233),
                               QColor(117, 112, 179), QColor(140, 86, 75)};
 constexpr int HitRadius = 8;
 constexpr int DragThreshold = 4;
@@ -54,6 +54,8 @@ public:
         setRenderHint(QPainter::Antialiasing);
         setMouseTracking(true);
         viewport()->setMouseTracking(true);
+        // Nothing here answers keys; a click leaves the focus where it was.
+        setFocusPolicy(Qt::NoFocus);
         m_band->hide();
     }
 
@@ -248,7 +250,8 @@ void ChartPage::applyLook() {
     m_chart->setPlotAreaBackgroundVisible(true);
     m_chart->legend()->setFont(font());
     m_chart->legend()->setLabelColor(colours.color(QPalette::WindowText));
-    for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(m_timeAxis), static_cast<QAbstractAxis*>(m_percentAxis)}) {
+    for (QAbstractAxis* axis :
+         {static_cast<QAbstractAxis*>(m_timeAxis), static_cast<QAbstractAxis*>(m_percentAxis)}) {
         axis->setLabelsFont(font());
         axis->setLabelsColor(colours.color(QPalette::WindowText));
         axis->setGridLineColor(colours.color(QPalette::Midlight));
@@ -422,7 +425,8 @@ QByteArray ChartPage::picture(const char* format) const {
         if (shown == m_empty)
             shown->render(&painter);
         else
-            m_view->render(&painter, QRectF(QPointF(0, 0), QSizeF(m_view->size())), m_view->viewport()->rect());
+            m_view->render(&painter, QRectF(QPointF(0, 0), QSizeF(m_view->size())),
+                           m_view->viewport()->rect());
     };
     if (qstrcmp(format, "SVG") == 0) {
         QSvgGenerator svg;

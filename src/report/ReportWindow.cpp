@@ -88,11 +88,13 @@ TfmReport::TfmReport(QWidget* owner)
     ui->PageControl1->addTab(m_chart, QString::fromLatin1(ChartPage::Caption));
     connect(m_chart, &ChartPage::recordClicked, this, &TfmReport::chartRecordClick);
     // Wherever the focus is, as the page control itself does only with the focus inside it.
-    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)}) {
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)}) {
         const bool forward = keys[0].key() == Qt::Key_Tab;
         connect(new QShortcut(keys, this), &QShortcut::activated, this, [this, forward] {
             const int count = ui->PageControl1->count();
-            ui->PageControl1->setCurrentIndex((ui->PageControl1->currentIndex() + (forward ? 1 : count - 1)) % count);
+            ui->PageControl1->setCurrentIndex((ui->PageControl1->currentIndex() + (forward ? 1 : count - 1)) %
+                                              count);
         });
     }
 
@@ -361,14 +363,13 @@ void TfmReport::itemCloseClick() {
 
 void TfmReport::itemExportClick() {
     const bool chart = ui->PageControl1->currentWidget() == m_chart;
-    const QStringList filters = chart ? QStringList{QStringLiteral("PNG pictures (*.png)"),
-                                                    QStringLiteral("SVG drawings (*.svg)")}
-                                      : QStringList{QStringLiteral("CSV files (*.csv)")};
+    const QStringList filters =
+        chart ? QStringList{QStringLiteral("PNG pictures (*.png)"), QStringLiteral("SVG drawings (*.svg)")}
+              : QStringList{QStringLiteral("CSV files (*.csv)")};
     int filter = 0;
-    QString path = Dialogs::SaveFileDialog(this, chart ? QStringLiteral("Export Chart") : QStringLiteral("Export Log"),
-                                           chart ? QStringLiteral("Quorizer chart.png")
-                                                 : QStringLiteral("Quorizer log.csv"),
-                                           filters, &filter);
+    QString path = Dialogs::SaveFileDialog(
+        this, chart ? QStringLiteral("Export Chart") : QStringLiteral("Export Log"),
+        chart ? QStringLiteral("Quorizer chart.png") : QStringLiteral("Quorizer log.csv"), filters, &filter);
     if (path.isEmpty())
         return;
     try {
@@ -387,8 +388,9 @@ void TfmReport::itemExportClick() {
         }
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            throw EInOutError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()),
-                              int(file.error()));
+            throw EInOutError(
+                QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()),
+                int(file.error()));
     } catch (const std::exception& error) {
         Dialogs::ShowException(error);
     }

@@ -59,9 +59,10 @@ public:
                 const double time = date + (slot == 0 ? 8.0 + (day * 7 % 5) : 19.0 + (day * 3 % 4)) / 24.0 +
                                     ((day * 13) % 60) / 1440.0;
                 const int base = (slot == 0 ? 86 : 77) - (badWeek ? 30 : 0) + int(8 * std::sin(day / 5.0));
-                const int a = base + (day * 17) % 9 - 4, b = base + (day * 23) % 11 - 5, c = base - 6 + day % 7;
-                lines << run(time, DefaultGroup, (a + b + c) / 3, {{"a01", a}, {"a02", b}, {"a03", c}}, "Direct Connection",
-                             8000000, day / 30 - 1);
+                const int a = base + (day * 17) % 9 - 4, b = base + (day * 23) % 11 - 5,
+                          c = base - 6 + day % 7;
+                lines << run(time, DefaultGroup, (a + b + c) / 3, {{"a01", a}, {"a02", b}, {"a03", c}},
+                             "Direct Connection", 8000000, day / 30 - 1);
             }
             const double time = date + (13.0 + day % 3) / 24.0 + ((day * 7) % 60) / 1440.0;
             const int base = 62 + int(10 * std::cos(day / 9.0)) - (badWeek ? 25 : 0);
@@ -81,8 +82,9 @@ public:
         QTabBar* tabs = pages()->tabBar();
         Controls::click(tabs, tabs->tabRect(1).center());
         ASSERT_EQ(pages()->currentIndex(), 1);
-        ASSERT_TRUE(waitFor([this] { return chart()->isStale() || chart()->data().isEmpty() ||
-                                            chart()->plotArea().width() > 100; }));
+        ASSERT_TRUE(waitFor([this] {
+            return chart()->isStale() || chart()->data().isEmpty() || chart()->plotArea().width() > 100;
+        }));
         settle();
     }
     void showList() {

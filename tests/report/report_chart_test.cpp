@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr double Saturday = 45360.5;      // 9 March 2024 12:00
+constexpr double Saturday = 45360.5;       // 9 March 2024 12:00
 constexpr double SundayMorning = 45361.25; // 10 March 2024 06:00
 constexpr double MondayEvening = 45362.75; // 11 March 2024 18:00
 
@@ -465,9 +465,11 @@ TEST_F(ChartTest, ExportWritesTheLogAsCsvInTheListsOrder) {
         expected += LogExport::csvRow(*TConnectLog::GetRecord(row));
     EXPECT_EQ(readFileBytes(path), expected);
     // The rows themselves, as another program reads them.
-    EXPECT_TRUE(expected.contains("2024-03-11,18:00:00,Caf\xc3\xa9 Wi-Fi,512000,95,a01,Default Group,90,0\r\n"))
+    EXPECT_TRUE(
+        expected.contains("2024-03-11,18:00:00,Caf\xc3\xa9 Wi-Fi,512000,95,a01,Default Group,90,0\r\n"))
         << expected.toStdString();
-    EXPECT_TRUE(expected.contains("2024-03-11,18:00:00,\"Home, \"\"Dial-Up\"\"\",512000,85,a02,Default Group,90,0\r\n"))
+    EXPECT_TRUE(expected.contains(
+        "2024-03-11,18:00:00,\"Home, \"\"Dial-Up\"\"\",512000,85,a02,Default Group,90,0\r\n"))
         << expected.toStdString();
     EXPECT_TRUE(expected.contains("2024-03-09,12:00:00,Home Dial-Up,49333,85,a01,Default Group,80,-2\r\n"));
     EXPECT_TRUE(expected.contains("2024-03-10,06:00:00,Direct Connection,512000,65,a03,Europe,60,0\r\n"));

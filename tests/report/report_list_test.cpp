@@ -53,9 +53,9 @@ TEST_F(ReportTest, TheFormHasItsMenusHeadingAndPanels) {
             items << (item->isSeparator() ? QStringLiteral("-") : item->text());
         menus << items.join(u'|');
     }
-    EXPECT_EQ(menus,
-              QStringList({QStringLiteral("&File|&Export...|&Close"), QStringLiteral("&Edit|&Delete|-|&Clear Log"),
-                           QStringLiteral("&Help|&About|&Help")}));
+    EXPECT_EQ(menus, QStringList({QStringLiteral("&File|&Export...|&Close"),
+                                  QStringLiteral("&Edit|&Delete|-|&Clear Log"),
+                                  QStringLiteral("&Help|&About|&Help")}));
 
     auto* pages = control<QTabWidget>("PageControl1");
     ASSERT_EQ(pages->count(), 2);

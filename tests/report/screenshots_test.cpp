@@ -102,7 +102,8 @@ TEST_F(ChartTest, NinetyDaysOfTwoGroupsCharted) {
     ASSERT_EQ(chart()->lines().size(), 2);
     for (QLineSeries* line : chart()->lines())
         EXPECT_GT(countNear(plot, line->pen().color()), 500) << line->name().toStdString();
-    EXPECT_GT(Screenshot::countColour(plot, list()->palette().color(QPalette::Base)), plot.width() * plot.height() / 3);
+    EXPECT_GT(Screenshot::countColour(plot, list()->palette().color(QPalette::Base)),
+              plot.width() * plot.height() / 3);
     Screenshot::expectTextsFit(window.get());
 }
 
