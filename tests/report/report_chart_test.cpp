@@ -297,6 +297,10 @@ TEST_F(ChartTest, CtrlTabAndATabClickSwitchPages) {
     EXPECT_EQ(pages()->currentIndex(), 1);
     showList();
     EXPECT_EQ(pages()->currentIndex(), 0);
+    // From inside the list as well.
+    list()->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(list(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(pages()->currentIndex(), 1);
 }
 
 // ---- decimation ----
