@@ -34,6 +34,7 @@ namespace {
 const QColor LineColours[] = {QColor(0, 114, 178),   QColor(213, 94, 0),  QColor(0, 158, 115),
                               QColor(204, 121, 167), QColor(230, 159, 0), QColor(86, 180, 233),
                               QColor(117, 112, 179), QColor(140, 86, 75)};
+const QColor GroupAmongSitesColour(48, 48, 48);
 constexpr int HitRadius = 8;
 constexpr int DragThreshold = 4;
 // A minute: narrower spans show nothing a user could tell apart.
@@ -278,10 +279,12 @@ void ChartPage::buildLines() {
     for (size_t i = 0; i < shown.size(); ++i) {
         auto* line = new QLineSeries;
         line->setName(shown[i]->name);
-        QPen pen(LineColours[i % std::size(LineColours)]);
-        // The chosen group's own line stands out from its sites'.
+        // The chosen group's own line stands out from its sites' in a dark grey, thicker; the sites (or
+        // the groups) take the eight colours.
         const bool groupAmongSites = m_data.chosenGroup() >= 0 && shown[i]->kind == ChartSeries::Kind::Group;
-        pen.setWidthF(groupAmongSites ? 3.0 : 1.5);
+        const size_t colour = m_data.chosenGroup() >= 0 ? i - 1 : i;
+        QPen pen(groupAmongSites ? GroupAmongSitesColour : LineColours[colour % std::size(LineColours)]);
+        pen.setWidthF(groupAmongSites ? 2.5 : 1.5);
         line->setPen(pen);
         m_chart->addSeries(line);
         line->attachAxis(m_timeAxis);

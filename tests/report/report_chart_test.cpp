@@ -85,8 +85,8 @@ TEST_F(ChartTest, ChoosingAGroupShowsItsLineAndOneLinePerSite) {
     EXPECT_EQ(lineNames(), (QStringList{QStringLiteral("Default Group"), QStringLiteral("Europe")}));
 }
 
-TEST(ChartColours, EightLinesHaveEightColours) {
-    // More sites than colours would repeat; a group of eight sites does not.
+TEST(ChartColours, AGroupOfEightSitesHasNineColours) {
+    // More sites than colours would repeat; a group of eight sites and its own line do not.
     InitResources();
     TConnectLog::ResetForTest();
     for (int site = 0; site < 8; ++site) {
@@ -104,9 +104,10 @@ TEST(ChartColours, EightLinesHaveEightColours) {
     groups->setCurrentIndex(1);
     ASSERT_EQ(page.lines().size(), 9);
     std::set<QRgb> colours;
-    for (int i = 1; i < 9; ++i)
+    for (int i = 0; i < 9; ++i)
         colours.insert(page.lines()[i]->pen().color().rgb());
-    EXPECT_EQ(colours.size(), 8u);
+    EXPECT_EQ(colours.size(), 9u);
+    EXPECT_GT(page.lines()[0]->pen().widthF(), page.lines()[1]->pen().widthF());
     page.invalidate();
     TConnectLog::ResetForTest();
 }
