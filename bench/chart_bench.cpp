@@ -31,6 +31,7 @@
 #include <random>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -125,6 +126,9 @@ int main(int argc, char** argv) {
         auto* pages = window->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
         auto* page = window->findChild<ChartPage*>();
 
+        // The chart gives the heap's free pages back; so does the baseline, so that only what the chart
+        // keeps is counted.
+        malloc_trim(0);
         const long before = residentBytes();
         QElapsedTimer timer;
         timer.start();

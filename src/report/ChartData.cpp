@@ -40,6 +40,10 @@ QString siteLocation(const QByteArray& siteId) {
     return position < 0 ? QString() : Ansi::decode(SiteTable.Records[position].Location.text());
 }
 
+// In time order the records lie all over memory: the loops over them ask for a record this many steps
+// before they read it.
+constexpr size_t PrefetchAhead = 24;
+
 // A record's place in time order: its date-time, then the order it was loaded in (ties stay in file order
 // whatever the list's sort), and where it lies in the list.
 struct TimeKey {
@@ -125,11 +129,6 @@ void ChartData::load() {
         sortByTime(keys);
         for (int i = 0; i < count; ++i)
             m_records[size_t(i)] = ConnectionLogList.at(int(keys[size_t(i)].position));
-        std::vector<TimeKey>().swap(keys);
-#ifdef __GLIBC__
-        // The keys were twice the size of the pointers kept; the heap gives their pages back.
-        malloc_trim(0);
-#endif
     }
 
     // One point per run and group; the previous record's group is nearly always the next one's.
@@ -140,6 +139,11 @@ void ChartData::load() {
     std::vector<RunEnd> lastRun;
     int group = -1;
     for (quint32 position = 0; position < quint32(count); ++position) {
+        if (position + PrefetchAhead < m_records.size()) {
+            const TConnectLog* coming = m_records[position + PrefetchAhead];
+            __builtin_prefetch(&coming->DateTime);
+            __builtin_prefetch(&coming->GroupPercent);
+        }
         const TConnectLog* record = m_records[position];
         m_highest = std::max({m_highest, record->GroupPercent, record->SitePercent});
         if (group < 0 || !sameBytes(m_groups[size_t(group)].key, record->GroupName)) {
@@ -171,6 +175,11 @@ void ChartData::load() {
     // The points stay for the window's life: no spare capacity.
     for (ChartSeries& series : m_groups)
         series.points.shrink_to_fit();
+#ifdef __GLIBC__
+    // The sort's keys and the points' earlier buffers were three times the size of what stays; the heap
+    // gives their pages back.
+    malloc_trim(0);
+#endif
     chooseGroup(-1);
 }
 
@@ -201,6 +210,11 @@ void ChartData::chooseGroup(int group) {
     m_chosen = group;
     const ChartSeries& chosen = m_groups[size_t(group)];
     for (quint32 position = 0; position < quint32(m_records.size()); ++position) {
+        if (position + PrefetchAhead < m_records.size()) {
+            const TConnectLog* coming = m_records[position + PrefetchAhead];
+            __builtin_prefetch(&coming->SiteId);
+            __builtin_prefetch(&coming->GroupName);
+        }
         const TConnectLog* record = m_records[position];
         if (!sameBytes(record->GroupName, chosen.key))
             continue;
@@ -242,8 +256,10 @@ std::vector<ChartPoint> ChartData::decimate(const ChartSeries& series, double fr
                                         [&](quint32 position, double t) { return timeOf(position) < t; });
     const auto end = std::upper_bound(begin, points.end(), to,
                                       [&](double t, quint32 position) { return t < timeOf(position); });
+    const bool group = series.kind == ChartSeries::Kind::Group;
     const auto pointAt = [&](quint32 position) {
-        return ChartPoint{timeOf(position), percent(series, position), position};
+        const TConnectLog* record = m_records[position];
+        return ChartPoint{record->DateTime, group ? record->GroupPercent : record->SitePercent, position};
     };
     kept.reserve(size_t(std::min<std::ptrdiff_t>(end - begin, 2 * std::ptrdiff_t(columns))) + 2);
     if (begin != points.begin())
@@ -265,7 +281,13 @@ std::vector<ChartPoint> ChartData::decimate(const ChartSeries& series, double fr
             kept.push_back(low);
         }
     };
+    qint32 TLogClass::*const percentField = group ? &TLogClass::GroupPercent : &TLogClass::SitePercent;
     for (auto it = begin; it != end; ++it) {
+        if (end - it > std::ptrdiff_t(PrefetchAhead)) {
+            const TConnectLog* coming = m_records[*(it + PrefetchAhead)];
+            __builtin_prefetch(&coming->DateTime);
+            __builtin_prefetch(&(coming->*percentField));
+        }
         const ChartPoint point = pointAt(*it);
         const int at = std::min(columns - 1, int((point.time - from) * scale));
         if (at != column) {
