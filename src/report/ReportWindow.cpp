@@ -2,23 +2,30 @@
 
 #include "data/DateTime.h"
 #include "log/ConnLog.h"
+#include "log/LogExport.h"
 #include "look/About.h"
 #include "look/Fonts.h"
 #include "look/Pictures.h"
 #include "look/QuickHelp.h"
 #include "platform/AnsiCodec.h"
+#include "platform/Errors.h"
 #include "platform/widgets/Dialogs.h"
+#include "report/ChartPage.h"
 #include "report/HeaderControl.h"
 #include "report/LogListModel.h"
 #include "report/LogListView.h"
 #include "report/LogRowDelegate.h"
 #include "ui_ReportWindow.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QSaveFile>
+#include <QShortcut>
 #include <QWindow>
 
 namespace {
@@ -74,6 +81,19 @@ TfmReport::TfmReport(QWidget* owner)
     for (QLabel* label : {ui->lblTip, ui->lblDownloadSite, ui->lblSiteLoc, ui->lblFileSize})
         label->setTextFormat(Qt::PlainText);
     ui->PageControl1->tabBar()->setFocusPolicy(Qt::NoFocus);
+    m_chart = new ChartPage(ui->PageControl1);
+    ui->PageControl1->addTab(m_chart, QString::fromLatin1(ChartPage::Caption));
+    connect(m_chart, &ChartPage::recordClicked, this, &TfmReport::chartRecordClick);
+    // Wherever the focus is, as the page control itself does only with the focus inside it.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)}) {
+        const bool forward = keys[0].key() == Qt::Key_Tab;
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this, forward] {
+            const int count = ui->PageControl1->count();
+            ui->PageControl1->setCurrentIndex((ui->PageControl1->currentIndex() + (forward ? 1 : count - 1)) %
+                                              count);
+        });
+    }
 
     m_model = new LogListModel(this);
     ui->lstLog->setModel(m_model);
@@ -90,6 +110,7 @@ TfmReport::TfmReport(QWidget* owner)
     connect(ui->HeaderControl1, &QHeaderView::sectionResized, ui->lstLog->viewport(),
             qOverload<>(&QWidget::update));
 
+    connect(ui->itemExport, &QAction::triggered, this, &TfmReport::itemExportClick);
     connect(ui->itemClose, &QAction::triggered, this, &TfmReport::itemCloseClick);
     connect(ui->itemDelete, &QAction::triggered, this, &TfmReport::itemDeleteClick);
     connect(ui->itemClearLog, &QAction::triggered, this, &TfmReport::itemClearLogClick);
@@ -130,6 +151,8 @@ void TfmReport::FormClose() {
     const QRect frame = frameGeometry();
     m_placement.StackSave(Ansi::encode(windowTitle()), frame.x(), frame.y(), frame.width(), frame.height());
 
+    // The chart lets go of the records before they go.
+    m_chart->invalidate();
     // The view forgets the rows even when writing the log back fails.
     struct Forget {
         LogListModel* model;
@@ -305,6 +328,7 @@ void TfmReport::DeleteSelected() {
     const QModelIndexList rows = ui->lstLog->selectionModel()->selectedRows();
     if (rows.isEmpty())
         return;
+    m_chart->invalidate();
     m_model->deleteRecord(rows.first().row());
     ui->lstLog->selectionModel()->clear();
     LogChanged = true;
@@ -321,6 +345,7 @@ void TfmReport::itemClearLogClick() {
         return;
     // Each record goes through DeleteRecord; the view is told once, not once per row.
     if (m_model->rowCount() > 0) {
+        m_chart->invalidate();
         m_model->deleteAll();
         LogChanged = true;
     }
@@ -336,6 +361,52 @@ void TfmReport::lstLogEnter() {
 
 void TfmReport::itemCloseClick() {
     close();
+}
+
+void TfmReport::itemExportClick() {
+    const bool chart = ui->PageControl1->currentWidget() == m_chart;
+    const QStringList filters =
+        chart ? QStringList{QStringLiteral("PNG pictures (*.png)"), QStringLiteral("SVG drawings (*.svg)")}
+              : QStringList{QStringLiteral("CSV files (*.csv)")};
+    int filter = 0;
+    QString path = Dialogs::SaveFileDialog(
+        this, chart ? QStringLiteral("Export Chart") : QStringLiteral("Export Log"),
+        chart ? QStringLiteral("Quorizer chart.png") : QStringLiteral("Quorizer log.csv"), filters, &filter);
+    if (path.isEmpty())
+        return;
+    try {
+        QByteArray bytes;
+        if (chart) {
+            // The name's own extension decides; a name without one gets the chosen filter's.
+            const QString suffix = QFileInfo(path).suffix().toLower();
+            const bool svg = suffix == u"svg" || (suffix != u"png" && filter == 1);
+            if (suffix.isEmpty())
+                path += svg ? QStringLiteral(".svg") : QStringLiteral(".png");
+            bytes = m_chart->picture(svg ? "SVG" : "PNG");
+        } else {
+            if (QFileInfo(path).suffix().isEmpty())
+                path += QStringLiteral(".csv");
+            bytes = LogExport::csv();
+        }
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            throw EInOutError(
+                QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()),
+                int(file.error()));
+    } catch (const std::exception& error) {
+        Dialogs::ShowException(error);
+    }
+}
+
+void TfmReport::chartRecordClick(const TConnectLog* record) {
+    for (int row = 0; row < TConnectLog::RecordCount(); ++row) {
+        if (TConnectLog::GetRecord(row) != record)
+            continue;
+        ui->lstLog->setCurrentIndex(m_model->index(row));
+        ui->lstLog->scrollTo(m_model->index(row));
+        m_freshSelection = -1;
+        return;
+    }
 }
 
 void TfmReport::itemAboutClick() {

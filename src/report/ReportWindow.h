@@ -15,7 +15,9 @@
 
 class QPainter;
 class QRect;
+class ChartPage;
 class LogListModel;
+class TConnectLog;
 
 namespace Ui {
 class TfmReport;
@@ -45,6 +47,10 @@ public:
     // The list received the input focus.
     void lstLogEnter();
     void itemCloseClick();
+    // Writes the log as CSV, or on the chart page the chart as PNG or SVG, to a file the user names.
+    void itemExportClick();
+    // A point of the chart was clicked: the list selects its line.
+    void chartRecordClick(const TConnectLog* record);
     void itemAboutClick();
     void itemHelp1Click();
 
@@ -83,6 +89,7 @@ private:
 
     std::unique_ptr<Ui::TfmReport> ui;
     LogListModel* m_model = nullptr;
+    ChartPage* m_chart = nullptr;
     WindowPlacement m_placement;
 
     bool LogChanged = false;

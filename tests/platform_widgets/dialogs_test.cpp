@@ -247,6 +247,30 @@ TEST_F(RecorderTest, OpenFileDialogGivesThePathOrNothing) {
     EXPECT_EQ(QStringLiteral("Locate Web Browser"), recorder.last().title);
 }
 
+TEST_F(RecorderTest, SaveFileDialogGivesThePathAndTheFilterOrNothing) {
+    const QStringList filters{QStringLiteral("PNG pictures (*.png)"), QStringLiteral("SVG drawings (*.svg)")};
+    recorder.answerSaveFile(QStringLiteral("/tmp/chart.svg"), 1);
+    recorder.cancelSaveFile();
+    int filter = -1;
+    EXPECT_EQ(QStringLiteral("/tmp/chart.svg"),
+              SaveFileDialog(nullptr, QStringLiteral("Export Chart"), QStringLiteral("chart.png"), filters,
+                             &filter));
+    EXPECT_EQ(1, filter);
+    EXPECT_EQ(QString(), SaveFileDialog(nullptr, QStringLiteral("Export Chart"), QStringLiteral("chart.png"),
+                                        filters, &filter));
+    EXPECT_EQ(0, filter);
+    // An open-file answer is no answer to a save dialog.
+    recorder.answerFile(QStringLiteral("/tmp/other"));
+    EXPECT_EQ(QString(), SaveFileDialog(nullptr, QStringLiteral("Export Log"), QString(), filters));
+    EXPECT_EQ(1, faults.size());
+    ASSERT_EQ(3, recorder.count());
+    const ShownDialog& box = recorder.shown().at(0);
+    EXPECT_EQ(ShownDialog::Type::SaveFile, box.type);
+    EXPECT_EQ(QStringLiteral("Export Chart"), box.title);
+    EXPECT_EQ(QStringLiteral("chart.png"), box.defaultText);
+    EXPECT_EQ(QStringLiteral("PNG pictures (*.png);;SVG drawings (*.svg)"), box.text);
+}
+
 TEST_F(RecorderTest, UnansweredInputAndFileDialogsAreFaults) {
     EXPECT_EQ(QStringLiteral("Asia"),
               InputBox(nullptr, QStringLiteral("Add Group"), QStringLiteral("p"), QStringLiteral("Asia")));

@@ -195,4 +195,32 @@ TEST(RealOpenFileDialogTest, GivesTheChosenFileOrNothing) {
     EXPECT_EQ(QString(), OpenFileDialog(nullptr, QStringLiteral("Locate Web Browser")));
 }
 
+TEST(RealSaveFileDialogTest, OffersTheFiltersAndGivesTheNamedFileAndFilterOrNothing) {
+    TempCwd dir;
+    const QString chart = dir.filePath(QStringLiteral("chart.svg"));
+    const QStringList filters{QStringLiteral("PNG pictures (*.png)"), QStringLiteral("SVG drawings (*.svg)")};
+    QStringList shownFilters;
+    bool saving = false;
+    whenShown([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(nullptr, dialog);
+        shownFilters = dialog->nameFilters();
+        saving = dialog->acceptMode() == QFileDialog::AcceptSave;
+        dialog->selectNameFilter(filters[1]);
+        dialog->selectFile(chart);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    int filter = -1;
+    EXPECT_EQ(chart, SaveFileDialog(nullptr, QStringLiteral("Export Chart"), QStringLiteral("chart.png"),
+                                    filters, &filter));
+    EXPECT_EQ(filters, shownFilters);
+    EXPECT_TRUE(saving);
+    EXPECT_EQ(1, filter);
+
+    whenShown([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    EXPECT_EQ(QString(),
+              SaveFileDialog(nullptr, QStringLiteral("Export Chart"), QString(), filters, &filter));
+    EXPECT_EQ(0, filter);
+}
+
 } // namespace

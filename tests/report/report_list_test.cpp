@@ -53,13 +53,15 @@ TEST_F(ReportTest, TheFormHasItsMenusHeadingAndPanels) {
             items << (item->isSeparator() ? QStringLiteral("-") : item->text());
         menus << items.join(u'|');
     }
-    EXPECT_EQ(menus,
-              QStringList({QStringLiteral("&File|&Close"), QStringLiteral("&Edit|&Delete|-|&Clear Log"),
-                           QStringLiteral("&Help|&About|&Help")}));
+    EXPECT_EQ(menus, QStringList({QStringLiteral("&File|&Export...|&Close"),
+                                  QStringLiteral("&Edit|&Delete|-|&Clear Log"),
+                                  QStringLiteral("&Help|&About|&Help")}));
 
     auto* pages = control<QTabWidget>("PageControl1");
-    ASSERT_EQ(pages->count(), 1);
+    ASSERT_EQ(pages->count(), 2);
     EXPECT_EQ(pages->tabText(0), QStringLiteral("Performance List"));
+    EXPECT_EQ(pages->tabText(1), QStringLiteral("Performance Chart"));
+    EXPECT_EQ(pages->currentIndex(), 0);
     EXPECT_EQ(control<QWidget>("pnlInfo")->height(), 54);
     EXPECT_EQ(control<QWidget>("pnlDetail")->height(), 49);
     EXPECT_EQ(heading()->height(), 17);

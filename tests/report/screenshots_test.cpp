@@ -1,4 +1,5 @@
 #include "look/Pictures.h"
+#include "report/ChartFixture.h"
 #include "report/ReportFixture.h"
 #include "support/Screenshot.h"
 
@@ -74,6 +75,38 @@ TEST_F(ReportScreenshot, SortedLogWithASelectedRow) {
         Screenshot::expectTextsFit(window.get());
         control<QPushButton>("btnNext")->click();
     }
+}
+
+// Pixels close to a colour: antialiased lines blend into their background.
+int countNear(const QImage& part, QColor colour) {
+    int count = 0;
+    for (int y = 0; y < part.height(); ++y) {
+        for (int x = 0; x < part.width(); ++x) {
+            const QColor pixel(part.pixel(x, y));
+            count += std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+                                 std::abs(pixel.blue() - colour.blue()) <
+                             60
+                         ? 1
+                         : 0;
+        }
+    }
+    return count;
+}
+
+TEST_F(ChartTest, NinetyDaysOfTwoGroupsCharted) {
+    writeLog(ninetyDays());
+    open();
+    showChart();
+    const QImage image = Screenshot::take(window.get(), "report-chart.png");
+
+    // Each group's line shows in its own colour, on the list's white.
+    const QImage plot = Screenshot::partOf(image, window.get(), chart()->view());
+    ASSERT_EQ(chart()->lines().size(), 2);
+    for (QLineSeries* line : chart()->lines())
+        EXPECT_GT(countNear(plot, line->pen().color()), 500) << line->name().toStdString();
+    EXPECT_GT(Screenshot::countColour(plot, list()->palette().color(QPalette::Base)),
+              plot.width() * plot.height() / 3);
+    Screenshot::expectTextsFit(window.get());
 }
 
 } // namespace

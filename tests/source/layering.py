@@ -4,8 +4,8 @@
 
 Ranks follow the targets: the thin platform layers, then the core (data, log, measure), the widget
 seams, the shared look, the windows, and the programs on top. The report and configuration windows
-sit side by side and may not include each other; placement logic lives beside the report window
-but builds into the core, so it counts as core.
+sit side by side and may not include each other; placement and chart logic live beside the report
+window but build into the core, so they count as core.
 """
 import re
 import sys
@@ -24,7 +24,7 @@ RANKS = {
     "config": 6,
     "shell": 7,
 }
-CORE_IN_REPORT = re.compile(r"^report/Placement\.(h|cpp)$")
+CORE_IN_REPORT = re.compile(r"^report/(Placement|ChartData)\.(h|cpp)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 

@@ -114,10 +114,11 @@ inline QRect textArea(const QLabel* label) {
     return metrics.boundingRect(label->contentsRect(), flags, label->text()).translated(label->pos());
 }
 
-// Every text label under window shows its whole text, and no text runs into another control beside it.
+// Every text label shown under window shows its whole text, and no text runs into another control beside it.
 inline void expectTextsFit(const QWidget* window) {
     for (const QLabel* label : window->findChildren<QLabel*>()) {
-        if (label->text().isEmpty()) {
+        // A label on a page not shown has not been laid out yet.
+        if (label->text().isEmpty() || !label->isVisibleTo(window)) {
             continue;
         }
         const QString name = label->objectName();

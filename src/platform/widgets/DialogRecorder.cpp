@@ -86,9 +86,15 @@ void DialogRecorder::answerFile(const QString& path) {
 void DialogRecorder::cancelFile() {
     m_fileAnswers.append(FileAnswer{false, QString()});
 }
+void DialogRecorder::answerSaveFile(const QString& path, int filter) {
+    m_saveAnswers.append(FileAnswer{true, path, filter});
+}
+void DialogRecorder::cancelSaveFile() {
+    m_saveAnswers.append(FileAnswer{false, QString()});
+}
 
 int DialogRecorder::pendingAnswers() const {
-    return int(m_messageAnswers.size() + m_inputAnswers.size() + m_fileAnswers.size());
+    return int(m_messageAnswers.size() + m_inputAnswers.size() + m_fileAnswers.size() + m_saveAnswers.size());
 }
 
 const ShownDialog& DialogRecorder::last() const {
@@ -144,5 +150,17 @@ QString DialogRecorder::recordOpenFile(const ShownDialog& box) {
         return {};
     }
     const FileAnswer answer = m_fileAnswers.takeFirst();
+    return answer.ok ? answer.path : QString();
+}
+
+QString DialogRecorder::recordSaveFile(const ShownDialog& box, int* chosenFilter) {
+    m_shown.append(box);
+    if (m_saveAnswers.isEmpty()) {
+        fault(QStringLiteral("no file queued for the save dialog \"%1\"").arg(box.title));
+        return {};
+    }
+    const FileAnswer answer = m_saveAnswers.takeFirst();
+    if (chosenFilter && answer.ok)
+        *chosenFilter = answer.filter;
     return answer.ok ? answer.path : QString();
 }

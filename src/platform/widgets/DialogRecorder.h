@@ -17,14 +17,14 @@
 #include <functional>
 
 struct ShownDialog {
-    enum class Type { Message, Input, OpenFile };
+    enum class Type { Message, Input, OpenFile, SaveFile };
 
     Type type = Type::Message;
     QString title; // window title; the caption of an input box; the open dialog's title
-    QString text;  // exact message text as given; the prompt of an input box
+    QString text;  // exact message text as given; the prompt of an input box; a save dialog's filters
     Dialogs::MsgKind kind = Dialogs::MsgKind::Plain;
     Dialogs::MsgButtons buttons = Dialogs::MsgButtons::OK;
-    QString defaultText; // input boxes: the text the box started with
+    QString defaultText; // input boxes: the text the box started with; a save dialog's suggested name
     bool parentGiven = false;
 };
 
@@ -43,6 +43,9 @@ public:
     void cancelInput();
     void answerFile(const QString& path);
     void cancelFile();
+    // The user names this file in the next save dialog, leaving filter number `filter` selected.
+    void answerSaveFile(const QString& path, int filter = 0);
+    void cancelSaveFile();
 
     // Every box shown while the recorder lives, in order.
     const QList<ShownDialog>& shown() const { return m_shown; }
@@ -61,6 +64,7 @@ public:
     Dialogs::MsgResult recordMessage(const ShownDialog& box);
     bool recordInput(const ShownDialog& box, QString& typed);
     QString recordOpenFile(const ShownDialog& box);
+    QString recordSaveFile(const ShownDialog& box, int* chosenFilter);
 
 private:
     struct InputAnswer {
@@ -70,6 +74,7 @@ private:
     struct FileAnswer {
         bool ok;
         QString path;
+        int filter = 0;
     };
 
     void fault(const QString& what) const;
@@ -79,4 +84,5 @@ private:
     QList<Dialogs::MsgResult> m_messageAnswers;
     QList<InputAnswer> m_inputAnswers;
     QList<FileAnswer> m_fileAnswers;
+    QList<FileAnswer> m_saveAnswers;
 };

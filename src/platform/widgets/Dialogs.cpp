@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace Dialogs {
 
 namespace {
@@ -199,6 +201,31 @@ QString OpenFileDialog(QWidget* parent, const QString& title) {
         return recorder->recordOpenFile(box);
     }
     return QFileDialog::getOpenFileName(ownerFor(parent), title);
+}
+
+QString SaveFileDialog(QWidget* parent, const QString& title, const QString& suggestedName,
+                       const QStringList& filters, int* chosenFilter) {
+    if (chosenFilter)
+        *chosenFilter = 0;
+    if (DialogRecorder* recorder = DialogRecorder::active()) {
+        ShownDialog box;
+        box.type = ShownDialog::Type::SaveFile;
+        box.title = title;
+        box.text = filters.join(QStringLiteral(";;"));
+        box.defaultText = suggestedName;
+        box.parentGiven = parent != nullptr;
+        return recorder->recordSaveFile(box, chosenFilter);
+    }
+    QFileDialog dialog(ownerFor(parent), title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    dialog.selectFile(suggestedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    if (chosenFilter)
+        *chosenFilter = int(std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter())));
+    return dialog.selectedFiles().constFirst();
 }
 
 void ShowException(const std::exception& error) {

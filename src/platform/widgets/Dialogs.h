@@ -5,6 +5,7 @@
 // stand in for the user in tests.
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 
@@ -49,6 +50,12 @@ bool InputQuery(QWidget* parent, const QString& caption, const QString& prompt, 
 // Lets the user pick an existing file (no filter, no start folder). Gives its path, or an empty text
 // when the dialog was cancelled.
 QString OpenFileDialog(QWidget* parent, const QString& title);
+
+// Lets the user name a file to write, starting from suggestedName and offering the filters (such as
+// "CSV files (*.csv)"). Gives its path, or an empty text when the dialog was cancelled; chosenFilter,
+// when given, receives the position of the filter the user left selected.
+QString SaveFileDialog(QWidget* parent, const QString& title, const QString& suggestedName,
+                       const QStringList& filters, int* chosenFilter = nullptr);
 
 // The error box: the error's text (what(), UTF-8) with the error icon and OK, titled ApplicationTitle().
 // The application's handler shows uncaught errors through this; code that catches may call it too.

@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The report window's chart page over a generated log of 1,000,000 lines in a temporary folder,
+// offscreen: from the loaded records to a drawn chart, a wheel zoom until the chart is drawn again,
+// choosing a group (one line per site), and the resident memory the chart adds per record.
+//
+//   chart.open_1m, chart.zoom_1m, chart.choose_group_1m, chart.bytes_per_record
+
+#include "data/SiteTable.h"
+#include "log/ConnLog.h"
+#include "look/Resources.h"
+#include "platform/LocaleFormat.h"
+#include "platform/widgets/DialogRecorder.h"
+#include "report/ChartPage.h"
+#include "report/Placement.h"
+#include "report/ReportWindow.h"
+#include "support/TempDir.h"
+#include "support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTabWidget>
+#include <QWheelEvent>
+#include <QtCharts/QChartView>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include <malloc.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int Lines = 1000000;
+constexpr int Rounds = 3;
+constexpr int Zooms = 9;
+
+// Every line its own run at a random time: the most points a group's line can have.
+void writeLog() {
+    const char* services[] = {"Direct Connection", "My Mobile", "dial-up ISP"};
+    const char* sites[] = {"a01", "a02", "a03", "a04"};
+    std::mt19937 random(42);
+    QByteArray bytes;
+    bytes.reserve(qsizetype(Lines) * 110);
+    const char separator = LocaleFormat::decimalSeparatorByte();
+    for (int i = 0; i < Lines; ++i) {
+        TLogClass r;
+        r.DateTime = 36892.0 + double(random() % 9000000) / 1000.0;
+        r.Seconds = int(random() % 60);
+        r.Service = services[random() % 3];
+        r.Speed = int(random() % 1000000);
+        r.SitePercent = int(random() % 150);
+        r.SiteId = sites[random() % 4];
+        r.GroupName = "Default Group                 ";
+        r.GroupPercent = int(random() % 120);
+        r.TweakLevel = int(random() % 11) - 5;
+        r.AppendLogLine(bytes, separator);
+    }
+    writeFileBytes(QString::fromLatin1(QuorizerLogName), bytes);
+}
+
+void addSites() {
+    ResetSiteTableForTest();
+    for (const char* id : {"a01", "a02", "a03", "a04"}) {
+        SiteRecord& r = SiteTable.Records[SiteTable.Count++];
+        r.Host.setText(QByteArray("host-") + id + ".example");
+        r.FileName.setText("test.bin");
+        r.Location.setText("Somewhere");
+        r.Id.setText(id);
+        r.FileSize = 100000;
+    }
+}
+
+long residentBytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+// Lets pending layouts happen, then draws the chart's view at once.
+void drawn(ChartPage* page) {
+    QCoreApplication::processEvents();
+    page->view()->viewport()->repaint();
+}
+
+double seconds(const QElapsedTimer& timer) {
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const UserFolders folders;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    InitResources();
+    TempCwd cwd;
+    WindowPlacement::SetFileNameForTest(cwd.filePath(QStringLiteral("quorizer.wqz")));
+    addSites();
+    writeLog();
+    DialogRecorder dialogs;
+
+    std::vector<double> opens, zooms, chooses;
+    double bytesPerRecord = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        auto window = std::make_unique<TfmReport>(nullptr);
+        window->show();
+        QCoreApplication::processEvents();
+        if (TConnectLog::RecordCount() != Lines) {
+            std::fprintf(stderr, "chart_bench: %d records listed, %d expected\n", TConnectLog::RecordCount(),
+                         Lines);
+            return 1;
+        }
+        auto* pages = window->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+        auto* page = window->findChild<ChartPage*>();
+
+        // The chart gives the heap's free pages back; so does the baseline, so that only what the chart
+        // keeps is counted.
+        malloc_trim(0);
+        const long before = residentBytes();
+        QElapsedTimer timer;
+        timer.start();
+        pages->setCurrentIndex(1);
+        drawn(page);
+        opens.push_back(seconds(timer));
+        bytesPerRecord = std::max(bytesPerRecord, double(residentBytes() - before) / Lines);
+        if (page->lines().isEmpty() || page->drawnPoints(0).empty()) {
+            std::fprintf(stderr, "chart_bench: nothing drawn\n");
+            return 1;
+        }
+
+        QWidget* viewport = page->view()->viewport();
+        const QRectF plot = page->plotArea();
+        for (int zoom = 0; zoom < Zooms; ++zoom) {
+            const QPointF at(plot.left() + plot.width() * (zoom + 1) / (Zooms + 1), plot.center().y());
+            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            timer.restart();
+            QApplication::sendEvent(viewport, &wheel);
+            drawn(page);
+            zooms.push_back(seconds(timer));
+        }
+        page->resetZoom();
+
+        auto* groups = page->findChild<QComboBox*>(QStringLiteral("cmbGroup"));
+        timer.restart();
+        groups->setCurrentIndex(1);
+        drawn(page);
+        chooses.push_back(seconds(timer));
+        window->close();
+    }
+
+    std::printf("chart.open_1m: %.3f s\n", median(opens));
+    std::printf("chart.zoom_1m: %.3f s\n", median(zooms));
+    std::printf("chart.choose_group_1m: %.3f s\n", median(chooses));
+    std::printf("chart.bytes_per_record: %.1f bytes\n", bytesPerRecord);
+    WindowPlacement::SetFileNameForTest(QString());
+    return 0;
+}

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "log/LogExport.h"
+
+#include "data/DateTime.h"
+#include "log/ConnLog.h"
+#include "platform/AnsiCodec.h"
+
+#include <QDate>
+#include <QTime>
+
+namespace {
+
+void appendText(QByteArray& out, const QByteArray& windowsText) {
+    const QByteArray text = Ansi::decode(windowsText).toUtf8();
+    const bool quote = text.contains(',') || text.contains('"') || text.contains('\r') ||
+                       text.contains('\n') || text.startsWith(' ') || text.endsWith(' ');
+    if (!quote) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+QByteArray withoutPadding(const QByteArray& groupName) {
+    qsizetype size = groupName.size();
+    while (size > 0 && groupName[size - 1] == ' ')
+        --size;
+    return groupName.left(size);
+}
+
+} // namespace
+
+namespace LogExport {
+
+QByteArray csvRow(const TLogClass& record) {
+    // The date and time of day as the log holds them, wall-clock, with no time zone applied.
+    const QDate date = QDate(1899, 12, 30).addDays(DayNumber(record.DateTime));
+    const QTime time = QTime::fromMSecsSinceStartOfDay(TimeOfDayMSecs(record.DateTime) / 1000 * 1000);
+    QByteArray row;
+    row.reserve(128);
+    row += date.toString(Qt::ISODate).toLatin1();
+    row += ',';
+    row += time.toString(Qt::ISODate).toLatin1();
+    row += ',';
+    appendText(row, record.Service);
+    row += ',';
+    row += QByteArray::number(record.Speed);
+    row += ',';
+    row += QByteArray::number(record.SitePercent);
+    row += ',';
+    appendText(row, record.SiteId);
+    row += ',';
+    appendText(row, withoutPadding(record.GroupName));
+    row += ',';
+    row += QByteArray::number(record.GroupPercent);
+    row += ',';
+    row += QByteArray::number(record.TweakLevel);
+    row += "\r\n";
+    return row;
+}
+
+QByteArray csv() {
+    QByteArray out = QByteArray(CsvHeader) + "\r\n";
+    const int count = TConnectLog::RecordCount();
+    out.reserve(out.size() + qsizetype(count) * 90);
+    for (int i = 0; i < count; ++i)
+        out += csvRow(*TConnectLog::GetRecord(i));
+    return out;
+}
+
+} // namespace LogExport

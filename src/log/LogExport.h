@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The loaded log as a comma-separated table for other programs: a header row, then one row per record
+// in the list's order, ISO dates, UTF-8 texts, CR LF line ends.
+
+#include "log/LogClass.h"
+
+#include <QByteArray>
+
+namespace LogExport {
+
+inline constexpr char CsvHeader[] =
+    "date,time,service,speed_bps,performance,site,group,group_performance,tweak";
+
+// One record's row with its line end. Group names lose their padding; a text holding a comma, a quote,
+// a line break or an outer blank is quoted, its quotes doubled.
+QByteArray csvRow(const TLogClass& record);
+
+// The header row and the rows of every record of ConnectionLogList, in list order.
+QByteArray csv();
+
+} // namespace LogExport

@@ -1,0 +1,528 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "report/ChartFixture.h"
+
+#include "data/DateTime.h"
+#include "log/LogExport.h"
+#include "support/Screenshot.h"
+
+#include <QComboBox>
+
+#include <QImage>
+#include <QTest>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+
+namespace {
+
+constexpr double Saturday = 45360.5;       // 9 March 2024 12:00
+constexpr double SundayMorning = 45361.25; // 10 March 2024 06:00
+constexpr double MondayEvening = 45362.75; // 11 March 2024 18:00
+
+// Three runs, not in time order in the file: the default group twice, Europe once.
+QList<TLogClass> threeRuns() {
+    return ChartTest::run(MondayEvening, ChartTest::DefaultGroup, 90, {{"a01", 95}, {"a02", 85}}) +
+           ChartTest::run(Saturday, ChartTest::DefaultGroup, 80, {{"a01", 85}, {"a02", 75}}, "Home Dial-Up",
+                          49333, -2) +
+           ChartTest::run(SundayMorning, ChartTest::Europe, 60, {{"a02", 55}, {"a03", 65}});
+}
+
+// ---- series ----
+
+TEST_F(ChartTest, OneLinePerGroupWithOnePointPerRunInTimeOrder) {
+    writeLog(threeRuns());
+    open();
+    EXPECT_EQ(pages()->tabText(1), QStringLiteral("Performance Chart"));
+    showChart();
+    EXPECT_EQ(lineNames(), (QStringList{QStringLiteral("Default Group"), QStringLiteral("Europe")}));
+    EXPECT_EQ(drawnPercents(0), (QList<int>{80, 90}));
+    EXPECT_EQ(drawnPercents(1), (QList<int>{60}));
+    EXPECT_EQ(chart()->drawnPoints(0)[0].time, Saturday);
+    EXPECT_EQ(chart()->drawnPoints(0)[1].time, MondayEvening);
+
+    // The 100 % line spans the visible time.
+    const QList<QPointF> nominal = chart()->nominalLine()->points();
+    ASSERT_EQ(nominal.size(), 2);
+    EXPECT_EQ(nominal[0].y(), 100.0);
+    EXPECT_EQ(nominal[1].y(), 100.0);
+    EXPECT_EQ(qint64(nominal[0].x()), chart()->timeAxis()->min().toMSecsSinceEpoch());
+    EXPECT_EQ(qint64(nominal[1].x()), chart()->timeAxis()->max().toMSecsSinceEpoch());
+
+    // The lines keep apart in colour, and the legend names them.
+    EXPECT_NE(chart()->lines()[0]->pen().color(), chart()->lines()[1]->pen().color());
+    QStringList legend;
+    for (QLegendMarker* marker : chart()->view()->chart()->legend()->markers())
+        if (marker->isVisible())
+            legend << marker->label();
+    EXPECT_TRUE(legend.contains(QStringLiteral("Default Group")));
+    EXPECT_TRUE(legend.contains(QStringLiteral("Europe")));
+}
+
+TEST_F(ChartTest, ChoosingAGroupShowsItsLineAndOneLinePerSite) {
+    writeLog(threeRuns());
+    open();
+    showChart();
+    auto* groups = control<QComboBox>("cmbGroup");
+    ASSERT_EQ(groups->count(), 3);
+    EXPECT_EQ(groups->itemText(0), QStringLiteral("All groups"));
+    groups->setCurrentIndex(1);
+    EXPECT_EQ(lineNames(), (QStringList{QStringLiteral("Default Group"), QStringLiteral("first.example"),
+                                        QStringLiteral("second.example")}));
+    EXPECT_EQ(drawnPercents(0), (QList<int>{80, 90}));
+    EXPECT_EQ(drawnPercents(1), (QList<int>{85, 95}));
+    EXPECT_EQ(drawnPercents(2), (QList<int>{75, 85}));
+
+    groups->setCurrentIndex(2);
+    EXPECT_EQ(lineNames(), (QStringList{QStringLiteral("Europe"), QStringLiteral("second.example"),
+                                        QStringLiteral("third.example")}));
+    EXPECT_EQ(drawnPercents(2), (QList<int>{65}));
+
+    groups->setCurrentIndex(0);
+    EXPECT_EQ(lineNames(), (QStringList{QStringLiteral("Default Group"), QStringLiteral("Europe")}));
+}
+
+TEST(ChartColours, AGroupOfEightSitesHasNineColours) {
+    // More sites than colours would repeat; a group of eight sites and its own line do not.
+    InitResources();
+    TConnectLog::ResetForTest();
+    for (int site = 0; site < 8; ++site) {
+        auto* record = new TConnectLog;
+        record->DateTime = Saturday;
+        record->SiteId = QByteArray("a0") + QByteArray::number(site);
+        record->GroupName = ChartTest::DefaultGroup;
+        record->SitePercent = 10 * site;
+    }
+    ChartPage page;
+    page.resize(700, 400);
+    page.show();
+    page.reload();
+    auto* groups = page.findChild<QComboBox*>(QStringLiteral("cmbGroup"));
+    groups->setCurrentIndex(1);
+    ASSERT_EQ(page.lines().size(), 9);
+    std::set<QRgb> colours;
+    for (int i = 0; i < 9; ++i)
+        colours.insert(page.lines()[i]->pen().color().rgb());
+    EXPECT_EQ(colours.size(), 9u);
+    EXPECT_GT(page.lines()[0]->pen().widthF(), page.lines()[1]->pen().widthF());
+    page.invalidate();
+    TConnectLog::ResetForTest();
+}
+
+// ---- tips and clicks ----
+
+TEST_F(ChartTest, HoveringAPointTipsItsLineAsTheListShowsIt) {
+    writeLog(threeRuns());
+    open();
+    showChart();
+    moveTo(where(0, 0));
+    EXPECT_EQ(chart()->tipText(),
+              QStringLiteral("Date: %1 (Saturday)\nTime: %2\nGroup: Default Group\n"
+                             "Sites: first.example, second.example\nService: Home Dial-Up\nSpeed: 49333\n"
+                             "Performance: 80%\nTweak: -2")
+                  .arg(DateToStr(Saturday), TimeToStr(Saturday)));
+
+    // Off every point: no tip.
+    moveTo(where(0, 0) + QPoint(0, 40));
+    EXPECT_EQ(chart()->tipText(), QString());
+
+    control<QComboBox>("cmbGroup")->setCurrentIndex(1);
+    moveTo(where(1, 1));
+    EXPECT_EQ(chart()->tipText(),
+              QStringLiteral("Date: %1 (Monday)\nTime: %2\nGroup: Default Group (90%)\n"
+                             "Site: first.example (First Town)\nService: Direct Connection\nSpeed: 512000\n"
+                             "Performance: 95%\nTweak: 0")
+                  .arg(DateToStr(MondayEvening), TimeToStr(MondayEvening)));
+}
+
+TEST_F(ChartTest, ClickingAPointSelectsItsLineInTheSortedList) {
+    writeLog(threeRuns());
+    open();
+    clickHeading(5); // Performance: the rows no longer follow the file
+    showChart();
+    control<QComboBox>("cmbGroup")->setCurrentIndex(1);
+    // Whatever the sort, the sites come in the order of their IDs.
+    ASSERT_EQ(lineNames(), (QStringList{QStringLiteral("Default Group"), QStringLiteral("first.example"),
+                                        QStringLiteral("second.example")}));
+    Controls::click(viewport(), where(2, 0)); // second.example on Saturday
+    showList();
+    ASSERT_GE(selectedRow(), 0);
+    const TConnectLog* selected = TConnectLog::GetRecord(selectedRow());
+    EXPECT_EQ(selected->DateTime, Saturday);
+    EXPECT_EQ(selected->SiteId, QByteArray("a02"));
+    EXPECT_EQ(selected->SitePercent, 75);
+
+    // A click beside every point selects nothing new.
+    showChart();
+    list()->selectionModel()->clear();
+    Controls::click(viewport(), where(2, 0) + QPoint(0, 40));
+    EXPECT_EQ(selectedRow(), -1);
+}
+
+// ---- zoom ----
+
+TEST_F(ChartTest, WheelBandAndDoubleClickZoomTheTimeAxis) {
+    writeLog(ninetyDays());
+    open();
+    showChart();
+    const double from = chart()->visibleFrom(), to = chart()->visibleTo();
+    EXPECT_LT(from, 45352.0 + 8.0 / 24);
+    EXPECT_GT(to, 45441.0 + 19.0 / 24);
+    EXPECT_EQ(chart()->timeAxis()->format(), QStringLiteral("dd MMM"));
+    const int fullPoints = int(chart()->drawnPoints(0).size());
+
+    // Each wheel notch narrows the span by a quarter around the pointer's time.
+    const QRectF plot = chart()->plotArea();
+    const QPoint middle(int(plot.center().x()), int(plot.center().y()));
+    const double atPointer = chart()->timeAt(middle.x());
+    wheel(middle, 2);
+    EXPECT_NEAR(chart()->visibleTo() - chart()->visibleFrom(), (to - from) / 1.5625, 1e-6);
+    EXPECT_NEAR(chart()->timeAt(middle.x()), atPointer, (to - from) / plot.width());
+    EXPECT_LT(int(chart()->drawnPoints(0).size()), fullPoints);
+    wheel(middle, -2);
+    EXPECT_NEAR(chart()->visibleTo() - chart()->visibleFrom(), to - from, 1e-6);
+
+    // A band a few pixels wide narrows the axis to hours.
+    const int left = int(plot.left() + plot.width() / 3);
+    const double bandFrom = chart()->timeAt(left), bandTo = chart()->timeAt(left + 10);
+    drag(QPoint(left, middle.y()), QPoint(left + 10, middle.y()));
+    EXPECT_DOUBLE_EQ(chart()->visibleFrom(), bandFrom);
+    EXPECT_DOUBLE_EQ(chart()->visibleTo(), bandTo);
+    EXPECT_LT(bandTo - bandFrom, 1.5);
+    EXPECT_EQ(chart()->timeAxis()->format(), QStringLiteral("HH:mm"));
+    EXPECT_EQ(chart()->timeAxis()->min(), FromDateTime(bandFrom));
+    // Only the points inside and one on either side are drawn.
+    for (int line = 0; line < int(chart()->lines().size()); ++line) {
+        const auto& points = chart()->drawnPoints(line);
+        for (size_t i = 1; i + 1 < points.size(); ++i) {
+            EXPECT_GE(points[i].time, bandFrom);
+            EXPECT_LE(points[i].time, bandTo);
+        }
+    }
+
+    doubleClick(middle);
+    EXPECT_DOUBLE_EQ(chart()->visibleFrom(), from);
+    EXPECT_DOUBLE_EQ(chart()->visibleTo(), to);
+    EXPECT_EQ(int(chart()->drawnPoints(0).size()), fullPoints);
+    EXPECT_EQ(chart()->timeAxis()->format(), QStringLiteral("dd MMM"));
+}
+
+struct FormatCase {
+    double days;
+    const char* format;
+};
+class ChartAxisFormat : public ::testing::TestWithParam<FormatCase> {};
+TEST_P(ChartAxisFormat, HoursDaysOrMonths) {
+    EXPECT_EQ(ChartData::axisFormat(GetParam().days), QString::fromLatin1(GetParam().format));
+}
+INSTANTIATE_TEST_SUITE_P(Spans, ChartAxisFormat,
+                         ::testing::Values(FormatCase{0.01, "HH:mm"}, FormatCase{1.5, "HH:mm"},
+                                           FormatCase{3, "dd MMM HH:mm"}, FormatCase{30, "dd MMM"},
+                                           FormatCase{180, "dd MMM"}, FormatCase{400, "MMM yyyy"}));
+
+// ---- following the list ----
+
+TEST_F(ChartTest, ASortChangesNothingADeletionAndClearLogRedraw) {
+    writeLog(threeRuns());
+    open();
+    showChart();
+    const std::vector<ChartPoint> before = chart()->drawnPoints(0);
+    showList();
+    clickHeading(4);
+    showChart();
+    ASSERT_EQ(chart()->drawnPoints(0).size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(chart()->drawnPoints(0)[i].time, before[i].time);
+        EXPECT_EQ(chart()->drawnPoints(0)[i].percent, before[i].percent);
+    }
+
+    // Deleting both lines of the Europe run takes its line away.
+    showList();
+    for (int deleted = 0; deleted < 2; ++deleted) {
+        int row = 0;
+        while (TConnectLog::GetRecord(row)->GroupName != QByteArray(Europe))
+            ++row;
+        list()->setCurrentIndex(list()->model()->index(row, 0));
+        pressKey(list(), Qt::Key_Delete);
+    }
+    EXPECT_EQ(rows(), 4);
+    showChart();
+    EXPECT_EQ(lineNames(), (QStringList{QStringLiteral("Default Group")}));
+    EXPECT_EQ(drawnPercents(0), (QList<int>{80, 90}));
+
+    // Clear Log on the chart page leaves the empty page's text.
+    dialogs.answerMessage(Dialogs::MsgResult::Yes);
+    control<QAction>("itemClearLog")->trigger();
+    auto* empty = control<QLabel>("lblNoRecords");
+    ASSERT_TRUE(waitFor([&] { return empty->isVisible(); }));
+    EXPECT_FALSE(chart()->view()->isVisible());
+    EXPECT_TRUE(chart()->lines().isEmpty());
+}
+
+TEST_F(ChartTest, AnEmptyLogSaysSoInsteadOfAnEmptyFrame) {
+    open();
+    showChart();
+    auto* empty = control<QLabel>("lblNoRecords");
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_EQ(empty->text(), QStringLiteral("No records to chart yet: press Quorize in the main window."));
+    EXPECT_FALSE(chart()->view()->isVisible());
+}
+
+TEST_F(ChartTest, LinesARunAppendsWhileTheWindowIsOpenAppearOnReopening) {
+    writeLog(threeRuns());
+    open();
+    showChart();
+    for (const TLogClass& line : run(MondayEvening + 1, "Asia                          ", 70, {{"a03", 70}}))
+        line.AppendToLog();
+    EXPECT_EQ(lineNames().size(), 2);
+    close();
+
+    open();
+    showChart();
+    EXPECT_EQ(lineNames(), (QStringList{QStringLiteral("Default Group"), QStringLiteral("Europe"),
+                                        QStringLiteral("Asia")}));
+}
+
+TEST_F(ChartTest, CtrlTabAndATabClickSwitchPages) {
+    writeLog(threeRuns());
+    open();
+    ASSERT_EQ(pages()->currentIndex(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(pages()->currentIndex(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(pages()->currentIndex(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(pages()->currentIndex(), 1);
+    showList();
+    EXPECT_EQ(pages()->currentIndex(), 0);
+    // From inside the list as well.
+    list()->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(list(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(pages()->currentIndex(), 1);
+}
+
+// ---- decimation ----
+
+struct DecimationCase {
+    const char* name;
+    int columns;
+    double fromShare, toShare; // of the records' span
+};
+void PrintTo(const DecimationCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ChartDecimation : public ::testing::TestWithParam<DecimationCase> {
+protected:
+    ChartDecimation() {
+        TConnectLog::ResetForTest();
+        std::mt19937 random(7);
+        for (int i = 0; i < Records; ++i) {
+            auto* record = new TConnectLog;
+            record->DateTime = 45000.0 + double(random() % 10000000) / 100000.0;
+            record->GroupName = ChartTest::DefaultGroup;
+            record->GroupPercent = int(random() % 130);
+            record->SiteId = "a01";
+        }
+        data.load();
+    }
+    ~ChartDecimation() override {
+        data.clear();
+        TConnectLog::ResetForTest();
+    }
+    static constexpr int Records = 20000;
+    ChartData data;
+};
+
+TEST_P(ChartDecimation, KeepsEachColumnsLowestAndHighestAndTheNeighbours) {
+    const DecimationCase& c = GetParam();
+    const ChartSeries& series = *data.series().front();
+    ASSERT_EQ(int(series.points.size()), Records);
+    const double first = data.firstTime(), span = data.lastTime() - first;
+    const double from = first + c.fromShare * span, to = first + c.toShare * span;
+    const std::vector<ChartPoint> kept = data.decimate(series, from, to, c.columns);
+
+    // Brute force: per column the lowest and highest percent inside the span.
+    std::map<int, std::pair<int, int>> columns;
+    int inside = 0;
+    for (quint32 position = 0; position < quint32(Records); ++position) {
+        const double t = data.record(position)->DateTime;
+        if (t < from || t > to)
+            continue;
+        ++inside;
+        const int column = std::min(c.columns - 1, int((t - from) * c.columns / (to - from)));
+        const int percent = data.record(position)->GroupPercent;
+        auto [it, fresh] = columns.try_emplace(column, percent, percent);
+        if (!fresh) {
+            it->second.first = std::min(it->second.first, percent);
+            it->second.second = std::max(it->second.second, percent);
+        }
+    }
+    ASSERT_GT(inside, 0);
+    EXPECT_LE(int(kept.size()), std::min(inside, 2 * c.columns) + 2);
+    std::map<int, std::pair<int, int>> found;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (i > 0) {
+            EXPECT_LE(kept[i - 1].time, kept[i].time) << i;
+        }
+        EXPECT_EQ(kept[i].percent, data.record(kept[i].position)->GroupPercent);
+        if (kept[i].time < from || kept[i].time > to)
+            continue;
+        const int column = std::min(c.columns - 1, int((kept[i].time - from) * c.columns / (to - from)));
+        auto [it, fresh] = found.try_emplace(column, kept[i].percent, kept[i].percent);
+        if (!fresh) {
+            it->second.first = std::min(it->second.first, kept[i].percent);
+            it->second.second = std::max(it->second.second, kept[i].percent);
+        }
+    }
+    EXPECT_EQ(found, columns);
+    // The line runs on past both edges when there is more outside.
+    if (c.fromShare > 0) {
+        EXPECT_LT(kept.front().time, from);
+    }
+    if (c.toShare < 1) {
+        EXPECT_GT(kept.back().time, to);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Spans, ChartDecimation,
+                         ::testing::Values(DecimationCase{"Whole", 640, 0.0, 1.0},
+                                           DecimationCase{"OneColumn", 1, 0.0, 1.0},
+                                           DecimationCase{"Middle", 300, 0.4, 0.6},
+                                           DecimationCase{"FewerPointsThanColumns", 800, 0.5, 0.51}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChartRuns, LinesOfARunShareTheSecondAndTheGroupPercent) {
+    TConnectLog::ResetForTest();
+    struct Line {
+        double time;
+        const char* group;
+        qint32 percent;
+    };
+    const double second = 1.0 / 86400;
+    // Interleaved groups at the same second still make one point each; a new percent or second is a
+    // new run.
+    for (const Line& l : {Line{Saturday, ChartTest::DefaultGroup, 80}, Line{Saturday, ChartTest::Europe, 50},
+                          Line{Saturday + 0.2 * second, ChartTest::DefaultGroup, 80},
+                          Line{Saturday + 0.3 * second, ChartTest::DefaultGroup, 81},
+                          Line{Saturday + 2 * second, ChartTest::Europe, 50}}) {
+        auto* record = new TConnectLog;
+        record->DateTime = l.time;
+        record->GroupName = l.group;
+        record->GroupPercent = l.percent;
+    }
+    ChartData data;
+    data.load();
+    ASSERT_EQ(data.series().size(), 2u);
+    EXPECT_EQ(data.series()[0]->points.size(), 2u);
+    EXPECT_EQ(data.series()[1]->points.size(), 2u);
+    data.clear();
+    TConnectLog::ResetForTest();
+}
+
+TEST(ChartOrder, RecordsInTimeOrderWithEqualTimesInLoadOrderWhateverTheListsSort) {
+    TConnectLog::ResetForTest();
+    // Broken lines read as 30 December 1899 or earlier; equal times told apart by their speed.
+    const double times[] = {45360.5, 0.0, -1.25, 45360.5, 36892.604167, -693593.0, 45360.5, 2958465.5};
+    for (size_t i = 0; i < std::size(times); ++i) {
+        auto* record = new TConnectLog;
+        record->DateTime = times[i];
+        record->Speed = qint32(i);
+        record->GroupName = ChartTest::DefaultGroup;
+    }
+    for (const char* column : {"Speed", "Speed", "Date"}) {
+        TConnectLog::SortByColumn(QString::fromLatin1(column));
+        ChartData data;
+        data.load();
+        QList<qint32> speeds;
+        for (int i = 0; i < data.recordCount(); ++i)
+            speeds << data.record(quint32(i))->Speed;
+        EXPECT_EQ(speeds, (QList<qint32>{5, 2, 1, 4, 0, 3, 6, 7})) << column;
+        data.clear();
+    }
+    TConnectLog::ResetForTest();
+}
+
+// ---- export ----
+
+TEST_F(ChartTest, ExportWritesTheLogAsCsvInTheListsOrder) {
+    QList<TLogClass> log = threeRuns();
+    log[0].Service = "Caf\xe9 Wi-Fi";     // Windows-1252
+    log[1].Service = "Home, \"Dial-Up\""; // a comma and quotes
+    writeLog(log);
+    open();
+    clickHeading(4); // Speed, ascending or descending: the file follows the rows
+    const QString path = cwd.filePath(QStringLiteral("log.csv"));
+    dialogs.answerSaveFile(path);
+    control<QAction>("itemExport")->trigger();
+
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().type, ShownDialog::Type::SaveFile);
+    EXPECT_EQ(dialogs.last().title, QStringLiteral("Export Log"));
+    EXPECT_EQ(dialogs.last().defaultText, QStringLiteral("Quorizer log.csv"));
+    EXPECT_EQ(dialogs.last().text, QStringLiteral("CSV files (*.csv)"));
+
+    QByteArray expected = "date,time,service,speed_bps,performance,site,group,group_performance,tweak\r\n";
+    for (int row = 0; row < rows(); ++row)
+        expected += LogExport::csvRow(*TConnectLog::GetRecord(row));
+    EXPECT_EQ(readFileBytes(path), expected);
+    // The rows themselves, as another program reads them.
+    EXPECT_TRUE(
+        expected.contains("2024-03-11,18:00:00,Caf\xc3\xa9 Wi-Fi,512000,95,a01,Default Group,90,0\r\n"))
+        << expected.toStdString();
+    EXPECT_TRUE(expected.contains(
+        "2024-03-11,18:00:00,\"Home, \"\"Dial-Up\"\"\",512000,85,a02,Default Group,90,0\r\n"))
+        << expected.toStdString();
+    EXPECT_TRUE(expected.contains("2024-03-09,12:00:00,Home Dial-Up,49333,85,a01,Default Group,80,-2\r\n"));
+    EXPECT_TRUE(expected.contains("2024-03-10,06:00:00,Direct Connection,512000,65,a03,Europe,60,0\r\n"));
+    // The log file itself stays as it was until the window closes.
+    EXPECT_EQ(logBytes(), lines(log));
+}
+
+TEST_F(ChartTest, ExportOnTheChartPageWritesPngOrSvg) {
+    writeLog(threeRuns());
+    open();
+    showChart();
+
+    const QString png = cwd.filePath(QStringLiteral("chart.png"));
+    dialogs.answerSaveFile(png, 0);
+    control<QAction>("itemExport")->trigger();
+    EXPECT_EQ(dialogs.last().title, QStringLiteral("Export Chart"));
+    EXPECT_EQ(dialogs.last().text, QStringLiteral("PNG pictures (*.png);;SVG drawings (*.svg)"));
+    const QImage image(png);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), chart()->view()->size());
+    // The first line's colour is in the picture.
+    EXPECT_GT(Screenshot::countColour(image, chart()->lines()[0]->pen().color()), 20);
+
+    // A name without extension takes the chosen filter's.
+    dialogs.answerSaveFile(cwd.filePath(QStringLiteral("chart")), 1);
+    control<QAction>("itemExport")->trigger();
+    const QByteArray svg = readFileBytes(cwd.filePath(QStringLiteral("chart.svg")));
+    EXPECT_TRUE(svg.contains("<svg")) << svg.left(200).toStdString();
+    EXPECT_TRUE(svg.contains("Default Group"));
+    EXPECT_TRUE(svg.contains("Europe"));
+}
+
+TEST_F(ChartTest, ExportShowsAWriteFailureAndACancelWritesNothing) {
+    writeLog(threeRuns());
+    open();
+    dialogs.cancelSaveFile();
+    control<QAction>("itemExport")->trigger();
+    EXPECT_EQ(dialogs.count(), 1);
+
+    const QString path = cwd.filePath(QStringLiteral("no such folder/log.csv"));
+    dialogs.answerSaveFile(path);
+    control<QAction>("itemExport")->trigger();
+    ASSERT_EQ(dialogs.count(), 3);
+    EXPECT_EQ(dialogs.last().kind, Dialogs::MsgKind::Error);
+    EXPECT_TRUE(dialogs.last().text.startsWith(QStringLiteral("Cannot write %1: ").arg(path)))
+        << dialogs.last().text.toStdString();
+    EXPECT_GT(dialogs.last().text.size(), QStringLiteral("Cannot write %1: ").arg(path).size());
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+} // namespace
