@@ -35,11 +35,22 @@ void initialize(const char* program) {
     LocaleFormat::setLocaleForTest(QLocale::c());
 
     scratch = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quorizer-fuzz-XXXXXX"));
-    if (!scratch->isValid() || !QDir::setCurrent(scratch->path())) {
+    if (!scratch->isValid()) {
         std::fprintf(stderr, "fuzz: cannot make a working folder in %s\n", qPrintable(QDir::tempPath()));
         std::abort();
     }
     std::atexit(removeScratch);
+}
+
+QByteArray bytes(const uint8_t* data, size_t size) {
+    // Entered with the first input, not at start: libFuzzer reads the inputs named on its command line,
+    // relative to the folder it was started in, after the initialisation.
+    static const bool entered = QDir::setCurrent(scratch->path());
+    if (!entered) {
+        std::fprintf(stderr, "fuzz: cannot enter %s\n", qPrintable(scratch->path()));
+        std::abort();
+    }
+    return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
 }
 
 void fail(const char* property, const QByteArray& detail) {
@@ -48,10 +59,6 @@ void fail(const char* property, const QByteArray& detail) {
         std::fprintf(stderr, "%s\n", detail.toPercentEncoding(" \"',;:=[]()<>/").constData());
     std::fflush(stderr);
     __builtin_trap();
-}
-
-QByteArray bytes(const uint8_t* data, size_t size) {
-    return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
 }
 
 void writeFile(const QString& name, const QByteArray& content) {

@@ -11,8 +11,9 @@
 
 namespace Fuzz {
 
-// Once per process: a QCoreApplication, the C locale and a fresh working folder inside the temp folder
-// (TMPDIR), removed at exit. Readers that open bare names find their files there.
+// Once per process: a QCoreApplication, the C locale and a fresh folder inside the temp folder (TMPDIR),
+// removed at exit. It becomes the working folder with the first input (see bytes), so that readers
+// which open bare names find their files there.
 void initialize(const char* program);
 
 // A broken property is a finding: say which one and stop the process where libFuzzer sees it.
@@ -23,6 +24,7 @@ inline void check(bool holds, const char* property, const QByteArray& detail = {
         fail(property, detail);
 }
 
+// The input as bytes; every target takes its input through here first.
 QByteArray bytes(const uint8_t* data, size_t size);
 
 // Files in the working folder, by name; writeFile replaces, readFile gives an empty array when missing.

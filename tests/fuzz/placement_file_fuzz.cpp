@@ -45,12 +45,12 @@ QByteArray joined(const QList<QByteArray>& lines) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
     Fuzz::initialize((*argv)[0]);
-    WindowPlacement::SetFileNameForTest(QDir::current().filePath(FileName));
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray input = Fuzz::bytes(data, size);
+    WindowPlacement::SetFileNameForTest(QDir::current().filePath(FileName));
     Fuzz::writeFile(FileName, input);
 
     // Reading keeps every line, and writes them back each with CR LF.
