@@ -64,12 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const QByteArray& line = list.line(i);
         if (line.size() >= GroupList::NameLength) {
             const int found = list.FindGroup(line.left(GroupList::NameLength));
-            Fuzz::check(found >= 0 && found <= i && list.line(found).left(GroupList::NameLength) ==
-                                                         line.left(GroupList::NameLength),
+            Fuzz::check(found >= 0 && found <= i &&
+                            list.line(found).left(GroupList::NameLength) == line.left(GroupList::NameLength),
                         "a line's name finds it or an earlier line of the same name");
         }
         const QByteArray ids = list.GroupSiteIds(i);
-        Fuzz::check(ids == line.mid(GroupList::NameLength, GroupList::IdsLength), "characters 31 to 180 are the IDs");
+        Fuzz::check(ids == line.mid(GroupList::NameLength, GroupList::IdsLength),
+                    "characters 31 to 180 are the IDs");
         const QList<QByteArray> pieces = GroupList::SplitSiteIds(ids);
         Fuzz::check(pieces.size() <= GroupList::MaxGroupSites, "at most 50 IDs");
         QByteArray rejoined;

@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < lines.size(); ++i) {
         TLogClass single;
         TLogClass::ReadFields(single, TLogClass::SplitLine(lines[i]));
-        Fuzz::check(sameRecord(*TConnectLog::GetRecord(i), single), "the loader reads a line as SplitLine does",
-                    lines[i]);
+        Fuzz::check(sameRecord(*TConnectLog::GetRecord(i), single),
+                    "the loader reads a line as SplitLine does", lines[i]);
     }
 
     // A sort by a column the input chooses puts the list in that column's order.

@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Reading keeps every line, and writes them back each with CR LF.
     WindowPlacement window;
     const PlacementBounds restored = window.StackRest(Key, Defaults);
-    Fuzz::check(window.PlacementLines().size() == lineCount(input), "one placement line per line of the file");
+    Fuzz::check(window.PlacementLines().size() == lineCount(input),
+                "one placement line per line of the file");
     const QByteArray saved = Fuzz::readFile(FileName);
     Fuzz::check(saved == joined(window.PlacementLines()), "the lines are written back with CR LF");
 
@@ -70,10 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         const QByteArray& line = window.PlacementLines()[last];
         try {
-            const PlacementBounds read{WindowPlacement::PlacementNumber(" L", line),
-                                       WindowPlacement::PlacementNumber(" T", line),
-                                       WindowPlacement::PlacementNumber(" W", line),
-                                       WindowPlacement::PlacementNumber(" H", line)};
+            const PlacementBounds read{
+                WindowPlacement::PlacementNumber(" L", line), WindowPlacement::PlacementNumber(" T", line),
+                WindowPlacement::PlacementNumber(" W", line), WindowPlacement::PlacementNumber(" H", line)};
             Fuzz::check(restored == read, "the key's line gives its numbers", line);
         } catch (const EConvertError&) {
             Fuzz::check(restored == Defaults, "a line that does not convert gives the defaults", line);

@@ -23,7 +23,8 @@ QByteArray joinLines(const QList<QByteArray>& lines) {
 bool readsBackAsWritten(const QByteArray& value) {
     if (value != value.trimmed())
         return false;
-    return !(value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front());
+    return !(value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+             value.back() == value.front());
 }
 
 } // namespace
@@ -48,8 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Fuzz::check(file.readString(Section, entries[i].key, "\x01") == entries[i].value,
                     "readString gives a listed key's value");
         for (qsizetype j = 0; j < i; ++j)
-            Fuzz::check(Ansi::decode(entries[j].key).compare(Ansi::decode(entries[i].key), Qt::CaseInsensitive) != 0,
-                        "a key is listed once, letter case ignored", entries[i].key);
+            Fuzz::check(
+                Ansi::decode(entries[j].key).compare(Ansi::decode(entries[i].key), Qt::CaseInsensitive) != 0,
+                "a key is listed once, letter case ignored", entries[i].key);
     }
 
     const QList<QByteArray> speeds = LoadSpeeds();

@@ -22,9 +22,9 @@ bool sameSettings(const TSettings& a, const TSettings& b) {
 }
 
 QByteArray describe(const TSettings& s) {
-    return QByteArray::number(s.UseProxy) + " [" + s.ProxyAddress + "] " + QByteArray::number(s.ProxyPort) + " [" +
-           s.Group + "] " + QByteArray::number(s.ConnectSpeed) + " " + QByteArray::number(s.AutoDetect) + " " +
-           QByteArray::number(s.Tweak);
+    return QByteArray::number(s.UseProxy) + " [" + s.ProxyAddress + "] " + QByteArray::number(s.ProxyPort) +
+           " [" + s.Group + "] " + QByteArray::number(s.ConnectSpeed) + " " +
+           QByteArray::number(s.AutoDetect) + " " + QByteArray::number(s.Tweak);
 }
 
 qint32 number(const QByteArray& bytes, qsizetype at) {

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         records = SitesTool::ParseSitesCsv(input);
     } catch (const SitesTool::ESitesCsvError& e) {
-        Fuzz::check(e.line() >= 1 && e.line() <= input.count('\n') + 1, "a refusal names a line of the input");
+        Fuzz::check(e.line() >= 1 && e.line() <= input.count('\n') + 1,
+                    "a refusal names a line of the input");
         Fuzz::check(!e.message().isEmpty(), "a refusal says what is wrong");
         return 0;
     }
@@ -40,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QSet<QByteArray> ids;
     for (const SiteRecord& record : records) {
         const QByteArray id = record.Id.text();
-        Fuzz::check(idForm.match(QString::fromLatin1(id)).hasMatch(), "an accepted ID is a and two digits", id);
+        Fuzz::check(idForm.match(QString::fromLatin1(id)).hasMatch(), "an accepted ID is a and two digits",
+                    id);
         Fuzz::check(!ids.contains(id), "an accepted ID is used once", id);
         ids.insert(id);
         Fuzz::check(record.FileSize >= 1, "an accepted size is positive");

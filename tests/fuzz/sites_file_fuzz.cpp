@@ -67,10 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int j = 0; j < found; ++j)
             Fuzz::check(SiteTable.Records[j].Id.text() != id, "FindSite finds the first record of an ID");
         const QByteArray url = SiteUrl(id);
-        Fuzz::check(url == "http://" + first.Host.text() + '/' + first.FileName.text(), "SiteUrl joins the parts");
+        Fuzz::check(url == "http://" + first.Host.text() + '/' + first.FileName.text(),
+                    "SiteUrl joins the parts");
         Fuzz::check(url.size() <= 208, "a URL is at most 208 characters");
         Fuzz::check(SiteFileSize(id) == first.FileSize, "SiteFileSize gives the record's size");
-        Fuzz::check(SitesTool::SiteAddress(record) == "http://" + record.Host.text() + '/' + record.FileName.text(),
+        Fuzz::check(SitesTool::SiteAddress(record) ==
+                        "http://" + record.Host.text() + '/' + record.FileName.text(),
                     "the tool builds the same address");
     }
     // An ID longer than any field holds is never found.

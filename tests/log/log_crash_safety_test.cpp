@@ -140,13 +140,14 @@ TEST_F(LogCrashSafetyTest, RewriteKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole
         } else if (left == rewritten) {
             ++keptNew;
         } else {
-            FAIL() << "kill " << k << " at " << at << " of the writing (seed " << seed << ") left " << left.size()
-                   << " bytes: neither the old file (" << old.size() << ") nor the new one (" << rewritten.size()
-                   << ")";
+            FAIL() << "kill " << k << " at " << at << " of the writing (seed " << seed << ") left "
+                   << left.size() << " bytes: neither the old file (" << old.size() << ") nor the new one ("
+                   << rewritten.size() << ")";
         }
     }
-    std::printf("kill -9 during a rewrite of %d lines: %d times the old file, %d times the new one (seed %u)\n",
-                Lines, keptOld, keptNew, seed);
+    std::printf(
+        "kill -9 during a rewrite of %d lines: %d times the old file, %d times the new one (seed %u)\n",
+        Lines, keptOld, keptNew, seed);
     removeAllBut(LogName);
 }
 
