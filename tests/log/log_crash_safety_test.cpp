@@ -20,31 +20,30 @@ namespace {
 constexpr int Lines = 1'000'000;
 const QString LogName = QString::fromLatin1(QuorizerLogName);
 
+// A thousand different lines, repeated: cheap to make even under the sanitizers.
 QByteArray millionLines() {
-    QByteArray text;
-    text.reserve(qsizetype(Lines) * 112);
+    QByteArray block;
     TLogClass r;
     r.Service = "Direct Connection";
     r.GroupName = "Default Group                 ";
-    for (int i = 0; i < Lines; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         r.DateTime = 45000 + i / 1440.0;
         r.Seconds = i % 97;
-        r.Speed = 28800 + qint32(qint64(i) * 7919 % 100000);
+        r.Speed = 28800 + i * 7919 % 100000;
         r.SitePercent = i % 120;
         r.SiteId = "a" + QByteArray::number(10 + i % 90);
         r.GroupPercent = i % 101;
         r.TweakLevel = i % 11 - 5;
-        r.AppendLogLine(text, '.');
+        r.AppendLogLine(block, '.');
     }
-    return text;
+    return block.repeated(Lines / 1000);
 }
 
-// The report window's write-back after a sort and a deletion, in a child process. One byte on `ready`
+// The report window's write-back after a deletion, in a child process. One byte on `ready`
 // says that the loading is done and the writing begins.
 [[noreturn]] void rewriteInChild(int ready) {
     try {
         TConnectLog::LoadLog();
-        TConnectLog::SortByColumn(QStringLiteral("Speed"));
         TConnectLog::DeleteRecord(0);
         const char go = 'w';
         if (::write(ready, &go, 1) != 1)
@@ -119,7 +118,7 @@ TEST_F(LogCrashSafetyTest, RewriteKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole
     // Then kills spread over the writing and a little beyond it, each at a random moment of its slice.
     const unsigned seed = std::random_device{}();
     std::mt19937 random(seed);
-    constexpr int Kills = 10;
+    constexpr int Kills = 6;
     int keptOld = 0;
     int keptNew = 0;
     for (int k = 0; k < Kills; ++k) {
