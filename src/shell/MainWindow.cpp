@@ -16,6 +16,7 @@
 #include "look/Pictures.h"
 #include "look/QuickHelp.h"
 #include "platform/Errors.h"
+#include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/TrayIcon.h"
 #include "report/ReportWindow.h"
@@ -354,8 +355,9 @@ void TfmMain::lblMailClick() {
 }
 
 void TfmMain::HideMainWindow() {
-    // Without a notification area there would be no way back: an ordinary minimise instead.
-    if (m_trayicon->Available()) {
+    // Without the icon in a notification area right now there would be no way back: an ordinary
+    // minimise instead.
+    if (m_trayicon->Shown()) {
         hide();
     } else if (!isMinimized()) {
         showMinimized();
@@ -363,10 +365,12 @@ void TfmMain::HideMainWindow() {
 }
 
 void TfmMain::RestoreMainWindow() {
-    setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
-    activateWindow();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    // The last active window comes to the front, a modal one too: otherwise it would stay out of
+    // reach and block the main window.
+    TApplication::BringToForeground(this);
 }
 
 void TfmMain::AppMinimize() {
