@@ -154,6 +154,12 @@ private:
         if (button < 1 || button > 3) {
             return false; // the wheel and extra buttons are left to Qt
         }
+        // One press may arrive more than once: from the master pointer and from the device behind it.
+        const Seen seen{press, button, time};
+        if (m_last.has_value() && *m_last == seen) {
+            return true;
+        }
+        m_last = seen;
         // Acted on later, outside the native event handling: the handlers may open a menu or a window.
         QSystemTrayIcon::ActivationReason reason = QSystemTrayIcon::Unknown;
         if (button == 1 && press) {
@@ -178,8 +184,16 @@ private:
         return true;
     }
 
+    struct Seen {
+        bool press;
+        uint32_t button;
+        uint32_t time;
+        bool operator==(const Seen&) const = default;
+    };
+
     TTrayIcon& m_owner;
     quint32 m_window;
+    std::optional<Seen> m_last;
     uint8_t m_xinputOpcode = 0;
     std::optional<uint32_t> m_lastPress;
     bool m_doubleDone = false;
