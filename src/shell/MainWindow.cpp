@@ -365,9 +365,7 @@ void TfmMain::HideMainWindow() {
 }
 
 void TfmMain::RestoreMainWindow() {
-    show();
-    raise();
-    setWindowState(windowState() & ~Qt::WindowMinimized);
+    TApplication::ShowRestored(this);
     // The last active window comes to the front, a modal one too: otherwise it would stay out of
     // reach and block the main window.
     TApplication::BringToForeground(this);

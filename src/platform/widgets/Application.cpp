@@ -8,12 +8,18 @@
 #include <QWidget>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
+#include <QtGui/qguiapplication_platform.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -87,6 +93,33 @@ bool TApplication::event(QEvent* event) {
         return true;
     }
     return QApplication::event(event);
+}
+
+void TApplication::ShowRestored(QWidget* window) {
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    auto* x11 = qApp != nullptr ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 != nullptr && !window->isVisible() && window->windowHandle() != nullptr) {
+        // WM_HINTS: nine 32-bit values; the second bit of the flags says that the third, the initial
+        // state, is given (1 normal, 3 iconic).
+        xcb_connection_t* c = x11->connection();
+        const auto id = xcb_window_t(window->winId());
+        auto* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9), nullptr);
+        if (reply != nullptr && reply->format == 32 && xcb_get_property_value_length(reply) >= 12) {
+            std::array<uint32_t, 9> hints{};
+            const int length = std::min<int>(xcb_get_property_value_length(reply), int(sizeof hints));
+            std::memcpy(hints.data(), xcb_get_property_value(reply), size_t(length));
+            if ((hints[0] & 2u) != 0 && hints[2] != 1) {
+                hints[2] = 1;
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
+                                    uint32_t(length / 4), hints.data());
+                xcb_flush(c);
+            }
+        }
+        std::free(reply);
+    }
+    window->show();
+    window->raise();
 }
 
 void TApplication::BringToForeground(QWidget* fallback) {

@@ -23,6 +23,11 @@ public:
     // the process, and the main window, which refuses to close, would turn the session's quit down.
     void EndWithTheSession();
 
+    // Shows window unminimised and on top. On X11 a window that the window manager brought back from
+    // minimised keeps asking to start minimised (Qt leaves that hint behind), so that it would be
+    // minimised again as soon as it is shown; the hint is put right first.
+    static void ShowRestored(QWidget* window);
+
     // Brings the application to the foreground: its last active window, if it is visible and can take
     // input, becomes the active window; while a modal window is open, that one (brought back from
     // minimised if need be). Otherwise fallback is activated.

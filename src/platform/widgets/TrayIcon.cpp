@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
@@ -154,12 +156,14 @@ private:
         if (button < 1 || button > 3) {
             return false; // the wheel and extra buttons are left to Qt
         }
-        // One press may arrive more than once: from the master pointer and from the device behind it.
+        // One press may arrive more than once, from the master pointer and from the device behind it, and
+        // the two streams may interleave.
         const Seen seen{press, button, time};
-        if (m_last.has_value() && *m_last == seen) {
+        if (std::find(m_seen.begin(), m_seen.end(), seen) != m_seen.end()) {
             return true;
         }
-        m_last = seen;
+        m_seen[m_next] = seen;
+        m_next = (m_next + 1) % m_seen.size();
         // Acted on later, outside the native event handling: the handlers may open a menu or a window.
         QSystemTrayIcon::ActivationReason reason = QSystemTrayIcon::Unknown;
         if (button == 1 && press) {
@@ -193,7 +197,8 @@ private:
 
     TTrayIcon& m_owner;
     quint32 m_window;
-    std::optional<Seen> m_last;
+    std::array<Seen, 4> m_seen{};
+    size_t m_next = 0;
     uint8_t m_xinputOpcode = 0;
     std::optional<uint32_t> m_lastPress;
     bool m_doubleDone = false;
@@ -209,10 +214,12 @@ TTrayIcon::TTrayIcon(QObject* parent)
     if (bus.isConnected()) {
         m_watcher = new QDBusServiceWatcher(QString::fromLatin1(WatcherService), bus,
                                             QDBusServiceWatcher::WatchForOwnerChange, this);
-        connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &TTrayIcon::refresh);
+        connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+                &TTrayIcon::statusNotifierChanged);
+        // QtDBus connects bus signals by name only.
         bus.connect(QString::fromLatin1(WatcherService), QString::fromLatin1(WatcherPath),
                     QString::fromLatin1(WatcherService), QStringLiteral("StatusNotifierHostRegistered"), this,
-                    SLOT(refresh()));
+                    SLOT(statusNotifierChanged()));
     }
 }
 
@@ -297,11 +304,23 @@ TTrayIcon::Protocol TTrayIcon::desktopProtocol(quint32* trayOwner) {
     if (g_protocolForTesting.has_value()) {
         return *g_protocolForTesting;
     }
-    if (g_qtUsesStatusNotifier.value_or(true) && statusNotifierHost()) {
+    if (g_qtUsesStatusNotifier.value_or(true) && m_watcher != nullptr) {
+        // A "no" is asked again now and then: a watcher may take its name before it can answer.
+        if (!m_statusNotifierHost.has_value() || (!*m_statusNotifierHost && m_askAgain.hasExpired())) {
+            m_statusNotifierHost = statusNotifierHost();
+            m_askAgain.setRemainingTime(5000);
+        }
+    }
+    if (g_qtUsesStatusNotifier.value_or(true) && m_statusNotifierHost.value_or(false)) {
         return Protocol::StatusNotifierItem;
     }
     *trayOwner = xTrayOwner();
     return *trayOwner != 0 ? Protocol::XEmbed : Protocol::None;
+}
+
+void TTrayIcon::statusNotifierChanged() {
+    m_statusNotifierHost.reset();
+    refresh();
 }
 
 void TTrayIcon::refresh() {

@@ -8,6 +8,7 @@
 // Where there is none (as on the offscreen platform) nothing is shown, and the main window must not
 // hide itself: there would be no way back to it. Shown() says whether the icon is there right now.
 
+#include <QDeadlineTimer>
 #include <QIcon>
 #include <QMenu>
 #include <QObject>
@@ -83,6 +84,8 @@ private slots:
     // Follows the desktop: puts the icon into a notification area that has appeared, takes it out of
     // one that has gone.
     void refresh();
+    // The watcher came, went or gained a host: asked again at the next look.
+    void statusNotifierChanged();
 
 private:
     class ClickFilter;
@@ -102,4 +105,7 @@ private:
     QPointer<QMenu> m_menu;
     QTimer m_watch;
     QDBusServiceWatcher* m_watcher = nullptr;
+    // Whether the session bus has a watcher with a host, as last asked; asked again after a change.
+    std::optional<bool> m_statusNotifierHost;
+    QDeadlineTimer m_askAgain;
 };
