@@ -98,7 +98,9 @@ bool TApplication::event(QEvent* event) {
 void TApplication::ShowRestored(QWidget* window) {
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     auto* x11 = qApp != nullptr ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 != nullptr && !window->isVisible() && window->windowHandle() != nullptr) {
+    // The offscreen platform answers as X11 too, without a connection.
+    if (x11 != nullptr && x11->connection() != nullptr && !window->isVisible() &&
+        window->windowHandle() != nullptr) {
         // WM_HINTS: nine 32-bit values; the second bit of the flags says that the third, the initial
         // state, is given (1 normal, 3 iconic).
         xcb_connection_t* c = x11->connection();

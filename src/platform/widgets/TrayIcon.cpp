@@ -31,6 +31,7 @@ const char WatcherService[] = "org.kde.StatusNotifierWatcher";
 const char WatcherPath[] = "/StatusNotifierWatcher";
 
 xcb_connection_t* x11Connection() {
+    // The offscreen platform answers as X11 too, without a connection.
     auto* x11 = qApp != nullptr ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 != nullptr ? x11->connection() : nullptr;
 }
