@@ -9,8 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -22,6 +25,20 @@ namespace {
 QString& testFileName() {
     static QString path;
     return path;
+}
+
+QList<QRect>& testScreenAreas() {
+    static QList<QRect> areas;
+    return areas;
+}
+
+// The overlap of a rectangle (in 64 bits: a stored width may reach 2^31 - 1) with an area, in pixels.
+qint64 overlap(qint64 left, qint64 top, qint64 width, qint64 height, const QRect& area) {
+    const qint64 w =
+        std::min(left + width, qint64(area.left()) + area.width()) - std::max(left, qint64(area.left()));
+    const qint64 h =
+        std::min(top + height, qint64(area.top()) + area.height()) - std::max(top, qint64(area.top()));
+    return w > 0 && h > 0 ? w * h : 0;
 }
 
 // Lines as a string list loads them: CR LF, LF or a lone CR ends a line; a last line without its end
@@ -181,4 +198,52 @@ void WindowPlacement::save() {
     NativeFile::makePath(QFileInfo(m_fileName).path());
     // A failed write (a full disk) keeps the old file.
     NativeFile::replace(m_fileName, text);
+}
+
+PlacementBounds WindowPlacement::FitToAreas(const PlacementBounds& bounds, const QList<QRect>& areas) {
+    if (areas.isEmpty())
+        return bounds;
+    qint64 left = bounds.Left;
+    qint64 top = bounds.Top;
+    qint64 width = bounds.Width;
+    qint64 height = bounds.Height;
+    const QRect* area = &areas.first();
+    qint64 best = 0;
+    for (const QRect& candidate : areas) {
+        const qint64 shared = overlap(left, top, width, height, candidate);
+        if (shared > best) {
+            best = shared;
+            area = &candidate;
+        }
+    }
+    const bool cut = width > area->width() || height > area->height();
+    width = std::clamp<qint64>(width, 1, std::max(1, area->width()));
+    height = std::clamp<qint64>(height, 1, std::max(1, area->height()));
+    bool onScreen = false;
+    for (const QRect& candidate : areas)
+        onScreen = onScreen || overlap(left, top, width, height, candidate) > 0;
+    if (cut || !onScreen) {
+        left = std::clamp<qint64>(left, area->left(), qint64(area->left()) + area->width() - width);
+        top = std::clamp<qint64>(top, area->top(), qint64(area->top()) + area->height() - height);
+    }
+    return {qint32(left), qint32(top), qint32(width), qint32(height)};
+}
+
+QList<QRect> WindowPlacement::ScreenAreas() {
+    if (!testScreenAreas().isEmpty())
+        return testScreenAreas();
+    QList<QRect> areas;
+    if (qGuiApp == nullptr)
+        return areas;
+    if (QScreen* primary = QGuiApplication::primaryScreen())
+        areas.append(primary->availableGeometry());
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen != QGuiApplication::primaryScreen())
+            areas.append(screen->availableGeometry());
+    }
+    return areas;
+}
+
+void WindowPlacement::SetScreenAreasForTest(const QList<QRect>& areas) {
+    testScreenAreas() = areas;
 }

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QtGlobal>
 
@@ -58,6 +59,18 @@ public:
 
     // Every WindowPlacement created afterwards uses this path; an empty path goes back to the default.
     static void SetFileNameForTest(const QString& path);
+
+    // Makes bounds fit the screens' available areas (the primary screen's first), so that a line asking
+    // for an absurd size or a place on no screen cannot make a window that the user cannot reach or that
+    // takes the memory of a huge surface. The area is the one bounds overlap most (the first when they
+    // overlap none). A width or height larger than it is cut to it, and the window is then moved wholly
+    // into it; a window that overlaps no area at all is moved into it too. Anything else, a window
+    // partly beyond an edge or on a screen left of the primary one, is left as it is. No areas: unchanged.
+    static PlacementBounds FitToAreas(const PlacementBounds& bounds, const QList<QRect>& areas);
+    // The available areas of the screens now, the primary first; the test hook's when set.
+    static QList<QRect> ScreenAreas();
+    // Tests: the screens that ScreenAreas() gives from now on; an empty list asks the screens again.
+    static void SetScreenAreasForTest(const QList<QRect>& areas);
 
 private:
     bool load();

@@ -149,7 +149,9 @@ void TfmReport::FormCreate() {
 
 void TfmReport::FormClose() {
     const QRect frame = frameGeometry();
-    m_placement.StackSave(Ansi::encode(windowTitle()), frame.x(), frame.y(), frame.width(), frame.height());
+    const PlacementBounds placed = WindowPlacement::FitToAreas(
+        {frame.x(), frame.y(), frame.width(), frame.height()}, WindowPlacement::ScreenAreas());
+    m_placement.StackSave(Ansi::encode(windowTitle()), placed.Left, placed.Top, placed.Width, placed.Height);
 
     // The chart lets go of the records before they go.
     m_chart->invalidate();
@@ -179,7 +181,8 @@ void TfmReport::done(int result) {
 }
 
 void TfmReport::RestorePlacement() {
-    const PlacementBounds bounds = m_placement.StackRest(Ansi::encode(windowTitle()), FormBounds);
+    const PlacementBounds bounds = WindowPlacement::FitToAreas(
+        m_placement.StackRest(Ansi::encode(windowTitle()), FormBounds), WindowPlacement::ScreenAreas());
     // The file holds the frame's position and the outer size; Qt sizes the inside of the frame.
     m_framePosition = QPoint(bounds.Left, bounds.Top);
     m_outerSize = QSize(bounds.Width, bounds.Height);

@@ -16,6 +16,7 @@
 #include "look/Pictures.h"
 #include "look/QuickHelp.h"
 #include "platform/Errors.h"
+#include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/TrayIcon.h"
 #include "report/ReportWindow.h"
@@ -355,8 +356,9 @@ void TfmMain::lblMailClick() {
 }
 
 void TfmMain::HideMainWindow() {
-    // Without a notification area there would be no way back: an ordinary minimise instead.
-    if (m_trayicon->Available()) {
+    // Without the icon in a notification area right now there would be no way back: an ordinary
+    // minimise instead.
+    if (m_trayicon->Shown()) {
         hide();
     } else if (!isMinimized()) {
         showMinimized();
@@ -364,10 +366,10 @@ void TfmMain::HideMainWindow() {
 }
 
 void TfmMain::RestoreMainWindow() {
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
+    TApplication::ShowRestored(this);
+    // The last active window comes to the front, a modal one too: otherwise it would stay out of
+    // reach and block the main window.
+    TApplication::BringToForeground(this);
 }
 
 void TfmMain::AppMinimize() {

@@ -17,6 +17,9 @@ int main(int, char* argv[]) {
 
     // The main window hides itself instead of closing; only its exit commands end the program.
     app.setQuitOnLastWindowClosed(false);
+    // A logout (SIGTERM, or the session manager's quit), a hang-up or Ctrl+C end the program as its exit
+    // commands do, so that the settings are written.
+    app.EndWithTheSession();
     InitResources();
     Fonts::RegisterFonts();
     {

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 constexpr PlacementBounds Defaults{246, 128, 730, 559};
@@ -232,6 +234,48 @@ TEST(PlacementFile, TheConfigurationFolderAndTheTestHook) {
     const QFileInfo program(QCoreApplication::applicationFilePath());
     EXPECT_EQ(WindowPlacement().fileName(),
               QDir(program.path()).filePath(program.completeBaseName() + QStringLiteral(".wqz")));
+}
+
+} // namespace
+
+namespace {
+
+struct FitCase {
+    const char* name;
+    PlacementBounds given;
+    PlacementBounds fitted;
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FitToAreasTest : public ::testing::TestWithParam<FitCase> {};
+
+// A primary screen of 1920 by 1040 available pixels and a second one of 1280 by 1024 left of it.
+const QList<QRect> Screens{QRect(0, 0, 1920, 1040), QRect(-1280, 0, 1280, 1024)};
+
+TEST_P(FitToAreasTest, CutsAbsurdSizesAndBringsLostWindowsBack) {
+    EXPECT_EQ(GetParam().fitted, WindowPlacement::FitToAreas(GetParam().given, Screens));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placement, FitToAreasTest,
+    ::testing::Values(
+        FitCase{"TheFormsBoundsStay", {246, 128, 730, 559}, {246, 128, 730, 559}},
+        FitCase{"HugeSizeCutAndWithin", {246, 128, 2147483647, 2147483647}, {0, 0, 1920, 1040}},
+        FitCase{"TooWideMovedWithin", {1500, 100, 2000, 559}, {0, 100, 1920, 559}},
+        FitCase{"FarRightBroughtBack", {40000, 30000, 730, 559}, {1190, 481, 730, 559}},
+        FitCase{"MostNegativeBroughtBack", {-2147483647 - 1, -2147483647 - 1, 730, 559}, {0, 0, 730, 559}},
+        FitCase{"OnTheLeftScreenStays", {-1200, 40, 740, 570}, {-1200, 40, 740, 570}},
+        FitCase{"TooTallOnTheLeftScreenCutThere", {-1200, 40, 740, 5000}, {-1200, 0, 740, 1024}},
+        FitCase{"PartlyAboveTheTopStays", {10, -20, 731, 560}, {10, -20, 731, 560}},
+        FitCase{"NoSizeGetsOnePixel", {100, 100, 0, -5}, {100, 100, 1, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FitToAreas, WithoutScreensNothingChanges) {
+    const PlacementBounds huge{246, 128, 2147483647, 2147483647};
+    EXPECT_EQ(huge, WindowPlacement::FitToAreas(huge, {}));
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 
 #include <ostream>
 
+#include <csignal>
+#include <sys/types.h>
+
 #include <QString>
 #include <QStringList>
 
@@ -45,5 +48,43 @@ TEST(ApplicationTest, ReportsEachMinimisingOfAWindowOnce) {
     EXPECT_EQ(0, child.exitCode) << child.err.toStdString();
     EXPECT_EQ("minimized 2\n", child.out.toStdString());
 }
+
+} // namespace
+
+namespace {
+
+struct EndCase {
+    const char* name;
+    int signal; // 0: the session manager's quit, asked of the application
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EndWithTheSessionTest : public ::testing::TestWithParam<EndCase> {};
+
+// A logout, a hang-up, Ctrl+C and the session's quit end the loop with code 0, as the exit commands
+// do, although the window refuses to close; the code after the loop (where the settings are written)
+// runs.
+TEST_P(EndWithTheSessionTest, EndsTheLoopWithCodeZero) {
+    const EndCase& c = GetParam();
+    auto child =
+        startChild(QStringLiteral("end-with-session"), c.signal == 0 ? QStringLiteral("quit") : QString());
+    ASSERT_TRUE(child->waitForReadyRead(60000)) << child->readAllStandardError().toStdString();
+    ASSERT_EQ("ready\n", child->readLine().toStdString()) << child->readAllStandardError().toStdString();
+    if (c.signal != 0) {
+        ASSERT_EQ(0, ::kill(pid_t(child->processId()), c.signal));
+    }
+    ASSERT_TRUE(child->waitForFinished(60000));
+    EXPECT_EQ(QProcess::NormalExit, child->exitStatus()) << "ended by the signal itself";
+    EXPECT_EQ(0, child->exitCode()) << child->readAllStandardError().toStdString();
+    EXPECT_EQ("ended 0\n", child->readAllStandardOutput().toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Application, EndWithTheSessionTest,
+                         ::testing::Values(EndCase{"SIGTERM", SIGTERM}, EndCase{"SIGINT", SIGINT},
+                                           EndCase{"SIGHUP", SIGHUP}, EndCase{"SessionQuit", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

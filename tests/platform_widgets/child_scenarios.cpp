@@ -4,17 +4,25 @@
 #include "platform/InstanceLock.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/DialogRecorder.h"
+#include "platform/widgets/TrayIcon.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -214,7 +222,100 @@ int hiddenWindowScenario(const QString& caption) {
     return 0;
 }
 
+// A window that refuses to close, as the main window does, with the program set to end with the
+// session. Says "ready" once its loop runs; at the end "ended N" with the loop's exit code. Asked to
+// (argument "quit"), it asks the application to quit itself, as the session manager's quit does.
+int endWithSessionScenario(const QString& argument) {
+    Arguments args;
+    TApplication app(args.argc, args.argv);
+    app.setQuitOnLastWindowClosed(false);
+    app.EndWithTheSession();
+    class Refusing : public QWidget {
+    protected:
+        void closeEvent(QCloseEvent* event) override { event->ignore(); }
+    } window;
+    window.show();
+    QTimer::singleShot(0, &app, [&] {
+        say(QStringLiteral("ready"));
+        if (argument == QLatin1String("quit")) {
+            QCoreApplication::quit();
+        }
+    });
+    // A loop that nothing ends is reported rather than left hanging.
+    QTimer::singleShot(30000, &app, [] { QCoreApplication::exit(9); });
+    const int code = app.exec();
+    say(QStringLiteral("ended %1").arg(code));
+    return code;
+}
+
+// The tray icon on X11, with a menu. Says "shown 0|1" whenever whether the icon is shown changes
+// (looked at every tenth of a second), "click", "dblclick" and "rightclick" for the icon's events and
+// "menu" when the menu opens. Reads commands from its input: "modal" opens a modal message box (says
+// "modal"), "mark" says "mark menu=0|1" (whether the menu is open), end of input ends it.
+int trayScenario() {
+    Arguments args;
+    TApplication app(args.argc, args.argv);
+    app.setQuitOnLastWindowClosed(false);
+    QMenu menu;
+    menu.addAction(QStringLiteral("&Show Quorizer"));
+    QObject::connect(&menu, &QMenu::aboutToShow, [] { say(QStringLiteral("menu")); });
+    TTrayIcon tray;
+    QPixmap picture(22, 22);
+    picture.fill(Qt::red);
+    tray.SetIcon(QIcon(picture));
+    tray.SetToolTip(QStringLiteral("Quorizer"));
+    tray.SetPopupMenu(&menu);
+    tray.SetActive(true);
+    QObject::connect(&tray, &TTrayIcon::OnClick, [] { say(QStringLiteral("click")); });
+    QObject::connect(&tray, &TTrayIcon::OnDblClick, [] { say(QStringLiteral("dblclick")); });
+    QObject::connect(&tray, &TTrayIcon::OnRightClick, [] { say(QStringLiteral("rightclick")); });
+
+    int shown = -1;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (const int now = int(tray.Shown()); now != shown) {
+            shown = now;
+            say(QStringLiteral("shown %1").arg(shown));
+        }
+    });
+    watch.start(100);
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[256];
+        const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got <= 0) {
+            input.setEnabled(false);
+            QCoreApplication::exit(0);
+            return;
+        }
+        pending.append(buffer, got);
+        while (pending.contains('\n')) {
+            const QByteArray command = pending.left(pending.indexOf('\n'));
+            pending.remove(0, command.size() + 1);
+            if (command == "mark") {
+                say(QStringLiteral("mark menu=%1").arg(int(menu.isVisible())));
+            } else if (command == "modal") {
+                QTimer::singleShot(0, &app, [] {
+                    QMessageBox box(QMessageBox::Information, QStringLiteral("Quorizer"),
+                                    QStringLiteral("A modal box"));
+                    QTimer::singleShot(0, &box, [] { say(QStringLiteral("modal")); });
+                    box.exec();
+                });
+            }
+        }
+    });
+    return app.exec();
+}
+
 int runScenario(const QString& scenario, const QString& argument) {
+    if (scenario == QLatin1String("end-with-session")) {
+        return endWithSessionScenario(argument);
+    }
+    if (scenario == QLatin1String("tray")) {
+        return trayScenario();
+    }
     if (scenario == QLatin1String("throw")) {
         return throwScenario(argument);
     }

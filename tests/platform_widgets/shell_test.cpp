@@ -1,6 +1,7 @@
 #include "platform/widgets/Shell.h"
 #include "platform/widgets/ShellRecorder.h"
 
+#include "support/FakeOpener.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QUrl>
+
+#include <ostream>
 
 namespace {
 
@@ -118,3 +121,39 @@ TEST(ShellStartProgramTest, AProgramThatCannotStartGivesFalse) {
 } // namespace
 
 #include "shell_test.moc"
+
+namespace {
+
+struct OpenerCase {
+    const char* name;
+    int exitCode;
+    bool opened;
+};
+
+void PrintTo(const OpenerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OpenerTest : public ::testing::TestWithParam<OpenerCase> {};
+
+// xdg-open exists but fails (no browser, or the browser failed to start): the address was not taken.
+TEST_P(OpenerTest, OpenURLGivesWhatTheDesktopsOpenerAnswered) {
+    FakeOpener opener(GetParam().exitCode);
+    const QString address = QStringLiteral("http://www.quorizer.com/a b?x=1");
+    EXPECT_EQ(GetParam().opened, Shell::OpenURL(address));
+    EXPECT_EQ(QStringList{address}, opener.addresses());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shell, OpenerTest,
+                         ::testing::Values(OpenerCase{"Opened", 0, true}, OpenerCase{"SyntaxError", 1, false},
+                                           OpenerCase{"NoBrowserFound", 3, false},
+                                           OpenerCase{"ActionFailed", 4, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OpenerTest, AnInvalidAddressIsNotHandedOver) {
+    FakeOpener opener(0);
+    EXPECT_FALSE(Shell::OpenURL(QStringLiteral("www.quorizer.com")));
+    EXPECT_TRUE(opener.addresses().isEmpty());
+}
+
+} // namespace

@@ -3,10 +3,12 @@
 #include "platform/Clock.h"
 #include "report/LogRowDelegate.h"
 
+#include <QGuiApplication>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -85,6 +87,14 @@ TEST_F(ReportPlacement, TheFirstOpeningCreatesTheFileAndUsesTheFormsBounds) {
 }
 
 TEST_F(ReportPlacement, AMovedWindowReopensWhereItWasLeft) {
+    // A second monitor left of the primary one, as where a negative left edge comes from.
+    struct Screens {
+        Screens() {
+            WindowPlacement::SetScreenAreasForTest(
+                {QGuiApplication::primaryScreen()->availableGeometry(), QRect(-1280, 0, 1280, 1024)});
+        }
+        ~Screens() { WindowPlacement::SetScreenAreasForTest({}); }
+    } screens;
     for (const QRect& where :
          {QRect(300, 200, 800, 600), QRect(-1200, 40, 740, 570), QRect(10, -20, 731, 560)}) {
         open();
@@ -132,6 +142,29 @@ TEST_F(ReportPlacement, AnUnreadablePlacementFileGivesTheFormsBoundsWithoutABox)
     close();
     EXPECT_EQ(dialogs.count(), 0);
     EXPECT_TRUE(QFileInfo(placementPath()).isDir());
+}
+
+// A line asking for a size no screen has, or for a place on no screen, opens the window within the
+// screen's available area, and what is stored at closing lies within it too.
+TEST_F(ReportPlacement, AnAbsurdPlacementIsBroughtWithinTheScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const char* line : {"Quorizer Report: L246 T128 W2147483647 H2147483647   XXX",
+                             "Quorizer Report: L-2147483648 T-2147483648 W730 H559   XXX",
+                             "Quorizer Report: L40000 T30000 W730 H559   XXX"}) {
+        writeFileBytes(placementPath(), WindowPlacement::FirstLine() + "\r\n" + line + "\r\n");
+        open();
+        EXPECT_TRUE(waitFor([&] { return screen.contains(bounds()); }))
+            << line << ": " << bounds().x() << "," << bounds().y() << " " << bounds().width() << "x"
+            << bounds().height();
+        close();
+        const QList<QByteArray> lines = placementBytes().split('\n');
+        ASSERT_EQ(lines.size(), 3) << line;
+        const QRect stored(WindowPlacement::PlacementNumber(" L", lines[1]),
+                           WindowPlacement::PlacementNumber(" T", lines[1]),
+                           WindowPlacement::PlacementNumber(" W", lines[1]),
+                           WindowPlacement::PlacementNumber(" H", lines[1]));
+        EXPECT_TRUE(screen.contains(stored)) << line << " stored as " << lines[1].toStdString();
+    }
 }
 
 // ---- drawing a row ----

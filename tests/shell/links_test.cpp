@@ -5,6 +5,7 @@
 #include "data/Maker.h"
 #include "look/About.h"
 #include "shell/WindowFixture.h"
+#include "support/FakeOpener.h"
 
 #include <QAction>
 
@@ -139,3 +140,27 @@ TEST_F(WindowTest, TheMailLabelSendsToItsCaptionAndShowsTheHand) {
     EXPECT_EQ(shell.calls()[0].target, mail->text());
     EXPECT_EQ(mail->text(), QString::fromLatin1(Maker::IdeasAddress));
 }
+
+namespace {
+
+// With the real shell: an xdg-open that exists but fails makes the program offer to locate the browser;
+// one that succeeds asks nothing.
+TEST(LinksDesktopTest, AFailingOpenerAsksToLocateTheBrowser) {
+    for (const auto& [exitCode, asked] : {std::pair{4, true}, std::pair{3, true}, std::pair{0, false}}) {
+        FakeOpener opener(exitCode);
+        DialogRecorder dialogs([](const QString& fault) { ADD_FAILURE() << fault.toStdString(); });
+        if (asked) {
+            dialogs.answerMessage(Dialogs::MsgResult::Cancel);
+        }
+        Links::OpenURL(nullptr, home);
+        EXPECT_EQ(opener.addresses(), QStringList{home}) << exitCode;
+        ASSERT_EQ(dialogs.count(), int(asked)) << exitCode;
+        if (asked) {
+            EXPECT_EQ(dialogs.shown().first().text, question);
+            EXPECT_EQ(dialogs.shown().first().kind, Dialogs::MsgKind::Information);
+            EXPECT_EQ(dialogs.shown().first().buttons, Dialogs::MsgButtons::OKCancel);
+        }
+    }
+}
+
+} // namespace

@@ -6,7 +6,9 @@
 
 #include <QAction>
 
+#include <QApplication>
 #include <QPushButton>
+#include <QTimer>
 #include <ostream>
 
 namespace {
@@ -165,3 +167,72 @@ INSTANTIATE_TEST_SUITE_P(
                       StoreCase{"MissingTweak", "28800", nullptr,
                                 QStringLiteral("Failed to get data for 'Tweak'"), 28800, 0}),
     [](const auto& info) { return std::string(info.param.label); });
+
+namespace {
+
+struct ClickCase {
+    const char* label;
+    TTrayIcon::Protocol protocol;
+    QSystemTrayIcon::ActivationReason reason;
+    bool restored;
+};
+
+void PrintTo(const ClickCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class TrayClickTest : public WindowTest, public ::testing::WithParamInterface<ClickCase> {};
+
+} // namespace
+
+// A StatusNotifierItem desktop sends Activate for a click and never a double-click: there the click
+// restores; an XEmbed tray keeps the double-click.
+TEST_P(TrayClickTest, RestoresOnTheDesktopsOwnActivation) {
+    const ClickCase& c = GetParam();
+    TTrayIcon::SetProtocolForTesting(c.protocol);
+    open();
+    EXPECT_FALSE(window->close());
+    ASSERT_TRUE(window->isHidden()) << c.label;
+    window->trayicon().SimulateActivation(c.reason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->isVisible(), c.restored) << c.label;
+    TTrayIcon::SetProtocolForTesting(std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Visibility, TrayClickTest,
+    ::testing::Values(ClickCase{"StatusNotifierClick", TTrayIcon::Protocol::StatusNotifierItem,
+                                QSystemTrayIcon::Trigger, true},
+                      ClickCase{"StatusNotifierDoubleClick", TTrayIcon::Protocol::StatusNotifierItem,
+                                QSystemTrayIcon::DoubleClick, true},
+                      ClickCase{"XEmbedClick", TTrayIcon::Protocol::XEmbed, QSystemTrayIcon::Trigger, false},
+                      ClickCase{"XEmbedDoubleClick", TTrayIcon::Protocol::XEmbed,
+                                QSystemTrayIcon::DoubleClick, true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// With a modal window open (here the about box, minimised with the program), restoring from the tray
+// brings back the main window and the modal window, which alone takes input.
+TEST_F(WindowTest, RestoringBringsBackAnOpenModalWindow) {
+    TTrayIcon::SetAvailableForTesting(true);
+    open();
+    bool checked = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        modal->showMinimized();
+        window->HideMainWindow();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(window->isHidden());
+        ASSERT_TRUE(modal->isMinimized());
+
+        window->trayicon().SimulateActivation(QSystemTrayIcon::DoubleClick);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(modal->isVisible());
+        EXPECT_FALSE(modal->isMinimized());
+        checked = true;
+        modal->close();
+    });
+    window->btnAboutClick();
+    EXPECT_TRUE(checked);
+}

@@ -4,6 +4,9 @@
 // queued call, is shown in the error box (Dialogs::ShowException) and the program goes on.
 
 #include <QApplication>
+#include <QPointer>
+
+class QSocketNotifier;
 
 class TApplication : public QApplication {
     Q_OBJECT
@@ -14,7 +17,32 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
+    // From now on SIGTERM (a logout under systemd), SIGINT and SIGHUP, and a quit asked by the session
+    // manager, end the program as its exit commands do: the event loops end with code 0, so that the
+    // main window is destroyed normally and writes the settings. Without it those signals would kill
+    // the process, and the main window, which refuses to close, would turn the session's quit down.
+    void EndWithTheSession();
+
+    // Shows window unminimised and on top. On X11 a window that the window manager brought back from
+    // minimised keeps asking to start minimised (Qt leaves that hint behind), so that it would be
+    // minimised again as soon as it is shown; the hint is put right first.
+    static void ShowRestored(QWidget* window);
+
+    // Brings the application to the foreground: its last active window, if it is visible and can take
+    // input, becomes the active window; while a modal window is open, that one (brought back from
+    // minimised if need be). Otherwise fallback is activated.
+    static void BringToForeground(QWidget* fallback);
+
 signals:
     // A top-level window of the program has been minimised (the application's minimise event).
     void OnMinimize();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void signalled();
+
+    bool m_endWithTheSession = false;
+    QSocketNotifier* m_signals = nullptr;
 };

@@ -8,8 +8,10 @@
 
 namespace Shell {
 
-// Hands the address to the desktop's handler for its scheme (the web browser for http). False when the
-// address is not a valid absolute URL or nothing took it (the classic shell's result of 32 or less).
+// Hands the address to the desktop's handler for its scheme (the web browser for http), through
+// xdg-open where it exists. False when the address is not a valid absolute URL or nothing took it (the
+// classic shell's result of 32 or less): xdg-open failed (no browser, or the browser failed to start),
+// or could not be started.
 bool OpenURL(const QString& address);
 
 // Opens a new mail to "mailto:" + address in the desktop's mail program. The result is not reported.

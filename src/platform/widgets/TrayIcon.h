@@ -2,17 +2,25 @@
 
 // The program's icon in the notification area.
 //
-// Where the desktop has no notification area (Available() false, as on the offscreen platform) nothing
-// is shown, and the main window must not hide itself: there would be no way back to it.
+// The desktop may gain or lose its notification area while the program runs (a panel that starts after
+// the program, a panel restarted). The icon follows it: it is put there as soon as one appears, by the
+// X11 tray selection _NET_SYSTEM_TRAY_S<screen> or the StatusNotifierItem watcher on the session bus.
+// Where there is none (as on the offscreen platform) nothing is shown, and the main window must not
+// hide itself: there would be no way back to it. Shown() says whether the icon is there right now.
 
+#include <QDeadlineTimer>
 #include <QIcon>
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
+#include <memory>
 #include <optional>
+
+class QDBusServiceWatcher;
 
 class TTrayIcon : public QObject {
     Q_OBJECT
@@ -20,6 +28,13 @@ class TTrayIcon : public QObject {
 public:
     // The longest tip shown; a longer one is cut.
     static constexpr int MaxToolTipLength = 62;
+
+    // How the icon reaches the notification area.
+    enum class Protocol {
+        None,               // no notification area
+        XEmbed,             // an X11 tray window embeds the icon's window; it sends clicks and double-clicks
+        StatusNotifierItem, // the icon is a D-Bus object; the desktop sends Activate, never a double-click
+    };
 
     explicit TTrayIcon(QObject* parent = nullptr);
     ~TTrayIcon() override;
@@ -39,14 +54,22 @@ public:
     QMenu* PopupMenu() const;
     void SetPopupMenu(QMenu* menu);
 
-    // True when the desktop has a notification area.
-    bool Available() const;
+    // True when the desktop has a notification area now.
+    bool Available();
 
-    // True when the icon is in the notification area now.
-    bool Shown() const;
+    // True when the icon is in the notification area now. Asks the desktop afresh.
+    bool Shown();
+
+    // The protocol of the icon shown now; None while it is not shown.
+    Protocol ShownProtocol();
+
+    // Where the icon is on the screen, when the desktop tells (XEmbed); empty otherwise.
+    QRect Geometry() const;
 
     // Tests: pretend the desktop has (or lacks) a notification area; nullopt asks the desktop again.
+    // true stands for an XEmbed tray.
     static void SetAvailableForTesting(std::optional<bool> available);
+    static void SetProtocolForTesting(std::optional<Protocol> protocol);
 
     // Tests: act as if the user clicked the icon (Trigger, DoubleClick, Context).
     void SimulateActivation(QSystemTrayIcon::ActivationReason reason);
@@ -57,13 +80,32 @@ signals:
     // After PopupMenu has been opened.
     void OnRightClick();
 
-private:
-    void activated(QSystemTrayIcon::ActivationReason reason);
-    void update();
+private slots:
+    // Follows the desktop: puts the icon into a notification area that has appeared, takes it out of
+    // one that has gone.
+    void refresh();
+    // The watcher came, went or gained a host: asked again at the next look.
+    void statusNotifierChanged();
 
-    QSystemTrayIcon* m_tray = nullptr;
+private:
+    class ClickFilter;
+
+    void activated(QSystemTrayIcon::ActivationReason reason);
+    void attach(Protocol protocol, quint32 trayOwner);
+    void detach();
+    Protocol desktopProtocol(quint32* trayOwner);
+
+    std::unique_ptr<QSystemTrayIcon> m_tray;
+    std::unique_ptr<ClickFilter> m_clicks;
+    Protocol m_protocol = Protocol::None;
+    quint32 m_trayOwner = 0;
     bool m_active = false;
     QIcon m_icon;
     QString m_toolTip;
     QPointer<QMenu> m_menu;
+    QTimer m_watch;
+    QDBusServiceWatcher* m_watcher = nullptr;
+    // Whether the session bus has a watcher with a host, as last asked; asked again after a change.
+    std::optional<bool> m_statusNotifierHost;
+    QDeadlineTimer m_askAgain;
 };

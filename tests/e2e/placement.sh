@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The real program on a private X server of 800 by 600 pixels, with a placement file asking for a report
+# window of 2147483647 by 2147483647 pixels: the report window opens within the screen, and the size
+# written back when it closes lies within the screen too.
+set -euo pipefail
+
+if [ -z "${QUORIZER_E2E_XVFB:-}" ]; then
+    exec env QUORIZER_E2E_XVFB=1 xvfb-run -a -s "-nolisten tcp -screen 0 800x600x24" bash "$0" "$@"
+fi
+
+work=$(mktemp -d)
+pid=""
+cleanup() {
+    if [ -n "$pid" ]; then
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$work/quorizer.log" ] && sed 's/^/  quorizer: /' "$work/quorizer.log" >&2
+    [ -f "$placement" ] && sed 's/^/  placement: /' "$placement" >&2
+    exit 1
+}
+
+waitfor() {
+    for _ in $(seq 600); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+mkdir -p "$work/home" "$work/config" "$work/data" "$work/cache" "$work/runtime" "$work/cwd" "$work/bin"
+chmod 700 "$work/runtime"
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
+export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb
+# A copy of the program, so that its placement file lies in the test's own folder.
+cp "$1" "$work/bin/quorizer"
+placement=$work/bin/quorizer.wqz
+printf 'New Screen-File created: 1/1/24 - 9:00:00 AM\r\nQuorizer Report: L246 T128 W2147483647 H2147483647   XXX\r\n' \
+    >"$placement"
+cd "$work/cwd"
+
+window=""
+find_window() {
+    kill -0 "$pid" 2>/dev/null || fail "the program ended"
+    window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
+    [ -n "$window" ]
+}
+
+"$work/bin/quorizer" >"$work/quorizer.log" 2>&1 &
+pid=$!
+waitfor find_window '^Quorizer $' || fail "no visible window titled \"Quorizer \" appeared"
+main=$window
+xdotool windowfocus --sync "$main"
+xdotool key --clearmodifiers alt+r
+waitfor find_window '^Quorizer Report$' || fail "Alt+R did not open the report window"
+report=$window
+
+# Within the 800 by 600 screen: its position and size as the X server has them.
+geometry() {
+    xwininfo -id "$report" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+        /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
+}
+within() {
+    local x y w h
+    read -r x y w h < <(geometry)
+    [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ "$w" -ge 1 ] && [ "$h" -ge 1 ] &&
+        [ $((x + w)) -le 800 ] && [ $((y + h)) -le 600 ]
+}
+viewable() { xwininfo -id "$report" | grep -q 'Map State: IsViewable'; }
+waitfor viewable || fail "the report window is not shown"
+waitfor within || fail "the report window is not within the 800x600 screen: $(geometry)"
+
+# File, Close: the placement is written back.
+xdotool windowfocus --sync "$report"
+xdotool key --clearmodifiers alt+f
+xdotool key --clearmodifiers c
+closed() { ! xdotool search --onlyvisible --name '^Quorizer Report$' >/dev/null 2>&1; }
+waitfor closed || fail "File, Close did not close the report window"
+saved() { grep -q 'Quorizer Report: L-\?[0-9]* T-\?[0-9]* W[0-9]* H[0-9]*   XXX' "$placement" &&
+    ! grep -q 'W2147483647' "$placement"; }
+waitfor saved || fail "the placement was not written back"
+read -r l t w h < <(sed -n 's/.*Quorizer Report: L\(-\?[0-9]*\) T\(-\?[0-9]*\) W\([0-9]*\) H\([0-9]*\)   XXX.*/\1 \2 \3 \4/p' \
+    "$placement" | tail -n1)
+[ "$l" -ge 0 ] && [ "$t" -ge 0 ] && [ $((l + w)) -le 800 ] && [ $((t + h)) -le 600 ] ||
+    fail "the stored placement L$l T$t W$w H$h is not within the 800x600 screen"
+
+kill -TERM "$pid"
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+waitfor ended || fail "the program did not end"
+wait "$pid" || true
+pid=""
+
+echo "report placement on X11: ok"
