@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One obvious entry point: each target installs what is missing, configures and builds first.
 BUILD_DIR   ?= build
 BENCH_DIR   ?= build-release

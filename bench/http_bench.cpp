@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Downloads 1 GiB over loopback with THttpCli and with the curl program, side by side, from a server
 // in a child process (so that its work is not counted as ours), and prints throughput and CPU time.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Connection log at scale: a million lines loaded, sorted by each column, written back and cleared,
 // and load + sort set against GNU sort of the same file.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report window over a generated log of 1,000,000 lines in a temporary folder, offscreen: opening
 // (window, load, first paint), a heading click until the list is repainted, closing with the rewrite,
 // Clear Log answered Yes, and how many rows a scroll paints.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A 1 GiB site run through the whole main window (offscreen), against the curl program downloading
 // the same address, side by side; and how often the download bar was repainted during the run.
 // The server is a child process sending from a memory file, so that its work is not counted as ours.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time from start to the first shown window: the quorizer program against a minimal Qt Widgets
 // program that shows one window with one plain label, side by side on a private X server (Xvfb) with a
 // private session bus, as on a desktop. A window counts as shown once a top-level window with its title

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Pieces the download benchmarks share: a loopback HTTP server in a child process (so that its work is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The configuration dialog: which sites belong to which group, the nominal connect speed and the proxy.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The groups dialog: adds, renames and deletes groups on its own copy of the groups file, written back

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "config/SiteList.h"
 
 #include "data/SiteTable.h"

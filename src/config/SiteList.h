@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The check list of download sites on the configuration dialog: one row per site that is not removed,

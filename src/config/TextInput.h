@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Reading numbers from typed or stored texts, and keeping typed texts within what the program's 8-bit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The tweak dialog: a level from -5 to +5 on a slider, stored in the Tweak setting by "&Tweak" and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // TDateTime: days since 30 December 1899 00:00 local time, the time of day as the fraction (the OLE

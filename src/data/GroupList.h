@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The groups of download sites. Each group is one line of the groups file "Quorizer.gop": the name

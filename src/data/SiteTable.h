@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The table of download sites, loaded once at start from the sites file "Quorizer.ste" (concatenated

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The selectable connect speeds of the configuration dialog, kept in the speeds file "Quorizer.ini",

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The loaded connection log: TConnectLog records in the process-wide ConnectionLogList, their file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // File helpers of the connection log: POSIX calls, so that a failure carries the system's error code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The reading rules of a log line, shared by TLogClass::SplitLine and the bulk loader.

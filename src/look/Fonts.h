@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The Windows fonts the windows are drawn in: Tahoma, MS Sans Serif and Small Fonts. Where Debian's

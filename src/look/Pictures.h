@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The program's pictures, drawn from the SVG files of the resources at the sizes the windows show.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The watch on dial-up networking: once a second it learns whether a dial-up connection is active,

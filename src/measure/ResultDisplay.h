@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The logic of the download and result panels: the two bar widths, the download animation (tmrAnim)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Texts on disk and in the program's records are 8-bit characters of the Western ANSI code page

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The local clock as the program reads it. Tests replace "now" so that a download can last 7.9 s

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The program's errors. A failing file, store or conversion raises one of these; the application-wide

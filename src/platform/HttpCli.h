@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // THttpCli: the program's HTTP client. One HTTP/1.0 GET at a time, over libcurl's multi-socket interface

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A per-user lock that marks a running instance of the program. The lock file lies in the user's runtime

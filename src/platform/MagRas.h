@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Dial-up networking: the active point-to-point connections (mobile broadband, PPPoE, ADSL, Bluetooth

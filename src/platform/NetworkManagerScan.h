@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Private helpers of the dial-up components: asynchronous bus calls with a short timeout, and one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A profile (INI) file read and written as Windows profile files behave for the program's calls:

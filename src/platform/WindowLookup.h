@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Finds top-level windows of any program by their title. On X11 every child of the root window counts,

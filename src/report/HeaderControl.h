@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A heading of fixed sections: each section has its own width limits, so that some can be dragged

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The log list: uniform rows, one column, and a signal when a paint has ended, so that the window can

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Paints the rows of the log list through the window's draw handler; every row is 16 pixels high. Also

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The window-placement file: a text file of CR LF lines beside the executable (its path with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // TfmReport: the connection log as a sortable list with the download site of the row drawn last, the

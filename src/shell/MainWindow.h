@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // TfmMain, the main window: the tool bar and menus that open every other window, the two main buttons,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A paint box: a plain surface whose owner paints it in OnPaint. Counts its paints so that a caller can

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The configuration dialogs on real files in a temporary working directory, with the dialog and shell

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Writes of this process beyond a size fail as on a full disk, for the helper's lifetime. Tests run as

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix and starts the installed launcher as the desktop menu does,
 # on a private X server (xvfb-run), with fresh user folders whose paths hold blanks. The first start
 # creates the data folder with the shipped sites, groups and speeds files; Esc in the window ends the

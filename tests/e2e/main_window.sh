@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program on a private X server (xvfb-run): its window "Quorizer " appears at its fixed size, a
 # second start ends at once with code 0 and leaves the first alone, and Esc in the window ends the
 # program, which writes the seven settings on its way out.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # On X11 the program ends at once, showing nothing, when a top-level window titled exactly "Quorizer "
 # exists, whichever program it belongs to; a title without the blank does not stop it.
 # Runs on a private Xvfb, in a temporary working folder with private user folders.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A test run against the fixture HTTP server: sites in the site table pointing at it, a groups file in

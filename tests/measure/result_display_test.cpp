@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "measure/RecordingDisplayView.h"
 #include "measure/ResultDisplay.h"
 #include "support/DBusMock.h" // waitUntil

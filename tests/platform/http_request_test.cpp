@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the client sends, what it reports for a document, and how each failure reads.
 
 #include "http_support.h"

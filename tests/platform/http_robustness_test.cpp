@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Requests that go wrong halfway: cut connections, stalls, a client busy or deleted meanwhile, and
 // bodies beyond 32-bit counts.
 

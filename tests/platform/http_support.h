@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the HTTP client tests share: a recorder of the client's signals that can wait for the end of a

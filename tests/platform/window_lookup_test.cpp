@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window lookup on a real X server: a private Xvfb started by the test, windows of another program
 // (xmessage) and windows made here through a connection of our own, mapped or not.
 

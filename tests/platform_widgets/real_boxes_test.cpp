@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real boxes, without a recorder: what the user sees and what each way of closing gives.
 
 #include "platform/widgets/Dialogs.h"

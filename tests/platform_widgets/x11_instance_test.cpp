@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program entry's test on X11 with a real Qt main window of another process, hidden as in the tray.
 
 #include "ChildProcess.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The report window on real files in a temporary working folder: a log of known lines, a site table of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "look/Pictures.h"
 #include "report/ChartFixture.h"
 #include "report/ReportFixture.h"

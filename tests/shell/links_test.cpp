@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "measure/AnalysisRun.h"
 #include "measure/ConnectionMonitor.h"
 #include "measure/ResultDisplay.h"

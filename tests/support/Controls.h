@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Reaching a window's controls by their object names, and clicking into them, as the window tests do.

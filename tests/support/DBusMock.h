@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A private system bus with python3-dbusmock serving NetworkManager (and, on request, ModemManager),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A small HTTP/1.0 server for tests, listening on 127.0.0.1 on a free port. It runs on threads of its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Pictures of a window as the user sees it, taken from its real rendering, and checks on them. With

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Asks a download site for its test file's headers (HEAD), following redirects as the program does,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The sites file as a tool sees it: records read from and written to bytes, the UTF-8 CSV that a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/widgets/Application.h"
 
 #include "platform/widgets/Dialogs.h"

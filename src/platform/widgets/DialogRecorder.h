@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Stands in for the user in tests: while a DialogRecorder lives, no real box or dialog is shown. Each box

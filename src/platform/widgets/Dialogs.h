@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The program's standard boxes: message boxes of a kind with fixed buttons, the input box and the

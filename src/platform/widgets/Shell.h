@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the program asks of the desktop shell: open a web address, start a new mail, start a program.

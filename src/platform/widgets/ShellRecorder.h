@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Stands in for the desktop shell in tests: while a ShellRecorder lives, Shell calls are recorded and
