@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix and starts the installed launcher as the desktop menu does,
-# on a private X server (xvfb-run), with fresh user folders whose paths hold blanks. The first start
+# on a private X server (Xvfb), with fresh user folders whose paths hold blanks. The first start
 # creates the data folder with the shipped sites, groups and speeds files; Esc in the window ends the
 # program with code 0. A second start, with XDG_DATA_HOME unset, works in ~/.local/share/Quorizer,
 # leaves the user's own sites and groups files alone and adds the missing speeds file.
 set -euo pipefail
 
 if [ -z "${QUORIZER_E2E_XVFB:-}" ]; then
-    exec env QUORIZER_E2E_XVFB=1 xvfb-run -a -s "-nolisten tcp -screen 0 800x600x24" bash "$0" "$@"
+    exec env QUORIZER_E2E_XVFB=1 bash "$(dirname "$0")/support/with-xvfb.sh" bash "$0" "$@"
 fi
 
 build=$(realpath "$2")

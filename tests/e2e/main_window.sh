@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The real program on a private X server (xvfb-run): its window "Quorizer " appears at its fixed size, a
+# The real program on a private X server (Xvfb): its window "Quorizer " appears at its fixed size, a
 # second start ends at once with code 0 and leaves the first alone, and Esc in the window ends the
 # program, which writes the seven settings on its way out.
 # Runs in a temporary working folder with private user folders.
 set -euo pipefail
 
 if [ -z "${QUORIZER_E2E_XVFB:-}" ]; then
-    exec env QUORIZER_E2E_XVFB=1 xvfb-run -a -s "-nolisten tcp -screen 0 800x600x24" bash "$0" "$@"
+    exec env QUORIZER_E2E_XVFB=1 bash "$(dirname "$0")/support/with-xvfb.sh" bash "$0" "$@"
 fi
 
 quorizer=$(realpath "$1")

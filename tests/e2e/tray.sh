@@ -7,7 +7,7 @@
 set -euo pipefail
 
 if [ -z "${QUORIZER_E2E_XVFB:-}" ]; then
-    exec env QUORIZER_E2E_XVFB=1 xvfb-run -a -s "-nolisten tcp -screen 0 800x600x24" bash "$0" "$@"
+    exec env QUORIZER_E2E_XVFB=1 bash "$(dirname "$0")/support/with-xvfb.sh" bash "$0" "$@"
 fi
 
 quorizer=$(realpath "$1")
