@@ -5,10 +5,9 @@
 //
 //   chart.open_1m, chart.zoom_1m, chart.choose_group_1m, chart.bytes_per_record
 
-#include "data/SiteTable.h"
+#include "ReportLog.h"
 #include "log/ConnLog.h"
 #include "look/Resources.h"
-#include "platform/LocaleFormat.h"
 #include "platform/widgets/DialogRecorder.h"
 #include "report/ChartPage.h"
 #include "report/Placement.h"
@@ -28,7 +27,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <random>
 #include <vector>
 
 #include <malloc.h>
@@ -39,42 +37,6 @@ namespace {
 constexpr int Lines = 1000000;
 constexpr int Rounds = 3;
 constexpr int Zooms = 9;
-
-// Every line its own run at a random time: the most points a group's line can have.
-void writeLog() {
-    const char* services[] = {"Direct Connection", "My Mobile", "dial-up ISP"};
-    const char* sites[] = {"a01", "a02", "a03", "a04"};
-    std::mt19937 random(42);
-    QByteArray bytes;
-    bytes.reserve(qsizetype(Lines) * 110);
-    const char separator = LocaleFormat::decimalSeparatorByte();
-    for (int i = 0; i < Lines; ++i) {
-        TLogClass r;
-        r.DateTime = 36892.0 + double(random() % 9000000) / 1000.0;
-        r.Seconds = int(random() % 60);
-        r.Service = services[random() % 3];
-        r.Speed = int(random() % 1000000);
-        r.SitePercent = int(random() % 150);
-        r.SiteId = sites[random() % 4];
-        r.GroupName = "Default Group                 ";
-        r.GroupPercent = int(random() % 120);
-        r.TweakLevel = int(random() % 11) - 5;
-        r.AppendLogLine(bytes, separator);
-    }
-    writeFileBytes(QString::fromLatin1(QuorizerLogName), bytes);
-}
-
-void addSites() {
-    ResetSiteTableForTest();
-    for (const char* id : {"a01", "a02", "a03", "a04"}) {
-        SiteRecord& r = SiteTable.Records[SiteTable.Count++];
-        r.Host.setText(QByteArray("host-") + id + ".example");
-        r.FileName.setText("test.bin");
-        r.Location.setText("Somewhere");
-        r.Id.setText(id);
-        r.FileSize = 100000;
-    }
-}
 
 long residentBytes() {
     QFile statm(QStringLiteral("/proc/self/statm"));
@@ -108,8 +70,8 @@ int main(int argc, char** argv) {
     InitResources();
     TempCwd cwd;
     WindowPlacement::SetFileNameForTest(cwd.filePath(QStringLiteral("quorizer.wqz")));
-    addSites();
-    writeLog();
+    ReportLog::addSites();
+    ReportLog::writeLog(Lines);
     DialogRecorder dialogs;
 
     std::vector<double> opens, zooms, chooses;

@@ -6,10 +6,9 @@
 //   report.open_1m, report.sort_click_1m, report.close_rewrite_1m, report.clear_1m,
 //   report.rows_painted_per_scroll, report.visible_rows
 
-#include "data/SiteTable.h"
+#include "ReportLog.h"
 #include "log/ConnLog.h"
 #include "look/Resources.h"
-#include "platform/LocaleFormat.h"
 #include "platform/widgets/DialogRecorder.h"
 #include "report/HeaderControl.h"
 #include "report/LogListView.h"
@@ -28,48 +27,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace {
 
 constexpr int Lines = 1000000;
 constexpr int Rounds = 3;
-
-void writeLog() {
-    const char* services[] = {"Direct Connection", "My Mobile", "dial-up ISP"};
-    const char* sites[] = {"a01", "a02", "a03", "a04"};
-    std::mt19937 random(42);
-    QByteArray bytes;
-    bytes.reserve(qsizetype(Lines) * 110);
-    const char separator = LocaleFormat::decimalSeparatorByte();
-    for (int i = 0; i < Lines; ++i) {
-        TLogClass r;
-        r.DateTime = 36892.0 + double(random() % 9000000) / 1000.0;
-        r.Seconds = int(random() % 60);
-        r.Service = services[random() % 3];
-        r.Speed = int(random() % 1000000);
-        r.SitePercent = int(random() % 150);
-        r.SiteId = sites[random() % 4];
-        r.GroupName = "Default Group                 ";
-        r.GroupPercent = int(random() % 120);
-        r.TweakLevel = int(random() % 11) - 5;
-        r.AppendLogLine(bytes, separator);
-    }
-    writeFileBytes(QString::fromLatin1(QuorizerLogName), bytes);
-}
-
-void addSites() {
-    ResetSiteTableForTest();
-    for (const char* id : {"a01", "a02", "a03", "a04"}) {
-        SiteRecord& r = SiteTable.Records[SiteTable.Count++];
-        r.Host.setText(QByteArray("host-") + id + ".example");
-        r.FileName.setText("test.bin");
-        r.Location.setText("Somewhere");
-        r.Id.setText(id);
-        r.FileSize = 100000;
-    }
-}
 
 LogListView* listOf(TfmReport* window) {
     return window->findChild<LogListView*>(QStringLiteral("lstLog"));
@@ -124,8 +87,8 @@ int main(int argc, char** argv) {
     InitResources();
     TempCwd cwd;
     WindowPlacement::SetFileNameForTest(cwd.filePath(QStringLiteral("quorizer.wqz")));
-    addSites();
-    writeLog();
+    ReportLog::addSites();
+    ReportLog::writeLog(Lines);
     DialogRecorder dialogs;
 
     std::vector<double> opens, sorts, closes;

@@ -28,18 +28,8 @@ fail() {
     exit 1
 }
 
-waitfor() {
-    for _ in $(seq 600); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-mkdir -p "$work/home" "$work/config" "$work/data" "$work/cache" "$work/runtime" "$work/cwd"
-chmod 700 "$work/runtime"
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
-export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb
+source "$(dirname "$0")/support/common.sh"
+use_private_folders
 cd "$work/cwd"
 store=$XDG_CONFIG_HOME/Quorizer/Quorizer.conf
 

@@ -27,18 +27,9 @@ fail() {
     exit 1
 }
 
-waitfor() {
-    for _ in $(seq 600); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-mkdir -p "$work/home" "$work/config" "$work/data" "$work/cache" "$work/runtime" "$work/cwd" "$work/bin"
-chmod 700 "$work/runtime"
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
-export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb
+source "$(dirname "$0")/support/common.sh"
+use_private_folders
+mkdir -p "$work/bin"
 # A copy of the program, so that its placement file lies in the test's own folder.
 cp "$1" "$work/bin/quorizer"
 placement=$work/bin/quorizer.wqz

@@ -28,22 +28,11 @@ fail() {
     exit 1
 }
 
-# Polls "$@" every tenth of a second for up to a minute.
-waitfor() {
-    for _ in $(seq 600); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 command -v openbox >/dev/null || fail "openbox is not installed (scripts/install-deps installs it)"
 command -v trayer >/dev/null || fail "trayer is not installed (scripts/install-deps installs it)"
 
-mkdir -p "$work/home" "$work/config" "$work/data" "$work/cache" "$work/runtime" "$work/cwd"
-chmod 700 "$work/runtime"
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
-export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb
+source "$(dirname "$0")/support/common.sh"
+use_private_folders
 # No session bus: the only notification area is the X11 tray.
 unset DBUS_SESSION_BUS_ADDRESS
 cd "$work/cwd"

@@ -92,3 +92,9 @@ Parts splitAt(const QByteArray& input, char sep) {
 }
 
 } // namespace Fuzz
+
+// libFuzzer's start-up hook, the same for every target.
+extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
+    Fuzz::initialize((*argv)[0]);
+    return 0;
+}

@@ -11,7 +11,8 @@
 
 namespace Fuzz {
 
-// Once per process: a QCoreApplication, the C locale and a fresh folder inside the temp folder (TMPDIR),
+// Once per process, from libFuzzer's start-up hook (defined with these helpers, so no target repeats
+// it): a QCoreApplication, the C locale and a fresh folder inside the temp folder (TMPDIR),
 // removed at exit. It becomes the working folder with the first input (see bytes), so that readers
 // which open bare names find their files there.
 void initialize(const char* program);

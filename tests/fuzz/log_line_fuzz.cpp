@@ -30,11 +30,6 @@ QByteArrayView body(const QByteArray& line) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
-    Fuzz::initialize((*argv)[0]);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray input = Fuzz::bytes(data, size);
     const QList<QByteArray> texts = TLogClass::SplitLine(input);

@@ -43,11 +43,6 @@ QByteArray joined(const QList<QByteArray>& lines) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
-    Fuzz::initialize((*argv)[0]);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray input = Fuzz::bytes(data, size);
     WindowPlacement::SetFileNameForTest(QDir::current().filePath(FileName));

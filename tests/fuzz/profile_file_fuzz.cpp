@@ -29,11 +29,6 @@ bool readsBackAsWritten(const QByteArray& value) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
-    Fuzz::initialize((*argv)[0]);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray input = Fuzz::bytes(data, size);
     const QString path = SpeedsFilePath();

@@ -68,11 +68,6 @@ void roundTrip(const QString& file) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
-    Fuzz::initialize((*argv)[0]);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray input = Fuzz::bytes(data, size);
     // A fresh name each time: the settings class keeps files it has read in a cache of its own.

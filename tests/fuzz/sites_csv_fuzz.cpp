@@ -19,11 +19,6 @@ bool sameRecords(const QList<SiteRecord>& a, const QList<SiteRecord>& b) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
-    Fuzz::initialize((*argv)[0]);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray input = Fuzz::bytes(data, size);
     QList<SiteRecord> records;

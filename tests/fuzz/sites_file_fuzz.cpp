@@ -20,11 +20,6 @@ template <int Capacity> void checkText(const ShortString<Capacity>& field) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
-    Fuzz::initialize((*argv)[0]);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray input = Fuzz::bytes(data, size);
     Fuzz::writeFile(QString::fromLatin1(SitesFileName), input);

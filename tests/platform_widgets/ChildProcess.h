@@ -6,8 +6,10 @@
 // the environment; child_scenarios.cpp performs it before main() and exits.
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -29,3 +31,20 @@ std::unique_ptr<QProcess> startChild(const QString& scenario, const QString& arg
 // Runs the child to its end (a hung child is killed after a minute and reported unfinished).
 ChildOutcome runChild(const QString& scenario, const QString& argument = {},
                       const QProcessEnvironment& extra = {});
+
+// The running child's next output line that starts with prefix (the lines before it are added to seen),
+// or an empty text when none comes within a minute.
+inline QString lineStarting(QProcess& child, const QString& prefix, QStringList& seen) {
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        while (child.canReadLine()) {
+            const QString line = QString::fromUtf8(child.readLine()).trimmed();
+            if (line.startsWith(prefix)) {
+                return line;
+            }
+            seen << line;
+        }
+        child.waitForReadyRead(100);
+    }
+    return {};
+}

@@ -39,22 +39,7 @@ def load(mock, parameters):
 
 class TrayOnStatusNotifierTest : public ::testing::Test {
 protected:
-    // The child's next line that starts with prefix (lines before it are kept in seen), or empty when
-    // none comes within a minute.
-    QString lineStarting(const QString& prefix) {
-        QDeadlineTimer deadline(60000);
-        while (!deadline.hasExpired()) {
-            while (child->canReadLine()) {
-                const QString line = QString::fromUtf8(child->readLine()).trimmed();
-                if (line.startsWith(prefix)) {
-                    return line;
-                }
-                seen << line;
-            }
-            child->waitForReadyRead(100);
-        }
-        return {};
-    }
+    QString lineStarting(const QString& prefix) { return ::lineStarting(*child, prefix, seen); }
 
     void TearDown() override {
         if (child) {
