@@ -294,6 +294,23 @@ TEST_F(Schedules, EachGroupHasItsOwnTimerAndUnscheduleAsksWhichWhenThereAreSever
     EXPECT_EQ(schedule({QStringLiteral("--list-schedules")}).out, "Nothing is scheduled.\n");
 }
 
+TEST_F(Schedules, TheUnnamedTimerOfAnEarlierVersionIsListedAndRemoved) {
+    ASSERT_TRUE(QDir().mkpath(units));
+    writeFileBytes(units + QStringLiteral("/quorizer-run.timer"),
+                   "[Unit]\nDescription=Quorizer connection measurement every 1h\n\n[Timer]\nOnBootSec=1h\n"
+                   "OnUnitActiveSec=1h\nPersistent=true\n\n[Install]\nWantedBy=timers.target\n");
+    writeFileBytes(units + QStringLiteral("/quorizer-run.service"),
+                   "[Service]\nType=oneshot\nExecStart=/bin/true\n");
+    env.insert(QStringLiteral("FAKE_NEXT"), QStringLiteral("Fri 2027-01-01 10:00:00 UTC"));
+    EXPECT_EQ(schedule({QStringLiteral("--list-schedules")}).out,
+              "(unnamed, from an earlier version): every 1h, next run Fri 2027-01-01 10:00:00 UTC\n");
+    takeCalls();
+    EXPECT_EQ(schedule({QStringLiteral("--unschedule")}).code, 0);
+    EXPECT_EQ(takeCalls(),
+              "systemctl --user disable --now quorizer-run.timer\nsystemctl --user daemon-reload\n");
+    EXPECT_TRUE(QDir(units).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(Schedules, WithoutAUserManagerTheUnitsStayNothingIsEnabledAndTheExitSaysSo) {
     env.insert(QStringLiteral("FAKE_SYSTEMCTL_CODE"), QStringLiteral("1"));
     const CliOutcome outcome = schedule({QStringLiteral("--schedule"), QStringLiteral("6h")});
