@@ -234,7 +234,7 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
     const QCommandLineOption metrics(QStringLiteral("metrics"), QStringLiteral("Write Prometheus metrics."),
                                      QStringLiteral("FILE"));
     const QCommandLineOption schedule(QStringLiteral("schedule"),
-                                      QStringLiteral("Run every INTERVAL as a systemd user timer."),
+                                      QStringLiteral("Run every INTERVAL on a systemd timer."),
                                       QStringLiteral("INTERVAL"));
     const QCommandLineOption unschedule(QStringLiteral("unschedule"),
                                         QStringLiteral("Remove the schedule NAME (or the only one)."));
