@@ -596,6 +596,17 @@ int installSchedule(const ScheduleRequest& request, const SchedulePlace& place, 
         err = QStringLiteral("cannot create %1\n").arg(place.units);
         return 2;
     }
+    if (!place.system && !request.metrics.isEmpty()) {
+        // node_exporter's folder belongs to root: every run would fail to write there.
+        const QString folder =
+            QFileInfo(QDir(request.folder).absoluteFilePath(request.metrics)).absolutePath();
+        if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
+            err +=
+                QStringLiteral("The runs cannot write %1: the folder %2 is not writable for them; a schedule "
+                               "made by root with --system can write there.\n")
+                    .arg(request.metrics, folder);
+        }
+    }
     const bool replacing = QFile::exists(timerPath(place, request.name));
     if (!writeUnit(servicePath(place, request.name), serviceUnit(request, place), error) ||
         !writeUnit(timerPath(place, request.name), timerUnit(request), error)) {

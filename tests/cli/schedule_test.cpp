@@ -174,6 +174,10 @@ TEST_F(Schedules, AScheduleIsACalendarTimerThatCatchesUpSpreadsAndHasADeadline) 
     EXPECT_TRUE(outcome.err.contains("runs happen only while " + userName().toUtf8() + " is logged in"))
         << outcome.err.constData();
     EXPECT_TRUE(outcome.err.contains("loginctl enable-linger " + userName().toUtf8()));
+    EXPECT_TRUE(
+        outcome.err.contains("The runs cannot write /var/lib/prom/q 1.prom: the folder /var/lib/prom is not "
+                             "writable for them"))
+        << outcome.err.constData();
     EXPECT_EQ(verifyUser(QStringLiteral("quorizer-run-my-best-group")), "");
 
     const QByteArray service = readFileBytes(units + QStringLiteral("/quorizer-run-my-best-group.service"));
