@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/Schedule.h"
 
-#include "cli/Metrics.h"
 #include "data/GroupList.h"
 #include "data/SiteTable.h"
 
@@ -151,8 +150,9 @@ QString shippedFile(const QString& name) {
 }
 
 // Copies a shipped file into the folder unless a file of that name is there: the copy is made beside it
-// and linked into place, which never replaces anything, so a run never finds half a file.
-bool seed(const QString& folder, const QString& name, QString& error) {
+// and linked into place, which never replaces anything, so a run never finds half a file. The copy is
+// given to the owner before it has a name a run could know.
+bool seed(const QString& folder, const QString& name, const passwd* owner, QString& error) {
     const QString target = folder + u'/' + name;
     const QString source = shippedFile(name);
     if (source.isEmpty() || QFileInfo(target).exists() || QFileInfo(target).isSymLink()) {
@@ -167,7 +167,8 @@ bool seed(const QString& folder, const QString& name, QString& error) {
     const QByteArray bytes = in.readAll();
     if (partial.write(bytes) != bytes.size() || !partial.flush() || ::fsync(partial.handle()) != 0 ||
         !partial.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                QFileDevice::ReadOther)) {
+                                QFileDevice::ReadOther) ||
+        (owner != nullptr && ::fchown(partial.handle(), owner->pw_uid, owner->pw_gid) != 0)) {
         error = QStringLiteral("cannot copy %1 to %2").arg(source, folder);
         return false;
     }
@@ -203,22 +204,18 @@ bool prepareSystem(const SchedulePlace& place, QString& out, QString& error) {
         error = QStringLiteral("cannot create %1").arg(place.state);
         return false;
     }
+    // Only the folder itself and the new copies change hands: whatever else is in a folder of the runs'
+    // user stays as it is, so that a link placed there cannot have root give away another file.
+    const passwd* user = ::getpwnam(SystemUser);
+    if (user != nullptr &&
+        ::lchown(QFile::encodeName(place.state).constData(), user->pw_uid, user->pw_gid) != 0) {
+        error = QStringLiteral("cannot give %1 to %2").arg(place.state, QLatin1String(SystemUser));
+        return false;
+    }
     for (const QString& name : {QString::fromLatin1(SitesFileName), QString::fromLatin1(GroupList::FileName),
                                 QStringLiteral("Quorizer.ini")}) {
-        if (!seed(place.state, name, error)) {
+        if (!seed(place.state, name, user, error)) {
             return false;
-        }
-    }
-    if (const passwd* user = ::getpwnam(SystemUser)) {
-        for (const QString& path : QDir(place.state).entryList(QDir::Files | QDir::Hidden | QDir::System) +
-                                       QStringList{QString()}) {
-            const QByteArray file =
-                QFile::encodeName(place.state + (path.isEmpty() ? QString() : u'/' + path));
-            if (::lchown(file.constData(), user->pw_uid, user->pw_gid) != 0) {
-                error = QStringLiteral("cannot give %1 to %2")
-                            .arg(QFile::decodeName(file), QLatin1String(SystemUser));
-                return false;
-            }
         }
     }
     return true;
@@ -756,14 +753,17 @@ int publishMetrics(const QString& from, const QString& to, QString& err) {
         text.append(buffer, n);
     }
     ::close(fd);
-    QString error;
-    if (!writeMetricsFile(to, text, error)) {
-        err = QStringLiteral("cannot write %1: %2\n").arg(to, error);
+    // Written beside the target and renamed over it. The mode is set on the open copy: a name in a folder
+    // others can write may be a link by the time a chmod by name came.
+    QSaveFile file(to);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                             QFileDevice::ReadOther) ||
+        file.write(text) != text.size() || !file.commit()) {
+        err = QStringLiteral("cannot write %1: %2\n").arg(to, file.errorString());
         return 2;
     }
-    // The collector runs as another user.
-    QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                  QFileDevice::ReadOther);
     return 0;
 }
 

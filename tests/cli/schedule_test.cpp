@@ -392,7 +392,10 @@ TEST_F(Schedules, ASystemScheduleRunsAsItsOwnUserInItsSeededFolderAndRootPublish
     EXPECT_FALSE(start.contains(textfiles + QStringLiteral("/quorizer.prom")));
     EXPECT_FALSE(QFile::exists(textfiles + QStringLiteral("/quorizer.prom")));
     ASSERT_TRUE(unitLine(service, "ExecStopPost").startsWith("+")) << "root's step";
-    const CliOutcome published = runIn(state, execWords(unitLine(service, "ExecStopPost")));
+    // Under a strict umask too, the collector can read the file.
+    const CliOutcome published = runIn(state, QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                                          QStringLiteral("umask 077 && exec \"$0\" \"$@\"")} +
+                                                  execWords(unitLine(service, "ExecStopPost")));
     ASSERT_EQ(published.code, 0) << published.err.constData();
     const QByteArray metrics = readFileBytes(textfiles + QStringLiteral("/quorizer.prom"));
     EXPECT_TRUE(metrics.contains("\nquorizer_last_run_success 1\n")) << metrics.constData();
