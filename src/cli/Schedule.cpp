@@ -539,6 +539,14 @@ QByteArray serviceUnit(const ScheduleRequest& request, const SchedulePlace& plac
                 "ProtectSystem=strict\n"
                 "ProtectHome=read-only\n"
                 "PrivateTmp=yes\n";
+        // The runs' settings stay in their folder, whatever home the user was given.
+        QByteArray config;
+        for (const char c : (place.state + QStringLiteral("/.config")).toUtf8()) {
+            config += c == '%'                ? QByteArray("%%")
+                      : c == '"' || c == '\\' ? QByteArray("\\") + c
+                                              : QByteArray(1, c);
+        }
+        unit += "Environment=\"XDG_CONFIG_HOME=" + config + "\"\n";
     }
     const QByteArray directory = workingDirectoryValue(folder);
     if (!directory.isEmpty()) {

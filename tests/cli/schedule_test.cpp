@@ -382,6 +382,7 @@ TEST_F(Schedules, ASystemScheduleRunsAsItsOwnUserInItsSeededFolderAndRootPublish
     EXPECT_EQ(unitLine(service, "User"), "quorizer");
     EXPECT_EQ(unitLine(service, "StateDirectory"), "quorizer");
     EXPECT_EQ(unitLine(service, "WorkingDirectory"), state.toUtf8());
+    EXPECT_EQ(unitLine(service, "Environment"), "\"XDG_CONFIG_HOME=" + state.toUtf8() + "/.config\"");
     EXPECT_EQ(unitLine(readFileBytes(base + QStringLiteral(".timer")), "OnCalendar"), "hourly");
 
     // What the service runs: the measurement writes in its own folder, then root moves the file into
