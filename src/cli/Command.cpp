@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -54,8 +55,18 @@ struct Options {
     std::optional<double> maxSeconds;
     std::optional<int> notifyBelow;
     QString metrics;
+    // The whole run's deadline, as given and in seconds.
+    QString timeout;
+    std::optional<double> timeoutSeconds;
     QString schedule;
+    ScheduleInterval interval;
+    QString scheduleName;
+    std::optional<qint64> spreadSeconds;
     bool unschedule = false;
+    bool listSchedules = false;
+    bool system = false;
+    // A system schedule's metrics that root moves into place.
+    QString publishFrom;
     // The options a schedule passes on, as given.
     QStringList passOn;
 };
@@ -139,8 +150,70 @@ private:
 
 constexpr char Usage[] =
     "quorizer-run [--dir DIR] [--group NAME] [--format text|json|csv] [--max-seconds N]\n"
-    "             [--notify-below PERCENT] [--metrics FILE]\n"
-    "             [--schedule INTERVAL | --unschedule]";
+    "             [--notify-below PERCENT] [--metrics FILE] [--timeout S]\n"
+    "             [--schedule INTERVAL [--spread S] [--schedule-name NAME] | --unschedule [NAME] |\n"
+    "              --list-schedules] [--system]";
+
+// The options that make, show or remove schedules; an exit code on a usage error.
+template <typename UsageError>
+std::optional<int> parseScheduleOptions(const QCommandLineParser& parser, Options& options,
+                                        const UsageError& usageError) {
+    const bool scheduling = parser.isSet(QStringLiteral("schedule"));
+    options.unschedule = parser.isSet(QStringLiteral("unschedule"));
+    options.listSchedules = parser.isSet(QStringLiteral("list-schedules"));
+    options.system = parser.isSet(QStringLiteral("system"));
+    if (int(scheduling) + int(options.unschedule) + int(options.listSchedules) > 1) {
+        return usageError(QStringLiteral("--schedule, --unschedule and --list-schedules exclude each other"));
+    }
+    if (parser.isSet(QStringLiteral("publish-metrics"))) {
+        options.publishFrom = parser.value(QStringLiteral("publish-metrics"));
+        if (options.publishFrom.isEmpty() || options.metrics.isEmpty() || scheduling || options.unschedule ||
+            options.listSchedules) {
+            return usageError(QStringLiteral("--publish-metrics FILE goes with --metrics FILE alone"));
+        }
+    }
+    if (options.system && !scheduling && !options.unschedule && !options.listSchedules) {
+        return usageError(QStringLiteral("--system goes with --schedule, --unschedule or --list-schedules"));
+    }
+    if (options.system && !options.dir.isEmpty()) {
+        return usageError(QStringLiteral("--system works in its own folder: leave out --dir"));
+    }
+    if (parser.isSet(QStringLiteral("schedule-name"))) {
+        options.scheduleName = parser.value(QStringLiteral("schedule-name"));
+        if (!scheduling && !options.unschedule) {
+            return usageError(QStringLiteral("--schedule-name goes with --schedule or --unschedule"));
+        }
+    }
+    if (!options.scheduleName.isEmpty() && !isScheduleName(options.scheduleName)) {
+        return usageError(QStringLiteral("\"%1\" is no schedule name (letters, digits, '_', '.' and '-', at "
+                                         "most 64)")
+                              .arg(options.scheduleName));
+    }
+    if (parser.isSet(QStringLiteral("spread")) && !scheduling) {
+        return usageError(QStringLiteral("--spread goes with --schedule"));
+    }
+    if (!scheduling) {
+        return std::nullopt;
+    }
+    options.schedule = parser.value(QStringLiteral("schedule"));
+    QString error;
+    const std::optional<ScheduleInterval> interval = scheduleInterval(options.schedule, error);
+    if (!interval) {
+        return usageError(error);
+    }
+    options.interval = *interval;
+    if (options.scheduleName.isEmpty()) {
+        options.scheduleName = defaultScheduleName(options.group);
+    }
+    if (parser.isSet(QStringLiteral("spread"))) {
+        const std::optional<double> seconds = spanSeconds(parser.value(QStringLiteral("spread")));
+        if (!seconds || *seconds < 0 || *seconds > static_cast<double>(interval->seconds)) {
+            return usageError(QStringLiteral("--spread needs a time span from 0 to the interval"));
+        }
+        options.spreadSeconds = static_cast<qint64>(std::llround(*seconds));
+    }
+    return std::nullopt;
+}
 
 // Fills options; returns an exit code when the command ends here (help, version, usage error).
 std::optional<int> parseOptions(const QStringList& arguments, Options& options) {
@@ -161,14 +234,31 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
     const QCommandLineOption metrics(QStringLiteral("metrics"), QStringLiteral("Write Prometheus metrics."),
                                      QStringLiteral("FILE"));
     const QCommandLineOption schedule(QStringLiteral("schedule"),
-                                      QStringLiteral("Run every INTERVAL as a systemd user timer."),
+                                      QStringLiteral("Run every INTERVAL on a systemd timer."),
                                       QStringLiteral("INTERVAL"));
-    const QCommandLineOption unschedule(QStringLiteral("unschedule"), QStringLiteral("Remove the timer."));
+    const QCommandLineOption unschedule(QStringLiteral("unschedule"),
+                                        QStringLiteral("Remove the schedule NAME (or the only one)."));
+    const QCommandLineOption scheduleName(QStringLiteral("schedule-name"),
+                                          QStringLiteral("The schedule's name (default: from the group)."),
+                                          QStringLiteral("NAME"));
+    const QCommandLineOption spread(QStringLiteral("spread"),
+                                    QStringLiteral("Delay each scheduled run by up to S, at random."),
+                                    QStringLiteral("S"));
+    const QCommandLineOption listSchedules(QStringLiteral("list-schedules"),
+                                           QStringLiteral("Show the schedules and their next runs."));
+    const QCommandLineOption system(QStringLiteral("system"),
+                                    QStringLiteral("Schedule as root, run as the system user quorizer."));
+    const QCommandLineOption timeout(QStringLiteral("timeout"),
+                                     QStringLiteral("End the run as failed after S seconds."),
+                                     QStringLiteral("S"));
+    const QCommandLineOption publishMetrics(
+        QStringLiteral("publish-metrics"),
+        QStringLiteral("Copy a system run's metrics to --metrics (as root)."), QStringLiteral("FILE"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show help."));
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version."));
-    parser.addOptions(
-        {dir, group, format, maxSeconds, notifyBelow, metrics, schedule, unschedule, help, version});
+    parser.addOptions({dir, group, format, maxSeconds, notifyBelow, metrics, schedule, unschedule,
+                       scheduleName, spread, listSchedules, system, timeout, publishMetrics, help, version});
 
     const auto usageError = [](const QString& text) {
         warn(text);
@@ -186,11 +276,16 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
         write(stdout, QByteArray("quorizer-run ") + QUORIZER_VERSION + '\n');
         return ExitOk;
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        return usageError(QStringLiteral("unexpected argument: ") + parser.positionalArguments().first());
+    // --unschedule takes the schedule's name as its argument.
+    QStringList positional = parser.positionalArguments();
+    if (parser.isSet(unschedule) && positional.size() == 1 && !parser.isSet(scheduleName)) {
+        options.scheduleName = positional.takeFirst();
     }
-    for (const QCommandLineOption* single :
-         {&dir, &group, &format, &maxSeconds, &notifyBelow, &metrics, &schedule}) {
+    if (!positional.isEmpty()) {
+        return usageError(QStringLiteral("unexpected argument: ") + positional.first());
+    }
+    for (const QCommandLineOption* single : {&dir, &group, &format, &maxSeconds, &notifyBelow, &metrics,
+                                             &schedule, &scheduleName, &spread, &timeout, &publishMetrics}) {
         if (parser.values(*single).size() > 1) {
             return usageError(QStringLiteral("--%1 given more than once").arg(single->names().first()));
         }
@@ -234,18 +329,18 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
         if (options.metrics.isEmpty()) {
             return usageError(QStringLiteral("--metrics needs a file"));
         }
-        options.passOn << QStringLiteral("--metrics") << options.metrics;
     }
-    options.unschedule = parser.isSet(unschedule);
-    if (parser.isSet(schedule)) {
-        options.schedule = parser.value(schedule);
-        if (!isTimeSpan(options.schedule)) {
-            return usageError(QStringLiteral("\"%1\" is no time span (for example 30min, 1h, 6h, 1d)")
-                                  .arg(options.schedule));
+    if (parser.isSet(timeout)) {
+        bool ok = false;
+        const double value = parser.value(timeout).toDouble(&ok);
+        if (!ok || !(value > 0) || value > 86400.0 * 365) {
+            return usageError(QStringLiteral("--timeout needs a number of seconds above 0"));
         }
-        if (options.unschedule) {
-            return usageError(QStringLiteral("--schedule and --unschedule exclude each other"));
-        }
+        options.timeout = parser.value(timeout);
+        options.timeoutSeconds = value;
+    }
+    if (const std::optional<int> code = parseScheduleOptions(parser, options, usageError)) {
+        return code;
     }
     return std::nullopt;
 }
@@ -253,17 +348,34 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
 int scheduleCommand(const Options& options) {
     QString out, err;
     int code = ExitOk;
-    if (options.unschedule) {
-        code = removeSchedule(out, err);
+    const SchedulePlace place = schedulePlace(options.system);
+    if (!options.publishFrom.isEmpty()) {
+        code = publishMetrics(options.publishFrom, options.metrics, err);
+    } else if (options.listSchedules) {
+        code = listSchedules(place, out, err);
+    } else if (options.unschedule) {
+        code = removeSchedule(place, options.scheduleName, out, err);
     } else {
         const QString folder =
             QDir::cleanPath(QDir(options.dir.isEmpty() ? QDir::currentPath() : options.dir).absolutePath());
-        if (!QFileInfo(folder).isDir()) {
+        if (!options.system && !QFileInfo(folder).isDir()) {
             warn(QStringLiteral("no folder %1").arg(folder));
             return ExitUsage;
         }
-        code = installSchedule(QCoreApplication::applicationFilePath(), folder, options.passOn,
-                               options.schedule, out, err);
+        ScheduleRequest request;
+        request.program = QCoreApplication::applicationFilePath();
+        request.folder = folder;
+        request.arguments = options.passOn;
+        request.interval = options.interval;
+        request.name = options.scheduleName;
+        request.spreadSeconds = options.spreadSeconds;
+        request.timeout = options.timeout;
+        request.timeoutSeconds = options.timeoutSeconds;
+        // Root moves a system run's metrics into place, from any folder: the path must not depend on it.
+        request.metrics = options.system && !options.metrics.isEmpty()
+                              ? QFileInfo(options.metrics).absoluteFilePath()
+                              : options.metrics;
+        code = installSchedule(request, place, out, err);
     }
     write(stdout, out.toUtf8());
     write(stderr, err.toUtf8());
@@ -359,7 +471,8 @@ int runCommand(const QStringList& arguments) {
     if (const auto code = parseOptions(arguments, options)) {
         return *code;
     }
-    if (options.unschedule || !options.schedule.isEmpty()) {
+    if (options.unschedule || options.listSchedules || !options.schedule.isEmpty() ||
+        !options.publishFrom.isEmpty()) {
         return scheduleCommand(options);
     }
     if (!options.dir.isEmpty() && !QDir::setCurrent(options.dir)) {

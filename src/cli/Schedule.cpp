@@ -1,12 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/Schedule.h"
 
+#include "data/GroupList.h"
+#include "data/SiteTable.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Cli {
 
@@ -34,34 +51,407 @@ bool writeUnit(const QString& path, const QByteArray& text, QString& error) {
     return true;
 }
 
-// systemctl --user with the arguments; false when it is missing or fails.
-bool systemctl(const QStringList& arguments, QString& output) {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("systemctl"));
+QString findTool(const QString& name) {
+    QString program = QStandardPaths::findExecutable(name);
     if (program.isEmpty()) {
-        output = QStringLiteral("systemctl not found");
+        // sudo and cron may leave the sbin folders off PATH.
+        program =
+            QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    }
+    return program;
+}
+
+// Runs a tool; false when it is missing, hangs or fails. Its output (both channels) goes to output.
+bool runTool(const QString& name, const QStringList& arguments, QString& output) {
+    const QString program = findTool(name);
+    if (program.isEmpty()) {
+        output = name + QStringLiteral(" not found");
         return false;
     }
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, QStringList{QStringLiteral("--user")} + arguments);
+    process.start(program, arguments);
     if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();
-        output = QStringLiteral("systemctl did not answer");
+        output = name + QStringLiteral(" did not answer");
         return false;
     }
     output = QString::fromLocal8Bit(process.readAll()).trimmed();
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+bool systemctl(const SchedulePlace& place, const QStringList& arguments, QString& output) {
+    return runTool(QStringLiteral("systemctl"),
+                   (place.system ? QStringList() : QStringList{QStringLiteral("--user")}) + arguments,
+                   output);
+}
+
+QString systemctlCommand(const SchedulePlace& place) {
+    return place.system ? QStringLiteral("systemctl") : QStringLiteral("systemctl --user");
+}
+
+QString managerName(const SchedulePlace& place) {
+    return place.system ? QStringLiteral("systemd system manager") : QStringLiteral("systemd user manager");
+}
+
+QString timerPath(const SchedulePlace& place, const QString& name) {
+    return place.units + u'/' + unitBaseName(name) + QStringLiteral(".timer");
+}
+
+QString servicePath(const SchedulePlace& place, const QString& name) {
+    return place.units + u'/' + unitBaseName(name) + QStringLiteral(".service");
+}
+
+// The staged metrics of a system schedule, in the runs' own folder.
+QString stagedMetrics(const SchedulePlace& place, const QString& name) {
+    return place.state + u'/' + name + QStringLiteral(".prom");
+}
+
+qint64 timeoutSeconds(const ScheduleRequest& request) {
+    return request.timeoutSeconds ? static_cast<qint64>(std::ceil(*request.timeoutSeconds))
+                                  : defaultTimeoutSeconds(request.interval.seconds);
+}
+
+// The schedules at a place by name, sorted; the unnamed one of earlier versions is "".
+QStringList scheduleNames(const SchedulePlace& place) {
+    static const QRegularExpression unit(
+        QStringLiteral("^quorizer-run(?:-([A-Za-z0-9][A-Za-z0-9_.-]{0,63}))?\\.timer$"));
+    QStringList names;
+    for (const QString& file :
+         QDir(place.units).entryList({QStringLiteral("quorizer-run*.timer")}, QDir::Files, QDir::Name)) {
+        const QRegularExpressionMatch match = unit.match(file);
+        if (match.hasMatch()) {
+            names.append(match.captured(1));
+        }
+    }
+    return names;
+}
+
+// "hourly", or "every 30min".
+QString intervalPhrase(const QString& text) {
+    return text.endsWith(QLatin1String("ly")) ? text : QStringLiteral("every ") + text;
+}
+
+QString shownName(const QString& name) {
+    return name.isEmpty() ? QStringLiteral("(unnamed, from an earlier version)") : name;
+}
+
+// The shipped sites, groups and speeds files: installed under share/quorizer, beside the program in a
+// build.
+QString shippedFile(const QString& name) {
+    const QString bin = QCoreApplication::applicationDirPath();
+    for (const QString& candidate : {bin + QStringLiteral("/../share/quorizer/") + name, bin + u'/' + name}) {
+        if (QFileInfo(candidate).isFile()) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
+// Copies a shipped file into the folder unless a file of that name is there: the copy is made beside it
+// and linked into place, which never replaces anything, so a run never finds half a file. The copy is
+// given to the owner before it has a name a run could know.
+bool seed(const QString& folder, const QString& name, const passwd* owner, QString& error) {
+    const QString target = folder + u'/' + name;
+    const QString source = shippedFile(name);
+    if (source.isEmpty() || QFileInfo(target).exists() || QFileInfo(target).isSymLink()) {
+        return true;
+    }
+    QFile in(source);
+    QTemporaryFile partial(folder + QStringLiteral("/.") + name + QStringLiteral(".XXXXXX"));
+    if (!in.open(QIODevice::ReadOnly) || !partial.open()) {
+        error = QStringLiteral("cannot copy %1 to %2").arg(source, folder);
+        return false;
+    }
+    const QByteArray bytes = in.readAll();
+    if (partial.write(bytes) != bytes.size() || !partial.flush() || ::fsync(partial.handle()) != 0 ||
+        !partial.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                QFileDevice::ReadOther) ||
+        (owner != nullptr && ::fchown(partial.handle(), owner->pw_uid, owner->pw_gid) != 0)) {
+        error = QStringLiteral("cannot copy %1 to %2").arg(source, folder);
+        return false;
+    }
+    if (::link(QFile::encodeName(partial.fileName()).constData(), QFile::encodeName(target).constData()) !=
+            0 &&
+        errno != EEXIST) {
+        error = QStringLiteral("cannot copy %1 to %2: %3")
+                    .arg(source, folder, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    return true;
+}
+
+// The system user of the runs, made when it is missing, and its folder seeded as the launcher seeds a
+// user's. The service's StateDirectory= gives the folder to the user at each start.
+bool prepareSystem(const SchedulePlace& place, QString& out, QString& error) {
+    if (::getpwnam(SystemUser) == nullptr) {
+        QString output;
+        if (!runTool(QStringLiteral("useradd"),
+                     {QStringLiteral("--system"), QStringLiteral("--user-group"),
+                      QStringLiteral("--home-dir"), place.state, QStringLiteral("--no-create-home"),
+                      QStringLiteral("--shell"), QStringLiteral("/usr/sbin/nologin"),
+                      QStringLiteral("--comment"), QStringLiteral("Quorizer measurements"),
+                      QLatin1String(SystemUser)},
+                     output)) {
+            error =
+                QStringLiteral("cannot make the system user %1 (%2)").arg(QLatin1String(SystemUser), output);
+            return false;
+        }
+        out += QStringLiteral("Made the system user %1.\n").arg(QLatin1String(SystemUser));
+    }
+    if (!QDir().mkpath(place.state)) {
+        error = QStringLiteral("cannot create %1").arg(place.state);
+        return false;
+    }
+    // Only the folder itself and the new copies change hands: whatever else is in a folder of the runs'
+    // user stays as it is, so that a link placed there cannot have root give away another file.
+    const passwd* user = ::getpwnam(SystemUser);
+    if (user != nullptr &&
+        ::lchown(QFile::encodeName(place.state).constData(), user->pw_uid, user->pw_gid) != 0) {
+        error = QStringLiteral("cannot give %1 to %2").arg(place.state, QLatin1String(SystemUser));
+        return false;
+    }
+    for (const QString& name : {QString::fromLatin1(SitesFileName), QString::fromLatin1(GroupList::FileName),
+                                QStringLiteral("Quorizer.ini")}) {
+        if (!seed(place.state, name, user, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Without lingering a user's manager, and the timers in it, run only while the user is logged in.
+QString lingerNote() {
+    const passwd* user = ::getpwuid(::getuid());
+    if (user == nullptr) {
+        return {};
+    }
+    const QString name = QString::fromLocal8Bit(user->pw_name);
+    QString output;
+    if (!runTool(QStringLiteral("loginctl"),
+                 {QStringLiteral("show-user"), name, QStringLiteral("--property=Linger"),
+                  QStringLiteral("--value")},
+                 output) ||
+        output != QLatin1String("no")) {
+        return {};
+    }
+    return QStringLiteral(
+               "%1 does not linger, so the runs happen only while %1 is logged in. To run them also "
+               "without a login: loginctl enable-linger %1\n")
+        .arg(name);
+}
+
+// The earliest next elapse of the calendar expressions, as systemd-analyze tells it.
+QString calendarNext(const QStringList& calendar) {
+    QString output;
+    if (calendar.isEmpty() || !runTool(QStringLiteral("systemd-analyze"),
+                                       QStringList{QStringLiteral("calendar")} + calendar, output)) {
+        return {};
+    }
+    static const QRegularExpression next(QStringLiteral("Next elapse: (\\S+ (\\S+ \\S+).*)$"),
+                                         QRegularExpression::MultilineOption);
+    QString best, bestKey;
+    auto it = next.globalMatch(output);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        if (bestKey.isEmpty() || match.captured(2) < bestKey) {
+            bestKey = match.captured(2);
+            best = match.captured(1).trimmed();
+        }
+    }
+    return best;
+}
+
 } // namespace
 
-bool isTimeSpan(const QString& text) {
-    static const QRegularExpression span(
-        QStringLiteral("^\\s*(\\d+(\\.\\d+)?\\s*(usec|us|µs|msec|ms|seconds|second|sec|s|minutes|minute|min|"
-                       "m|hours|hour|hr|h|"
-                       "days|day|d|weeks|week|w|months|month|M|years|year|y)?\\s*)+$"));
-    return span.match(text).hasMatch() && text.contains(QRegularExpression(QStringLiteral("[1-9]")));
+std::optional<double> spanSeconds(const QString& text) {
+    static const QRegularExpression token(
+        QStringLiteral("\\s*(\\d+(?:\\.\\d+)?)\\s*(usec|us|µs|msec|ms|seconds|second|sec|s|minutes|minute|"
+                       "min|months|month|m|M|"
+                       "hours|hour|hr|h|days|day|d|weeks|week|w|years|year|y)?\\s*"));
+    static const QMap<QString, double> units{{QStringLiteral("usec"), 1e-6},
+                                             {QStringLiteral("us"), 1e-6},
+                                             {QStringLiteral("µs"), 1e-6},
+                                             {QStringLiteral("msec"), 1e-3},
+                                             {QStringLiteral("ms"), 1e-3},
+                                             {QStringLiteral("seconds"), 1},
+                                             {QStringLiteral("second"), 1},
+                                             {QStringLiteral("sec"), 1},
+                                             {QStringLiteral("s"), 1},
+                                             {QStringLiteral("minutes"), 60},
+                                             {QStringLiteral("minute"), 60},
+                                             {QStringLiteral("min"), 60},
+                                             {QStringLiteral("m"), 60},
+                                             {QStringLiteral("months"), 2629800},
+                                             {QStringLiteral("month"), 2629800},
+                                             {QStringLiteral("M"), 2629800},
+                                             {QStringLiteral("hours"), 3600},
+                                             {QStringLiteral("hour"), 3600},
+                                             {QStringLiteral("hr"), 3600},
+                                             {QStringLiteral("h"), 3600},
+                                             {QStringLiteral("days"), 86400},
+                                             {QStringLiteral("day"), 86400},
+                                             {QStringLiteral("d"), 86400},
+                                             {QStringLiteral("weeks"), 604800},
+                                             {QStringLiteral("week"), 604800},
+                                             {QStringLiteral("w"), 604800},
+                                             {QStringLiteral("years"), 31557600},
+                                             {QStringLiteral("year"), 31557600},
+                                             {QStringLiteral("y"), 31557600}};
+    double total = 0;
+    bool any = false;
+    qsizetype position = 0;
+    while (position < text.size()) {
+        const QRegularExpressionMatch match = token.match(text, position, QRegularExpression::NormalMatch,
+                                                          QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!match.hasMatch() || match.capturedLength() == 0) {
+            return std::nullopt;
+        }
+        if (!match.captured(1).isEmpty()) {
+            any = true;
+            total += match.captured(1).toDouble() *
+                     (match.captured(2).isEmpty() ? 1 : units.value(match.captured(2)));
+        }
+        position = match.capturedEnd();
+    }
+    if (!any) {
+        return std::nullopt;
+    }
+    return total;
+}
+
+QString spanText(qint64 seconds) {
+    if (seconds <= 0) {
+        return QStringLiteral("0");
+    }
+    QStringList parts;
+    for (const auto& [size, unit] :
+         {std::pair<qint64, const char*>{86400, "d"}, {3600, "h"}, {60, "min"}, {1, "s"}}) {
+        if (seconds >= size) {
+            parts << QString::number(seconds / size) + QLatin1String(unit);
+            seconds %= size;
+        }
+    }
+    return parts.join(u' ');
+}
+
+QStringList calendarForMinutes(qint64 minutes) {
+    if (minutes <= 0 || 1440 % minutes != 0) {
+        return {};
+    }
+    if (minutes == 1440) {
+        return {QStringLiteral("*-*-* 00:00:00")};
+    }
+    // The runs' times repeat every lcm(minutes, 60) minutes, a whole number of hours that divides a day;
+    // each hour of that cycle gets one expression for its minutes.
+    const qint64 cycleHours = std::lcm(minutes, qint64{60}) / 60;
+    QStringList calendar;
+    for (qint64 hour = 0; hour < cycleHours; ++hour) {
+        QList<qint64> inHour;
+        for (qint64 t = 0; t < cycleHours * 60; t += minutes) {
+            if (t / 60 == hour) {
+                inHour.append(t % 60);
+            }
+        }
+        if (inHour.isEmpty()) {
+            continue;
+        }
+        const QString hours =
+            cycleHours == 1    ? QStringLiteral("*")
+            : cycleHours == 24 ? QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0'))
+                               : QStringLiteral("%1/%2").arg(hour, 2, 10, QLatin1Char('0')).arg(cycleHours);
+        QString mins;
+        if (minutes == 1) {
+            mins = QStringLiteral("*");
+        } else if (inHour.size() == 1) {
+            mins = QStringLiteral("%1").arg(inHour.first(), 2, 10, QLatin1Char('0'));
+        } else {
+            // Below an hour the minutes of an hour are first, first + minutes, ... up to 59.
+            mins = QStringLiteral("%1/%2").arg(inHour.first(), 2, 10, QLatin1Char('0')).arg(minutes);
+        }
+        calendar << QStringLiteral("*-*-* %1:%2:00").arg(hours, mins);
+    }
+    return calendar;
+}
+
+std::optional<ScheduleInterval> scheduleInterval(const QString& text, QString& error) {
+    ScheduleInterval interval;
+    interval.text = text.trimmed();
+    static const QMap<QString, qint64> keywords{{QStringLiteral("hourly"), 3600},
+                                                {QStringLiteral("daily"), 86400},
+                                                {QStringLiteral("weekly"), 604800}};
+    if (keywords.contains(interval.text)) {
+        interval.seconds = keywords.value(interval.text);
+        interval.calendar = {interval.text};
+        return interval;
+    }
+    const std::optional<double> seconds = spanSeconds(interval.text);
+    if (!seconds) {
+        error = QStringLiteral("\"%1\" is no time span (for example 30min, 1h, 6h, 1d)").arg(text);
+        return std::nullopt;
+    }
+    if (!(*seconds > 0)) {
+        error = QStringLiteral("\"%1\" is no time span above zero").arg(text);
+        return std::nullopt;
+    }
+    const double whole = std::round(*seconds);
+    if (whole > 1e9 || std::fabs(*seconds - whole) > 1e-6 || static_cast<qint64>(whole) % 60 != 0) {
+        error = QStringLiteral("\"%1\" is no whole number of minutes").arg(text);
+        return std::nullopt;
+    }
+    interval.seconds = static_cast<qint64>(whole);
+    if (interval.seconds == 604800) {
+        interval.calendar = {QStringLiteral("weekly")};
+    } else {
+        interval.calendar = calendarForMinutes(interval.seconds / 60);
+    }
+    if (interval.calendar.isEmpty()) {
+        error =
+            QStringLiteral("\"%1\" does not divide a day into equal parts: take one that does (for example "
+                           "15min, 30min, 1h, 6h or 1d), or weekly")
+                .arg(text);
+        return std::nullopt;
+    }
+    return interval;
+}
+
+qint64 defaultSpreadSeconds(qint64 intervalSeconds) {
+    return std::min<qint64>(intervalSeconds / 10, 15 * 60);
+}
+
+qint64 defaultTimeoutSeconds(qint64 intervalSeconds) {
+    return std::min<qint64>(intervalSeconds, 3600);
+}
+
+bool isScheduleName(const QString& name) {
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9_.-]{0,63}$"));
+    return valid.match(name).hasMatch();
+}
+
+QString defaultScheduleName(const std::optional<QString>& group) {
+    if (!group) {
+        return QStringLiteral("default");
+    }
+    QString name;
+    for (const QChar c : *group) {
+        if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')) {
+            name += c;
+        } else if (c >= u'A' && c <= u'Z') {
+            name += c.toLower();
+        } else if (!name.isEmpty() && !name.endsWith(u'-')) {
+            name += u'-';
+        }
+    }
+    name.truncate(64);
+    while (name.endsWith(u'-')) {
+        name.chop(1);
+    }
+    return name.isEmpty() ? QStringLiteral("group") : name;
+}
+
+QString unitBaseName(const QString& name) {
+    return name.isEmpty() ? QStringLiteral("quorizer-run") : QStringLiteral("quorizer-run-") + name;
 }
 
 QByteArray execWord(const QString& word, bool program) {
@@ -98,101 +488,289 @@ QByteArray workingDirectoryValue(const QString& folder) {
     return escapeSpecifiers(bytes);
 }
 
-QByteArray serviceUnit(const QString& program, const QString& folder, const QStringList& arguments) {
-    QByteArray exec = execWord(program, true);
-    for (const QString& argument : QStringList{QStringLiteral("--dir"), folder} + arguments) {
-        exec += ' ' + execWord(argument);
+SchedulePlace schedulePlace(bool system) {
+    SchedulePlace place;
+    place.system = system;
+    if (system) {
+        QString root = qEnvironmentVariable("QUORIZER_SYSTEM_ROOT");
+        while (root.endsWith(u'/')) {
+            root.chop(1);
+        }
+        place.units = root + QStringLiteral("/etc/systemd/system");
+        place.state = root + QStringLiteral("/var/lib/quorizer");
+        return place;
     }
-    QByteArray unit = "[Unit]\n"
-                      "Description=Quorizer connection measurement\n"
-                      "\n"
-                      "[Service]\n"
-                      "Type=oneshot\n";
-    const QByteArray directory = workingDirectoryValue(folder);
-    if (!directory.isEmpty()) {
-        unit += "WorkingDirectory=" + directory + '\n';
-    }
-    unit += "ExecStart=" + exec + '\n';
-    return unit;
-}
-
-QByteArray timerUnit(const QString& interval) {
-    const QByteArray span = interval.trimmed().toUtf8();
-    return "[Unit]\n"
-           "Description=Quorizer connection measurement every " +
-           escapeSpecifiers(span) +
-           "\n"
-           "\n"
-           "[Timer]\n"
-           "OnBootSec=" +
-           span + "\nOnUnitActiveSec=" + span +
-           "\n"
-           "Persistent=true\n"
-           "\n"
-           "[Install]\n"
-           "WantedBy=timers.target\n";
-}
-
-QString userUnitFolder() {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (base.isEmpty() || !QDir::isAbsolutePath(base)) {
         base = QDir::homePath() + QStringLiteral("/.config");
     }
-    return base + QStringLiteral("/systemd/user");
+    place.units = base + QStringLiteral("/systemd/user");
+    return place;
 }
 
-int installSchedule(const QString& program, const QString& folder, const QStringList& arguments,
-                    const QString& interval, QString& out, QString& err) {
-    const QString dir = userUnitFolder();
-    if (!QDir().mkpath(dir)) {
-        err = QStringLiteral("cannot create %1\n").arg(dir);
+QByteArray serviceUnit(const ScheduleRequest& request, const SchedulePlace& place) {
+    const QString folder = place.system ? place.state : request.folder;
+    QStringList arguments = QStringList{QStringLiteral("--dir"), folder} + request.arguments;
+    // A schedule always has a deadline, so a trickling site cannot hold the runs up.
+    arguments << QStringLiteral("--timeout")
+              << (request.timeout.isEmpty() ? QString::number(timeoutSeconds(request)) : request.timeout);
+    if (!request.metrics.isEmpty()) {
+        arguments << QStringLiteral("--metrics")
+                  << (place.system ? stagedMetrics(place, request.name) : request.metrics);
+    }
+    QByteArray exec = execWord(request.program, true);
+    for (const QString& argument : arguments) {
+        exec += ' ' + execWord(argument);
+    }
+    QByteArray unit = "[Unit]\n"
+                      "Description=Quorizer connection measurement (" +
+                      request.name.toUtf8() + ")\n";
+    if (place.system) {
+        unit += "Wants=network-online.target\n"
+                "After=network-online.target\n";
+    }
+    unit += "\n"
+            "[Service]\n"
+            "Type=oneshot\n";
+    if (place.system) {
+        unit += QByteArray("User=") + SystemUser + "\nGroup=" + SystemUser +
+                "\nStateDirectory=quorizer\n"
+                "NoNewPrivileges=yes\n"
+                "ProtectSystem=strict\n"
+                "ProtectHome=read-only\n"
+                "PrivateTmp=yes\n";
+        // The runs' settings stay in their folder, whatever home the user was given.
+        QByteArray config;
+        for (const char c : (place.state + QStringLiteral("/.config")).toUtf8()) {
+            config += c == '%'                ? QByteArray("%%")
+                      : c == '"' || c == '\\' ? QByteArray("\\") + c
+                                              : QByteArray(1, c);
+        }
+        unit += "Environment=\"XDG_CONFIG_HOME=" + config + "\"\n";
+    }
+    const QByteArray directory = workingDirectoryValue(folder);
+    if (!directory.isEmpty()) {
+        unit += "WorkingDirectory=" + directory + '\n';
+    }
+    // systemd's own limit comes after the run's, which then still reports and writes its metrics.
+    unit += "TimeoutStartSec=" + spanText(timeoutSeconds(request) + 30).toUtf8() + '\n';
+    unit += "ExecStart=" + exec + '\n';
+    if (place.system && !request.metrics.isEmpty()) {
+        // The run cannot write in root's folders: root moves its file into place afterwards, failed runs too.
+        unit += "ExecStopPost=+" + execWord(request.program, true) + ' ' +
+                execWord(QStringLiteral("--publish-metrics")) + ' ' +
+                execWord(stagedMetrics(place, request.name)) + ' ' + execWord(QStringLiteral("--metrics")) +
+                ' ' + execWord(request.metrics) + '\n';
+    }
+    return unit;
+}
+
+QByteArray timerUnit(const ScheduleRequest& request) {
+    QByteArray unit = "[Unit]\n"
+                      "Description=Quorizer connection measurement " +
+                      escapeSpecifiers(intervalPhrase(request.interval.text).toUtf8()) + " (" +
+                      request.name.toUtf8() +
+                      ")\n"
+                      "\n"
+                      "[Timer]\n";
+    for (const QString& calendar : request.interval.calendar) {
+        unit += "OnCalendar=" + calendar.toUtf8() + '\n';
+    }
+    const qint64 spread = request.spreadSeconds.value_or(defaultSpreadSeconds(request.interval.seconds));
+    unit += "Persistent=true\n"
+            "RandomizedDelaySec=" +
+            spanText(spread).toUtf8() +
+            "\n"
+            "\n"
+            "[Install]\n"
+            "WantedBy=timers.target\n";
+    return unit;
+}
+
+int installSchedule(const ScheduleRequest& request, const SchedulePlace& place, QString& out, QString& err) {
+    if (place.system && ::geteuid() != 0) {
+        err = QStringLiteral("--system needs root (run it with sudo)\n");
         return 2;
     }
     QString error;
-    if (!writeUnit(dir + u'/' + QLatin1String(ServiceUnitName), serviceUnit(program, folder, arguments),
-                   error) ||
-        !writeUnit(dir + u'/' + QLatin1String(TimerUnitName), timerUnit(interval), error)) {
+    if (place.system && !prepareSystem(place, out, error)) {
         err = error + u'\n';
         return 2;
     }
+    if (!QDir().mkpath(place.units)) {
+        err = QStringLiteral("cannot create %1\n").arg(place.units);
+        return 2;
+    }
+    if (!place.system && !request.metrics.isEmpty()) {
+        // node_exporter's folder belongs to root: every run would fail to write there.
+        const QString folder =
+            QFileInfo(QDir(request.folder).absoluteFilePath(request.metrics)).absolutePath();
+        if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
+            err +=
+                QStringLiteral("The runs cannot write %1: the folder %2 is not writable for them; a schedule "
+                               "made by root with --system can write there.\n")
+                    .arg(request.metrics, folder);
+        }
+    }
+    const bool replacing = QFile::exists(timerPath(place, request.name));
+    if (!writeUnit(servicePath(place, request.name), serviceUnit(request, place), error) ||
+        !writeUnit(timerPath(place, request.name), timerUnit(request), error)) {
+        err = error + u'\n';
+        return 2;
+    }
+    const QString timer = unitBaseName(request.name) + QStringLiteral(".timer");
     QString output;
-    if (systemctl({QStringLiteral("daemon-reload")}, output) &&
-        systemctl({QStringLiteral("enable"), QStringLiteral("--now"), QLatin1String(TimerUnitName)},
-                  output)) {
-        out = QStringLiteral("Scheduled every %1: %2 is enabled.\n")
-                  .arg(interval.trimmed(), QLatin1String(TimerUnitName));
+    if (systemctl(place, {QStringLiteral("daemon-reload")}, output) &&
+        systemctl(place, {QStringLiteral("enable"), QStringLiteral("--now"), timer}, output)) {
+        out += QStringLiteral("%1 %2 %3: %4 is enabled.\n")
+                   .arg(replacing ? QStringLiteral("Replaced the schedule") : QStringLiteral("Scheduled"),
+                        request.name, intervalPhrase(request.interval.text), timer);
+        if (!place.system) {
+            err += lingerNote();
+        }
         return 0;
     }
-    err = QStringLiteral("No systemd user manager answered (%1).\n"
-                         "The units are in %2; to enable them, run:\n"
-                         "  systemctl --user daemon-reload\n"
-                         "  systemctl --user enable --now %3\n")
-              .arg(output, dir, QLatin1String(TimerUnitName));
-    return 0;
+    err += QStringLiteral("No %1 answered (%2); nothing is enabled.\n"
+                          "The units are in %3; to enable them, run:\n"
+                          "  %4 daemon-reload\n"
+                          "  %4 enable --now %5\n")
+               .arg(managerName(place), output, place.units, systemctlCommand(place), timer);
+    return 1;
 }
 
-int removeSchedule(QString& out, QString& err) {
-    const QString dir = userUnitFolder();
-    const QString service = dir + u'/' + QLatin1String(ServiceUnitName);
-    const QString timer = dir + u'/' + QLatin1String(TimerUnitName);
-    if (!QFile::exists(service) && !QFile::exists(timer)) {
+int listSchedules(const SchedulePlace& place, QString& out, QString& /*err*/) {
+    const QStringList names = scheduleNames(place);
+    if (names.isEmpty()) {
         out = QStringLiteral("Nothing is scheduled.\n");
         return 0;
     }
+    static const QRegularExpression every(
+        QStringLiteral("^Description=Quorizer connection measurement (.*?)(?: \\([^()]*\\))?$"),
+        QRegularExpression::MultilineOption);
+    static const QRegularExpression calendarLine(QStringLiteral("^OnCalendar=(.*)$"),
+                                                 QRegularExpression::MultilineOption);
+    for (const QString& name : names) {
+        QFile file(timerPath(place, name));
+        const QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        const QRegularExpressionMatch interval = every.match(text);
+        QStringList calendar;
+        for (auto it = calendarLine.globalMatch(text); it.hasNext();) {
+            calendar << it.next().captured(1).trimmed();
+        }
+        QString line = shownName(name) + QStringLiteral(": ") +
+                       (interval.hasMatch() ? interval.captured(1) : QStringLiteral("every ?"));
+        QString next;
+        const bool answered =
+            systemctl(place,
+                      {QStringLiteral("show"), QStringLiteral("--property=NextElapseUSecRealtime"),
+                       QStringLiteral("--value"), unitBaseName(name) + QStringLiteral(".timer")},
+                      next);
+        if (answered && !next.isEmpty() && next != QLatin1String("n/a") && next != QLatin1String("0")) {
+            line += QStringLiteral(", next run ") + next;
+        } else {
+            const QString byCalendar = calendarNext(calendar);
+            line += answered ? QStringLiteral(", not active")
+                             : QStringLiteral(", not running (no %1 answered)").arg(managerName(place));
+            if (!byCalendar.isEmpty()) {
+                line += QStringLiteral("; by its calendar the next run would be ") + byCalendar;
+            }
+        }
+        out += line + u'\n';
+    }
+    return 0;
+}
+
+int removeSchedule(const SchedulePlace& place, const QString& name, QString& out, QString& err) {
+    const QStringList names = scheduleNames(place);
+    QString chosen = name;
+    if (name.isEmpty()) {
+        if (names.isEmpty()) {
+            out = QStringLiteral("Nothing is scheduled.\n");
+            return 0;
+        }
+        if (names.size() > 1) {
+            QStringList shown;
+            for (const QString& n : names) {
+                shown << shownName(n);
+            }
+            err = QStringLiteral(
+                      "There are %1 schedules (%2): name the one to remove with --unschedule NAME.\n")
+                      .arg(names.size())
+                      .arg(shown.join(QStringLiteral(", ")));
+            return 2;
+        }
+        chosen = names.first();
+    } else if (!names.contains(name)) {
+        err = QStringLiteral("There is no schedule \"%1\" in %2.\n").arg(name, place.units);
+        return 2;
+    }
+    if (place.system && ::geteuid() != 0) {
+        err = QStringLiteral("--system needs root (run it with sudo)\n");
+        return 2;
+    }
+    const QString timer = unitBaseName(chosen) + QStringLiteral(".timer");
     QString output;
     const bool disabled =
-        systemctl({QStringLiteral("disable"), QStringLiteral("--now"), QLatin1String(TimerUnitName)}, output);
-    for (const QString& path : {timer, service}) {
+        systemctl(place, {QStringLiteral("disable"), QStringLiteral("--now"), timer}, output);
+    for (const QString& path : {timerPath(place, chosen), servicePath(place, chosen)}) {
         if (QFile::exists(path) && !QFile::remove(path)) {
             err = QStringLiteral("cannot remove %1\n").arg(path);
             return 2;
         }
     }
     if (disabled) {
-        systemctl({QStringLiteral("daemon-reload")}, output);
-        out = QStringLiteral("%1 is disabled and removed.\n").arg(QLatin1String(TimerUnitName));
+        systemctl(place, {QStringLiteral("daemon-reload")}, output);
+        out = QStringLiteral("%1 is disabled and removed.\n").arg(timer);
     } else {
-        out = QStringLiteral("The units are removed; no systemd user manager answered (%1).\n").arg(output);
+        out = QStringLiteral("The units of %1 are removed; no %2 answered (%3).\n")
+                  .arg(timer, managerName(place), output);
+    }
+    return 0;
+}
+
+int publishMetrics(const QString& from, const QString& to, QString& err) {
+    const int fd =
+        ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        err = QStringLiteral("cannot read %1: %2\n").arg(from, QString::fromLocal8Bit(std::strerror(errno)));
+        return 2;
+    }
+    struct stat info {};
+    constexpr qint64 Largest = 16 * 1024 * 1024;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 || info.st_size > Largest) {
+        ::close(fd);
+        err = QStringLiteral("%1 is no plain file of its own\n").arg(from);
+        return 2;
+    }
+    QByteArray text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            err = QStringLiteral("cannot read %1: %2\n")
+                      .arg(from, QString::fromLocal8Bit(std::strerror(errno)));
+            ::close(fd);
+            return 2;
+        }
+        if (n == 0 || text.size() + n > Largest) {
+            break;
+        }
+        text.append(buffer, n);
+    }
+    ::close(fd);
+    // Written beside the target and renamed over it. The mode is set on the open copy: a name in a folder
+    // others can write may be a link by the time a chmod by name came.
+    QSaveFile file(to);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                             QFileDevice::ReadOther) ||
+        file.write(text) != text.size() || !file.commit()) {
+        err = QStringLiteral("cannot write %1: %2\n").arg(to, file.errorString());
+        return 2;
     }
     return 0;
 }

@@ -1,19 +1,49 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Periodic runs as a systemd user service and timer (quorizer-run.service, quorizer-run.timer).
+// Periodic runs as systemd timers: each schedule has a name and its own pair of units,
+// quorizer-run-NAME.service and quorizer-run-NAME.timer, for the user's manager or (as root) the system's.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace Cli {
 
-inline constexpr char ServiceUnitName[] = "quorizer-run.service";
-inline constexpr char TimerUnitName[] = "quorizer-run.timer";
+// A systemd time span ("30min", "1h 30min", "90", "0.5s") in seconds; nullopt when it is none.
+std::optional<double> spanSeconds(const QString& text);
+// Seconds as a systemd time span: 5400 -> "1h 30min", 0 -> "0".
+QString spanText(qint64 seconds);
 
-// A systemd time span: "30min", "1h", "6h", "1d", "1h 30min", ...
-bool isTimeSpan(const QString& text);
+// How often a schedule runs, as systemd timer calendar expressions that fire at the same times every day
+// (or week), so that a missed run can be caught up (Persistent= acts only with OnCalendar=).
+struct ScheduleInterval {
+    QString text;         // as given, trimmed
+    qint64 seconds = 0;   // above zero
+    QStringList calendar; // one OnCalendar= value each
+};
+
+// hourly, daily, weekly, or a span of whole minutes that divides a day (1d and 1w too). Nullopt with the
+// reason otherwise: zero, a fraction of a minute, a span that would not repeat at the same times daily.
+std::optional<ScheduleInterval> scheduleInterval(const QString& text, QString& error);
+
+// The calendar expressions of a span of whole minutes that divides a day.
+QStringList calendarForMinutes(qint64 minutes);
+
+// The spread of a fleet's runs when none is asked for: a tenth of the interval, at most 15 minutes.
+qint64 defaultSpreadSeconds(qint64 intervalSeconds);
+// The run's own deadline when none is asked for: the interval, at most an hour.
+qint64 defaultTimeoutSeconds(qint64 intervalSeconds);
+
+// A schedule's name becomes part of unit names: letters, digits, '_', '.' and '-', at most 64.
+bool isScheduleName(const QString& name);
+// The name of a group's schedule when none is given: "Europe West" -> "europe-west"; "default" without a
+// group.
+QString defaultScheduleName(const std::optional<QString>& group);
+// "quorizer-run-NAME"; "quorizer-run" for the unnamed schedule of earlier versions.
+QString unitBaseName(const QString& name);
 
 // One word of an ExecStart= line: quoted, with the characters systemd would read otherwise escaped.
 // systemd expands $ in the arguments but not in the program's path.
@@ -22,17 +52,46 @@ QByteArray execWord(const QString& word, bool program = false);
 // trailing blank or backslash): the program's --dir carries it then.
 QByteArray workingDirectoryValue(const QString& folder);
 
-QByteArray serviceUnit(const QString& program, const QString& folder, const QStringList& arguments);
-QByteArray timerUnit(const QString& interval);
+// Where the units and (for the system) the runs' folder live.
+struct SchedulePlace {
+    bool system = false;
+    QString units; // ~/.config/systemd/user or /etc/systemd/system
+    QString state; // the system runs' folder, /var/lib/quorizer
+};
+// QUORIZER_SYSTEM_ROOT, when set, roots the system's paths in another folder (for tests).
+SchedulePlace schedulePlace(bool system);
 
-// $XDG_CONFIG_HOME/systemd/user, or ~/.config/systemd/user.
-QString userUnitFolder();
+// The system user the system's runs run as.
+inline constexpr char SystemUser[] = "quorizer";
 
-// Writes both units, reloads the user manager and enables the timer. Returns the exit code; messages
-// go to out and err.
-int installSchedule(const QString& program, const QString& folder, const QStringList& arguments,
-                    const QString& interval, QString& out, QString& err);
-// Disables the timer and removes both units.
-int removeSchedule(QString& out, QString& err);
+struct ScheduleRequest {
+    QString program;       // this program's absolute path
+    QString folder;        // the folder to work in (user schedules)
+    QStringList arguments; // the run's options that go along
+    ScheduleInterval interval;
+    QString name;
+    std::optional<qint64> spreadSeconds;
+    QString timeout; // --timeout as given; empty for the default
+    std::optional<double> timeoutSeconds;
+    QString metrics; // --metrics as given; empty without
+};
+
+// The unit files of a schedule at a place.
+QByteArray serviceUnit(const ScheduleRequest& request, const SchedulePlace& place);
+QByteArray timerUnit(const ScheduleRequest& request);
+
+// Writes the units, reloads the manager and enables the timer; for the system it also makes the user and
+// seeds the runs' folder. Returns the exit code: 1 when no manager enabled it (the units stay).
+// Messages go to out and err.
+int installSchedule(const ScheduleRequest& request, const SchedulePlace& place, QString& out, QString& err);
+// Each schedule with its interval and next run.
+int listSchedules(const SchedulePlace& place, QString& out, QString& err);
+// Disables the named timer and removes its units; with an empty name the only one there is.
+int removeSchedule(const SchedulePlace& place, const QString& name, QString& out, QString& err);
+
+// Copies the metrics a system run wrote in its own folder to where they were asked for, as root and
+// whole: a link or anything but a plain file is refused, so the runs' user cannot have root copy
+// another file.
+int publishMetrics(const QString& from, const QString& to, QString& err);
 
 } // namespace Cli
