@@ -96,6 +96,18 @@ bool TApplication::event(QEvent* event) {
     return QApplication::event(event);
 }
 
+QByteArray TApplication::StartActivationToken() {
+    QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
+    return token.isEmpty() ? qgetenv("DESKTOP_STARTUP_ID") : token;
+}
+
+void TApplication::UseActivationToken(const QByteArray& token) {
+    // Qt's xdg-shell takes the token from the environment at the next activation, and removes it.
+    if (!token.isEmpty() && QGuiApplication::platformName() == QLatin1String("wayland")) {
+        qputenv("XDG_ACTIVATION_TOKEN", token);
+    }
+}
+
 void TApplication::ShowRestored(QWidget* window) {
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     auto* x11 = qApp != nullptr ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
