@@ -12,6 +12,8 @@ int main(int, char* argv[]) {
     static int argc = 1;
     static char* args[] = {argv[0], nullptr};
     TApplication app(argc, args);
+    // The desktop entry's name: Wayland docks match a window's app id to it for the icon and name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.quorizer.Quorizer"));
 
     // Another instance runs: it is asked to bring its window forward, and this one ends, showing nothing.
     if (SingleInstance::AnotherInstanceRuns(QString::fromLatin1(MainWindow::Caption))) {

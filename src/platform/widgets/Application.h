@@ -44,6 +44,9 @@ public:
     // it is not used.
     static void UseActivationToken(const QByteArray& token);
 
+    // The program runs on a Wayland compositor (not through XWayland).
+    static bool OnWayland();
+
 signals:
     // A top-level window of the program has been minimised (the application's minimise event).
     void OnMinimize();
