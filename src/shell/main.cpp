@@ -35,6 +35,8 @@ int main(int, char* argv[]) {
                          [&fmMain](const QByteArray& startToken) {
                              TApplication::UseActivationToken(startToken);
                              fmMain.RestoreMainWindow();
+                             // One the platform did not take must not reach programs started later.
+                             TApplication::UseActivationToken({});
                          });
         fmMain.show();
         app.exec();

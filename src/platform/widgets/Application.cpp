@@ -108,7 +108,12 @@ QByteArray TApplication::StartActivationToken() {
 
 void TApplication::UseActivationToken(const QByteArray& token) {
     // Qt's xdg-shell takes the token from the environment at the next activation, and removes it.
-    if (!token.isEmpty() && OnWayland()) {
+    if (!OnWayland()) {
+        return;
+    }
+    if (token.isEmpty()) {
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+    } else {
         qputenv("XDG_ACTIVATION_TOKEN", token);
     }
 }

@@ -41,7 +41,7 @@ public:
 
     // The next activation of a window uses token, another start's, so that the desktop lets this
     // program take the focus. On Wayland it goes to the compositor through xdg-activation; elsewhere
-    // it is not used.
+    // it is not used. An empty token drops one that was not used.
     static void UseActivationToken(const QByteArray& token);
 
     // The program runs on a Wayland compositor (not through XWayland).
