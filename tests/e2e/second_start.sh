@@ -56,7 +56,7 @@ active_window() { xprop -root _NET_ACTIVE_WINDOW | awk '{ print $NF }'; }
 # The window manager's active window is this one.
 is_active() { alive; viewable "$1" && [ "$(( $(active_window) ))" -eq "$1" ]; }
 altf4() {
-    xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+    timeout 20 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
     xdotool key --clearmodifiers alt+F4
 }
 # Windows titled exactly "Quorizer ", hidden ones and those inside the window manager's frames too.
@@ -73,7 +73,7 @@ second_start() {
 waitfor is_active "$window" || fail "the window is not active after the start"
 
 # 1. Minimised (no notification area yet, so the title bar's minimise keeps it iconic).
-xdotool windowminimize --sync "$window" >/dev/null 2>&1 || xdotool windowminimize "$window"
+timeout 20 xdotool windowminimize --sync "$window" >/dev/null 2>&1 || xdotool windowminimize "$window"
 waitfor iconic || fail "the window could not be minimised"
 second_start
 waitfor is_active "$window" || fail "after a second start the minimised window is not shown and active"
@@ -84,7 +84,7 @@ pids+=($!)
 other=""
 find_other() { other=$(xdotool search --onlyvisible --name '^Other$' 2>/dev/null | head -n1); [ -n "$other" ]; }
 waitfor find_other || fail "the other program's window did not appear"
-xdotool windowactivate --sync "$other" >/dev/null 2>&1 || true
+timeout 20 xdotool windowactivate --sync "$other" >/dev/null 2>&1 || true
 waitfor is_active "$other" || fail "the other program's window did not take the focus"
 second_start
 waitfor is_active "$window" || fail "after a second start the window behind another is not active"
@@ -107,7 +107,7 @@ waitfor is_active "$window" || fail "after a second start the window hidden in t
 
 # 4. With a modal window open (the about box, Alt+H then A), hidden in the tray: the modal window comes
 # forward, above the main window.
-xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+timeout 20 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
 xdotool key --clearmodifiers alt+h
 sleep 0.3
 xdotool key --clearmodifiers a
