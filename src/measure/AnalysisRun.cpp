@@ -8,6 +8,7 @@
 #include "measure/ConnectionMonitor.h"
 #include "measure/Performance.h"
 #include "measure/ResultDisplay.h"
+#include "measure/SpeedQuestion.h"
 #include "platform/AnsiCodec.h"
 #include "platform/HttpCli.h"
 
@@ -70,6 +71,18 @@ bool AnalysisRun::tooShortForRating() const {
         }
     }
     return false;
+}
+
+double AnalysisRun::measuredRate() const {
+    qint64 bytes = 0;
+    double seconds = 0;
+    for (int slot = 1; slot <= RunSiteCount; ++slot) {
+        if (const TPerformance* s = sample(slot)) {
+            bytes += s->BytesRead;
+            seconds += s->ElapsedSeconds();
+        }
+    }
+    return SpeedQuestion::MeasuredRate(bytes, seconds);
 }
 
 void AnalysisRun::btnAnalyseClick() {

@@ -96,6 +96,9 @@ public:
     int averagePercent() const;
     // Some filled slot 1..RunSiteCount holds a download too short for a trustworthy rating.
     bool tooShortForRating() const;
+    // The group's measured rate in bit/s: the bytes of the filled slots 1..RunSiteCount × 8 over their
+    // seconds (0 when none was timed).
+    double measuredRate() const;
 
     THttpCli& httpClient() { return *HttpCli1; }
     // The window's own copy of the group list (lstGroups), reloaded at every press of Quorize.

@@ -5,11 +5,15 @@
 // directory ($XDG_RUNTIME_DIR), else in a private per-user folder in the temp directory. A lock left by a
 // process that has died is taken over; a live holder's lock never goes stale, however old.
 
+#include <QByteArray>
+#include <QObject>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class QLockFile;
+class QSocketNotifier;
 
 class InstanceLock {
 public:
@@ -47,5 +51,44 @@ bool AnotherInstanceRuns(const QString& caption);
 
 // Tests: releases the lock that AnotherInstanceRuns took.
 void ReleaseForTesting();
+
+// The socket beside a lock file ("quorizer.socket" in its folder); empty for an empty lock path, or
+// when the path would not fit a socket's address.
+QString SocketPath(const QString& lockPath);
+
+// A later start's request to the running instance: bring your window forward. token is the desktop's
+// activation token of that start (XDG_ACTIVATION_TOKEN on Wayland, DESKTOP_STARTUP_ID on X11), or
+// empty; with it the desktop lets the running instance take the focus. True when the running instance
+// took the request within timeoutMs.
+bool AskToRestore(const QByteArray& token,
+                  const QString& socketPath = SocketPath(InstanceLock::DefaultPath()), int timeoutMs = 5000);
+
+// The running instance's end of the socket. Listen only while holding the instance lock: a socket
+// left behind by an instance that died is replaced. Requests are taken only from this user's
+// processes.
+class RestoreRequests : public QObject {
+    Q_OBJECT
+public:
+    explicit RestoreRequests(const QString& socketPath = SocketPath(InstanceLock::DefaultPath()),
+                             QObject* parent = nullptr);
+    ~RestoreRequests() override; // removes the socket
+
+    bool listening() const { return m_fd >= 0; }
+
+signals:
+    void restoreAsked(const QByteArray& token);
+
+private:
+    struct Client;
+
+    void accept();
+    void readFrom(Client* client);
+    void drop(Client* client);
+
+    QString m_path;
+    int m_fd = -1;
+    QSocketNotifier* m_notifier = nullptr;
+    std::vector<std::unique_ptr<Client>> m_clients;
+};
 
 } // namespace SingleInstance

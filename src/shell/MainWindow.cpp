@@ -2,6 +2,7 @@
 #include "measure/AnalysisRun.h"
 #include "measure/ConnectionMonitor.h"
 #include "measure/ResultDisplay.h"
+#include "measure/SpeedQuestion.h"
 
 #include "shell/MainWindow.h"
 
@@ -104,6 +105,14 @@ TfmMain::TfmMain(QWidget* parent)
     m_monitor = std::make_unique<ConnectionMonitor>(*m_views);
     setUpTray();
     connectCommands();
+    // After a run on a line faster than its connect speed, offer the listed speed the line delivered.
+    new SpeedQuestionAfterRun(
+        *m_run, *m_display,
+        [this](const QString& text) {
+            return Dialogs::MessageDlg(this, text, Dialogs::MsgKind::Confirmation,
+                                       Dialogs::MsgButtons::YesNo) == Dialogs::MsgResult::Yes;
+        },
+        this);
 
     FormCreate();
 }

@@ -7,12 +7,17 @@
 
 // The program reads no command line: the application object sees the program's name alone.
 int main(int, char* argv[]) {
+    // The desktop's token for this start, taken before the platform consumes it.
+    const QByteArray token = TApplication::StartActivationToken();
     static int argc = 1;
     static char* args[] = {argv[0], nullptr};
     TApplication app(argc, args);
+    // The desktop entry's name: Wayland docks match a window's app id to it for the icon and name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.quorizer.Quorizer"));
 
-    // Another instance runs: end at once, showing nothing and leaving it alone.
+    // Another instance runs: it is asked to bring its window forward, and this one ends, showing nothing.
     if (SingleInstance::AnotherInstanceRuns(QString::fromLatin1(MainWindow::Caption))) {
+        SingleInstance::AskToRestore(token);
         return 0;
     }
 
@@ -25,6 +30,14 @@ int main(int, char* argv[]) {
     Fonts::RegisterFonts();
     {
         TfmMain fmMain;
+        SingleInstance::RestoreRequests requests;
+        QObject::connect(&requests, &SingleInstance::RestoreRequests::restoreAsked, &fmMain,
+                         [&fmMain](const QByteArray& startToken) {
+                             TApplication::UseActivationToken(startToken);
+                             fmMain.RestoreMainWindow();
+                             // One the platform did not take must not reach programs started later.
+                             TApplication::UseActivationToken({});
+                         });
         fmMain.show();
         app.exec();
     }

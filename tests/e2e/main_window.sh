@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The real program on a private X server (Xvfb): its window "Quorizer " appears at its fixed size, a
-# second start ends at once with code 0 and leaves the first alone, and Esc in the window ends the
+# second start ends at once with code 0 and makes no window of its own, and Esc in the window ends the
 # program, which writes the seven settings on its way out.
 # Runs in a temporary working folder with private user folders.
 set -euo pipefail
@@ -54,7 +54,7 @@ grep -q 'Map State: IsViewable' <<<"$info" || fail "the window is not shown"
 grep -q 'Width: 365$' <<<"$info" || fail "the window is not 365 wide: $(grep Width <<<"$info")"
 [ -f "$store" ] || fail "the first start created no settings store"
 
-# A second start ends at once, with code 0, showing nothing; the first goes on.
+# A second start ends at once, with code 0, making no window of its own; the first goes on.
 code=0
 timeout 60 "$quorizer" >"$work/second.log" 2>&1 || code=$?
 [ "$code" -eq 0 ] || fail "a second start ended with code $code: $(cat "$work/second.log")"

@@ -62,7 +62,8 @@ pids+=($first)
 wait_for_title "Quorizer "
 kill -0 "$first" 2>/dev/null || fail "the first instance ended: $(cat "$work/first.log")"
 
-# A second start ends at once with code 0 and shows nothing; the first goes on.
+# A second start ends at once with code 0 and makes no window of its own; the first goes on (and comes
+# forward, which second_start.sh checks under a window manager).
 code=0
 timeout 60 "$quorizer" 2>"$work/second.log" || code=$?
 [ "$code" -eq 0 ] || fail "a second start ended with code $code: $(cat "$work/second.log")"

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
@@ -26,6 +27,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -164,6 +166,43 @@ int minimizeScenario() {
     window.setWindowState(Qt::WindowNoState);
     window.setWindowState(Qt::WindowMinimized);
     say(QStringLiteral("minimized %1").arg(minimized));
+    return 0;
+}
+
+// Run by tests/e2e/wayland.sh on a Wayland compositor with a seat: a window of fixed size is minimised
+// (as its title bar's button does), restored as the tray and a second start restore the main window,
+// then asked to maximise (as the title bar's maximise button does).
+int waylandRestoreScenario() {
+    Arguments args;
+    TApplication app(args.argc, args.argv);
+    if (!TApplication::OnWayland()) {
+        say(QStringLiteral("not on wayland: ") + QGuiApplication::platformName());
+        return 2;
+    }
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Restore"));
+    window.setFixedSize(240, 160);
+    window.show();
+    const auto waitFor = [](const std::function<bool()>& condition, int ms) {
+        QDeadlineTimer deadline(ms);
+        while (!condition() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        return condition();
+    };
+    const auto active = [&] {
+        return window.isVisible() && window.isActiveWindow();
+    };
+    say(waitFor(active, 20000) ? QStringLiteral("shown active") : QStringLiteral("shown inactive"));
+    window.windowHandle()->setWindowState(Qt::WindowMinimized);
+    say(waitFor([&] { return !active(); }, 20000) ? QStringLiteral("minimised inactive")
+                                                  : QStringLiteral("minimised active"));
+    TApplication::ShowRestored(&window);
+    TApplication::BringToForeground(&window);
+    say(waitFor(active, 20000) ? QStringLiteral("restored active") : QStringLiteral("restored inactive"));
+    window.windowHandle()->setWindowStates(Qt::WindowMaximized);
+    waitFor([] { return false; }, 1000);
+    say(window.isMaximized() ? QStringLiteral("maximised") : QStringLiteral("not maximised"));
     return 0;
 }
 
@@ -322,6 +361,9 @@ int runScenario(const QString& scenario, const QString& argument) {
     }
     if (scenario == QLatin1String("minimize")) {
         return minimizeScenario();
+    }
+    if (scenario == QLatin1String("wayland-restore")) {
+        return waylandRestoreScenario();
     }
     if (scenario == QLatin1String("hold-lock")) {
         return holdLockScenario(argument);

@@ -13,8 +13,16 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+
 #include <cstdlib>
+#include <cstring>
+#include <future>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -171,6 +179,123 @@ TEST_F(SingleInstanceTest, TheFirstClaimsAndLaterStartsSeeIt) {
     EXPECT_EQ("another\n", runChild(QStringLiteral("another-instance"), caption).out.toStdString());
     SingleInstance::ReleaseForTesting();
     EXPECT_EQ("first\n", runChild(QStringLiteral("another-instance"), caption).out.toStdString());
+}
+
+// A later start asks the running instance, over the socket beside the lock, to bring its window forward.
+class RestoreRequestTest : public InstanceLockTest {
+protected:
+    QString socket() const { return SingleInstance::SocketPath(path()); }
+
+    // Runs the event loop until fn, run on another thread (it blocks), has given its answer.
+    template <class Fn> auto whileServing(Fn fn) {
+        auto answer = std::async(std::launch::async, fn);
+        QDeadlineTimer deadline(30000);
+        while (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
+               !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        QCoreApplication::processEvents();
+        return answer.get();
+    }
+
+    // Sends bytes as a client of the socket and gives what came back before it closed.
+    static QByteArray rawExchange(const QString& socketPath, const QByteArray& bytes) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(socketPath);
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd);
+            return "(no connection)";
+        }
+        ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+        ::shutdown(fd, SHUT_WR);
+        timeval limit{10, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        QByteArray answer;
+        char buffer[64];
+        for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+            answer.append(buffer, n);
+        }
+        ::close(fd);
+        return answer;
+    }
+};
+
+TEST_F(RestoreRequestTest, TheRunningInstanceTakesTheRequestWithTheStartsToken) {
+    ASSERT_EQ(socket(), dir.filePath(QStringLiteral("quorizer.socket")));
+    SingleInstance::RestoreRequests requests(socket());
+    ASSERT_TRUE(requests.listening());
+    // Only this user may connect.
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(socket()).constData(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0077, 0u);
+
+    QList<QByteArray> asked;
+    QObject::connect(&requests, &SingleInstance::RestoreRequests::restoreAsked,
+                     [&](const QByteArray& token) { asked << token; });
+    const QString path = socket();
+    EXPECT_TRUE(
+        whileServing([path] { return SingleInstance::AskToRestore("kwin-4711_TIME123", path, 10000); }));
+    EXPECT_TRUE(whileServing([path] { return SingleInstance::AskToRestore({}, path, 10000); }));
+    // A token with a blank or a line break in it would be read as more than a token: it is left out.
+    EXPECT_TRUE(
+        whileServing([path] { return SingleInstance::AskToRestore("one two\nrestore x", path, 10000); }));
+    EXPECT_EQ(asked, (QList<QByteArray>{"kwin-4711_TIME123", "", ""}));
+}
+
+TEST_F(RestoreRequestTest, ARequestThatIsNoneIsRefusedAndTheNextIsTaken) {
+    SingleInstance::RestoreRequests requests(socket());
+    ASSERT_TRUE(requests.listening());
+    int asked = 0;
+    QObject::connect(&requests, &SingleInstance::RestoreRequests::restoreAsked, [&] { ++asked; });
+    const QString path = socket();
+    for (const QByteArray& junk :
+         {QByteArray("hello\n"), QByteArray("restore \n"), QByteArray("restore a b\n"), QByteArray("restore"),
+          QByteArray(5000, 'x') + '\n'}) {
+        EXPECT_EQ(whileServing([&] { return rawExchange(path, junk); }), QByteArray())
+            << junk.left(20).toStdString();
+    }
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(whileServing([&] { return rawExchange(path, "restore\n"); }), QByteArray("ok\n"));
+    EXPECT_EQ(asked, 1);
+}
+
+TEST_F(RestoreRequestTest, WithoutARunningInstanceTheAskFailsAndAStaleSocketIsReplaced) {
+    const QString path = socket();
+    EXPECT_FALSE(SingleInstance::AskToRestore("t", path, 10000)); // no socket at all
+    {
+        // An instance that died left its socket behind: nobody listens there.
+        SingleInstance::RestoreRequests dead(path);
+        ASSERT_TRUE(dead.listening());
+    }
+    EXPECT_FALSE(QFile::exists(path)); // removed with its listener
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, QFile::encodeName(path).constData(),
+                size_t(QFile::encodeName(path).size()));
+    const int leftover = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(leftover, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(leftover);
+    ASSERT_TRUE(QFile::exists(path));
+    QDeadlineTimer quick(10000);
+    EXPECT_FALSE(SingleInstance::AskToRestore("t", path, 10000));
+    EXPECT_FALSE(quick.hasExpired()); // refused at once, not waited out
+
+    SingleInstance::RestoreRequests next(path);
+    ASSERT_TRUE(next.listening());
+    EXPECT_TRUE(whileServing([path] { return SingleInstance::AskToRestore("t", path, 10000); }));
+}
+
+TEST_F(RestoreRequestTest, NoSocketWhereItsAddressWouldNotFit) {
+    EXPECT_EQ(SingleInstance::SocketPath(QString()), QString());
+    EXPECT_EQ(
+        SingleInstance::SocketPath(QLatin1String("/") + QString(120, u'd') + QLatin1String("/quorizer.lock")),
+        QString());
+    SingleInstance::RestoreRequests nowhere{QString()};
+    EXPECT_FALSE(nowhere.listening());
 }
 
 } // namespace

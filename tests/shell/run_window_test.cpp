@@ -147,6 +147,8 @@ TEST_F(RunWindowTest, TheResultPanelHintWarnsOfDownloadsTooShortToRate) {
     writeSites({{"a01", 4096, FixtureResponse::body(body4k)}, {"a02", 4096, FixtureResponse::body(body4k)}});
     writeGroup("a01a02");
     open();
+    // A connect speed that even the shortest downloads below do not exceed: no speed question comes.
+    Settings.ConnectSpeed = 128000;
     QWidget* panel = control("pnlPerformance");
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->toolTip(), QString());

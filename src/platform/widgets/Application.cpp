@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
@@ -96,6 +97,27 @@ bool TApplication::event(QEvent* event) {
     return QApplication::event(event);
 }
 
+bool TApplication::OnWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+QByteArray TApplication::StartActivationToken() {
+    QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
+    return token.isEmpty() ? qgetenv("DESKTOP_STARTUP_ID") : token;
+}
+
+void TApplication::UseActivationToken(const QByteArray& token) {
+    // Qt's xdg-shell takes the token from the environment at the next activation, and removes it.
+    if (!OnWayland()) {
+        return;
+    }
+    if (token.isEmpty()) {
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+    } else {
+        qputenv("XDG_ACTIVATION_TOKEN", token);
+    }
+}
+
 void TApplication::ShowRestored(QWidget* window) {
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     auto* x11 = qApp != nullptr ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -120,6 +142,11 @@ void TApplication::ShowRestored(QWidget* window) {
             }
         }
         std::free(reply);
+    }
+    // Wayland tells no client that its window was minimised and has no request to bring one back; the
+    // compositor shows a window mapped afresh, so a window that may be minimised is mapped again.
+    if (OnWayland() && window->isVisible() && !window->inherits("QDialog")) {
+        window->hide();
     }
     window->show();
     window->raise();
@@ -157,6 +184,16 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         const bool handled = QApplication::notify(receiver, event);
         if (widget && widget->isWindow() && widget->isMinimized() && !(before & Qt::WindowMinimized)) {
             emit OnMinimize();
+        }
+        // A window of fixed size is never maximised, whoever asks: on Wayland the toolkit's own title
+        // bar offers a maximise button even for such a window.
+        if (widget && widget->isWindow() && widget->isMaximized() && !(before & Qt::WindowMaximized) &&
+            widget->minimumSize() == widget->maximumSize()) {
+            QTimer::singleShot(0, widget, [widget] {
+                if (widget && widget->isMaximized()) {
+                    widget->setWindowState(widget->windowState() & ~Qt::WindowMaximized);
+                }
+            });
         }
         return handled;
     } catch (const std::exception& error) {

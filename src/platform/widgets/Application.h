@@ -34,6 +34,19 @@ public:
     // minimised if need be). Otherwise fallback is activated.
     static void BringToForeground(QWidget* fallback);
 
+    // The activation token the desktop gave this start: XDG_ACTIVATION_TOKEN on Wayland,
+    // DESKTOP_STARTUP_ID on X11 (empty when none). Read before the application object exists, which
+    // takes it for its own first window.
+    static QByteArray StartActivationToken();
+
+    // The next activation of a window uses token, another start's, so that the desktop lets this
+    // program take the focus. On Wayland it goes to the compositor through xdg-activation; elsewhere
+    // it is not used. An empty token drops one that was not used.
+    static void UseActivationToken(const QByteArray& token);
+
+    // The program runs on a Wayland compositor (not through XWayland).
+    static bool OnWayland();
+
 signals:
     // A top-level window of the program has been minimised (the application's minimise event).
     void OnMinimize();
