@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHelpEvent>
+#include <QLocale>
 #include <QPainter>
 #include <QStyle>
 #include <QToolTip>
@@ -51,6 +52,8 @@ QVariant SiteListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         return Ansi::decode(m_ids.at(index.row()));
+    case Qt::AccessibleTextRole:
+        return AccessibleText(*site);
     case Qt::CheckStateRole:
         return site->Ticked == 1 ? Qt::Checked : Qt::Unchecked;
     case HostRole:
@@ -78,6 +81,20 @@ Qt::ItemFlags SiteListModel::flags(const QModelIndex& index) const {
         return Qt::NoItemFlags;
     }
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
+}
+
+QString SiteListModel::AccessibleText(const SiteRecord& site) {
+    // A screen reader hears what the row shows, place first, and the size that the row leaves out,
+    // never the ID.
+    const QString location = Ansi::decode(site.Location.text()).trimmed();
+    const QString host = Ansi::decode(site.Host.text()).trimmed();
+    const QString size = QLocale::system().formattedDataSize(site.FileSize, 1, QLocale::DataSizeSIFormat);
+    QString text = location.isEmpty() ? host : location;
+    text += QStringLiteral(", %1").arg(size);
+    if (!location.isEmpty() && !host.isEmpty()) {
+        text += QStringLiteral(", from %1").arg(host);
+    }
+    return text;
 }
 
 QRect SiteListDelegate::CheckRect(const QStyleOptionViewItem& option) {

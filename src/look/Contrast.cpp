@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "look/Contrast.h"
+
+#include <QPalette>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Contrast {
+
+namespace {
+
+double linear(double channel) {
+    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+} // namespace
+
+double Luminance(const QColor& colour) {
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+
+double Ratio(const QColor& a, const QColor& b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ReadableOn(const QColor& wanted, const QColor& background) {
+    if (Ratio(wanted, background) >= Readable) {
+        return wanted;
+    }
+    // Mixing towards white (or black) keeps the hue and raises (or lowers) the luminance step by step;
+    // the first mix that reads is the shade nearest to the wanted colour.
+    const bool darkBackground = Luminance(background) < 0.18;
+    const QColor target = darkBackground ? QColor(255, 255, 255) : QColor(0, 0, 0);
+    const QColor from = wanted.toRgb();
+    for (int step = 1; step <= 100; ++step) {
+        const double t = step / 100.0;
+        const QColor mixed = QColor::fromRgbF(float(from.redF() + (target.redF() - from.redF()) * t),
+                                              float(from.greenF() + (target.greenF() - from.greenF()) * t),
+                                              float(from.blueF() + (target.blueF() - from.blueF()) * t));
+        if (Ratio(mixed, background) >= Readable) {
+            return mixed;
+        }
+    }
+    return target;
+}
+
+void SetTextColor(QWidget* widget, const QColor& wanted) {
+    QPalette palette = widget->palette();
+    const QColor background = palette.color(QPalette::Window);
+    palette.setColor(QPalette::WindowText, ReadableOn(wanted, background));
+    widget->setPalette(palette);
+}
+
+} // namespace Contrast
