@@ -37,11 +37,14 @@ QColor ReadableOn(const QColor& wanted, const QColor& background) {
     const bool darkBackground = Luminance(background) < 0.18;
     const QColor target = darkBackground ? QColor(255, 255, 255) : QColor(0, 0, 0);
     const QColor from = wanted.toRgb();
+    const auto mix = [](int a, int b, double t) {
+        return int(std::lround(a + (b - a) * t));
+    };
     for (int step = 1; step <= 100; ++step) {
         const double t = step / 100.0;
-        const QColor mixed = QColor::fromRgbF(float(from.redF() + (target.redF() - from.redF()) * t),
-                                              float(from.greenF() + (target.greenF() - from.greenF()) * t),
-                                              float(from.blueF() + (target.blueF() - from.blueF()) * t));
+        // In whole 8-bit steps, as the screen shows it.
+        const QColor mixed(mix(from.red(), target.red(), t), mix(from.green(), target.green(), t),
+                           mix(from.blue(), target.blue(), t));
         if (Ratio(mixed, background) >= Readable) {
             return mixed;
         }

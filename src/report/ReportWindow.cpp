@@ -36,7 +36,8 @@ constexpr char TipPicture[] = ":/pictures/report-tip.svg";
 constexpr int TipCount = 4;
 
 const QColor SelectedFill(170, 192, 234);
-const QColor PanelGrey(128, 128, 128);
+// The darkest grey on which the panels' white text reads (4.5 : 1); the classic 128 falls short.
+const QColor PanelGrey(118, 118, 118);
 
 // The Sort menu's items, one per column in column order, each with its own mnemonic.
 const char* const SortItems[] = {"&Date",        "Da&y",   "&Time",    "S&ervice", "S&peed",
