@@ -11,6 +11,8 @@ namespace Contrast {
 
 namespace {
 
+constexpr double LightBackground = 0.18;
+
 double linear(double channel) {
     return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
 }
@@ -29,13 +31,14 @@ double Ratio(const QColor& a, const QColor& b) {
 }
 
 QColor ReadableOn(const QColor& wanted, const QColor& background) {
-    if (Ratio(wanted, background) >= Readable) {
+    // The fixed colours were chosen for light backgrounds (black reads on anything from mid grey up):
+    // there they stand as they are.
+    if (Ratio(wanted, background) >= Readable || Luminance(background) >= LightBackground) {
         return wanted;
     }
-    // Mixing towards white (or black) keeps the hue and raises (or lowers) the luminance step by step;
-    // the first mix that reads is the shade nearest to the wanted colour.
-    const bool darkBackground = Luminance(background) < 0.18;
-    const QColor target = darkBackground ? QColor(255, 255, 255) : QColor(0, 0, 0);
+    // Mixing towards white keeps the hue and raises the luminance step by step; the first mix that
+    // reads is the shade nearest to the wanted colour.
+    const QColor target(255, 255, 255);
     const QColor from = wanted.toRgb();
     const auto mix = [](int a, int b, double t) {
         return int(std::lround(a + (b - a) * t));

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Text colours that stay readable on whatever background the desktop's palette gives: a fixed colour
-// is kept where it stands out enough, otherwise a lighter (on dark) or darker (on light) shade of the
-// same hue is taken.
+// Text colours that stay readable on a dark background too: a fixed colour is kept where it stands out
+// enough, otherwise a lighter shade of the same hue is taken.
 
 #include <QColor>
 
@@ -18,8 +17,8 @@ inline constexpr double Readable = 4.5;
 double Luminance(const QColor& colour);
 // (L1 + 0.05) / (L2 + 0.05), the lighter over the darker: 1 to 21.
 double Ratio(const QColor& a, const QColor& b);
-// wanted itself when it reaches Readable against background, else the nearest shade of its hue that
-// does, lighter on a dark background and darker on a light one.
+// wanted itself when it reaches Readable against background or the background is light (mid grey or
+// lighter), else the nearest lighter shade of its hue that reaches it.
 QColor ReadableOn(const QColor& wanted, const QColor& background);
 
 // Gives widget the text colour wanted, made readable on the background it shows (its palette's
