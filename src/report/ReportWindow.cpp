@@ -434,7 +434,7 @@ QString TfmReport::TipText(int index) {
         return QStringLiteral(
             "Hi.  It's easy to sort your log entries.  Just click on any of the headings to "
             "quickly order by column entry.  Click the heading again to sort in the opposite "
-            "direction.  From the keyboard, choose the column in the Sort menu (Alt+S).");
+            "direction.  Or use the Sort menu (Alt+S).");
     case 1:
         return QStringLiteral(
             "The area at the bottom of this screen gives more detailed connection information. "

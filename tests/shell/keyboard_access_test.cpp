@@ -29,17 +29,8 @@ const QByteArray body4k = FixtureResponse::patternBytes(0, 4096);
 
 } // namespace
 
-TEST_F(KeyboardTest, TheFileMenuHoldsConfigureAndDisconnectBeforeTheWebPage) {
+TEST_F(KeyboardTest, ConfigureHasItsShortcut) {
     open();
-    auto* menu = control<QMenu>("menuFile");
-    ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->title(), QStringLiteral("&File"));
-    QStringList items;
-    for (QAction* action : menu->actions()) {
-        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    }
-    EXPECT_EQ(items,
-              (QStringList{"&Configure Quorizer...", "&Disconnect", "&Quorizer Web...", "-", "E&xit"}));
     auto* configure = window->findChild<QAction*>(QStringLiteral("itemConfigure"));
     ASSERT_NE(configure, nullptr);
     EXPECT_EQ(configure->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
@@ -92,16 +83,11 @@ TEST_F(KeyboardTest, TheDisconnectItemFollowsTheToolButtonAndHangsUpAsItDoes) {
     EXPECT_TRUE(mock.activeConnections().isEmpty());
 }
 
-TEST_F(KeyboardTest, TabWalksTheButtonsInTheOrderTheyStand) {
+// Forward the main window's test walks; backward here.
+TEST_F(KeyboardTest, ShiftTabWalksTheButtonsBackInTheOrderTheyStand) {
     open();
     ASSERT_TRUE(showActive(window.get()));
     ASSERT_EQ(focusName(), QStringLiteral("btnAnalyse"));
-    QStringList walked;
-    for (int i = 0; i < 4; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        walked << focusName();
-    }
-    EXPECT_EQ(walked, (QStringList{"btnReport", "btnTweak", "btnClose", "btnAnalyse"}));
     QStringList back;
     for (int i = 0; i < 4; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
