@@ -6,7 +6,7 @@ Opens the configuration dialog (Ctrl+,) on both its pages, the tweak dialog (Alt
 (Alt+R) on its list and chart pages from the keyboard, and fails on any control a user acts on that has
 no name, or is named by an ID (a site ID such as "a01", a control's object name, blanks padding).
 Also asks for what each window must expose: named pictures, the report's headings and rows, the
-chart's summary.
+chart's summary; and, after a run started with Alt+Q, the focus on Quorize saying the result.
 """
 import os
 import re
@@ -236,6 +236,26 @@ def main():
         focus("Quorizer Report")
         keys("Escape")
         gone(application, "Quorizer Report")
+
+    # A run from the keyboard: when it ends, the focus is on Quorize, which says the result.
+    focus("Quorizer ")
+    keys("alt+q")
+    said = ""
+    for _ in range(600):
+        buttons = [n for n in nodes(main_window) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                   and n.name == "Quorize"]
+        if buttons and buttons[0].getState().contains(pyatspi.STATE_FOCUSED) \
+                and buttons[0].description.startswith("Your connection performance is: "):
+            said = buttons[0].description
+            break
+        time.sleep(0.1)
+    if not said:
+        fault("main window", "no focused Quorize button saying the result after a run")
+    elif "too short for a reliable rating" not in said:
+        fault("main window", f"the result does not say that its downloads were too short: {said!r}")
+    results = [n for n in nodes(main_window) if (n.name or "").startswith("Your connection performance is: ")]
+    if not results or results[0].description != said:
+        fault("main window", "the result text does not carry the advice")
 
     for line in faults:
         print("FAIL:", line)
