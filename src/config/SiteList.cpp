@@ -2,6 +2,7 @@
 #include "config/SiteList.h"
 
 #include "data/SiteTable.h"
+#include "look/Contrast.h"
 #include "platform/AnsiCodec.h"
 
 #include <QAbstractItemView>
@@ -129,7 +130,9 @@ void SiteListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
     const bool selected = (opt.state & QStyle::State_Selected) != 0;
     const QColor background = selected ? QColor(170, 192, 234) : listColour;
-    const QColor text = index.data(SiteListModel::RemovedRole).toBool() ? QColor(Qt::red) : QColor(Qt::black);
+    // Black (red for a removed site), or on a dark theme's list the nearest lighter shade that reads.
+    const QColor text = Contrast::ReadableOn(
+        index.data(SiteListModel::RemovedRole).toBool() ? QColor(Qt::red) : QColor(Qt::black), background);
     const QRect rect = TextRect(opt);
     painter->fillRect(rect, background);
 

@@ -56,8 +56,11 @@ QColor ReadableOn(const QColor& wanted, const QColor& background) {
 }
 
 void SetTextColor(QWidget* widget, const QColor& wanted) {
+    SetTextColor(widget, wanted, widget->palette().color(QPalette::Window));
+}
+
+void SetTextColor(QWidget* widget, const QColor& wanted, const QColor& background) {
     QPalette palette = widget->palette();
-    const QColor background = palette.color(QPalette::Window);
     palette.setColor(QPalette::WindowText, ReadableOn(wanted, background));
     widget->setPalette(palette);
 }

@@ -24,5 +24,7 @@ QColor ReadableOn(const QColor& wanted, const QColor& background);
 // Gives widget the text colour wanted, made readable on the background it shows (its palette's
 // Window colour).
 void SetTextColor(QWidget* widget, const QColor& wanted);
+// The same on a background told (a parent's, whose palette may be newer than the widget's).
+void SetTextColor(QWidget* widget, const QColor& wanted, const QColor& background);
 
 } // namespace Contrast

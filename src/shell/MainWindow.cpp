@@ -261,10 +261,13 @@ void TfmMain::connectCommands() {
 
 void TfmMain::applyTextColours() {
     // The fixed colours where they read on the desktop's background, a lighter shade of them on a dark one.
-    Contrast::SetTextColor(ui->lblMail, ClBlue);
-    Contrast::SetTextColor(ui->lblDowntest, ClBlue);
-    Contrast::SetTextColor(ui->lblFilePc, ClBlue);
-    Contrast::SetTextColor(ui->lblPerPc, ClGreen);
+    // The labels stand on the window's own background; on a theme change the window learns of the new
+    // palette before its labels do.
+    const QColor background = palette().color(QPalette::Window);
+    Contrast::SetTextColor(ui->lblMail, ClBlue, background);
+    Contrast::SetTextColor(ui->lblDowntest, ClBlue, background);
+    Contrast::SetTextColor(ui->lblFilePc, ClBlue, background);
+    Contrast::SetTextColor(ui->lblPerPc, ClGreen, background);
 }
 
 void TfmMain::AnnounceResult(int) {

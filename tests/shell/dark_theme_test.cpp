@@ -4,6 +4,7 @@
 // rendered; the fixed colours keep their hue. With QUORIZER_SCREENSHOTS set the pictures are saved.
 #include "shell/WindowFixture.h"
 
+#include "config/ConfigureDialog.h"
 #include "config/TweakDialog.h"
 #include "log/ConnLog.h"
 #include "look/About.h"
@@ -14,6 +15,7 @@
 #include "support/Screenshot.h"
 
 #include <QHash>
+#include <QListView>
 #include <QPalette>
 
 namespace {
@@ -139,6 +141,28 @@ TEST_F(DarkThemeTest, TheMainWindowsPanelsReadOnADarkPalette) {
     expectHue(control("lblMail"), QColor(0, 0, 255));
     expectHue(control("lblDowntest"), QColor(0, 0, 255));
     expectHue(control("lblPerPc"), QColor(0, 128, 0));
+
+    // Back to a light theme while the window is open: the Part's own colours again.
+    QApplication::setPalette(QPalette(QColor(240, 240, 240)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(control("lblMail")->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_EQ(control("lblPerPc")->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+}
+
+TEST_F(DarkThemeTest, TheConfigurationsCaptionsAndSitesReadOnADarkPalette) {
+    LoadSites();
+    TfmConfigure dialog(nullptr);
+    ASSERT_TRUE(showActive(&dialog));
+    expectCaptionsRead(&dialog, &dialog, "dark-configure-sites.png");
+    auto* sites = dialog.findChild<QListView*>(QStringLiteral("chkSites"));
+    ASSERT_NE(sites, nullptr);
+    sites->selectionModel()->clear();
+    const QImage image = Screenshot::take(&dialog, "dark-configure-sites.png");
+    const QRect row = sites->visualRect(sites->model()->index(0, 0));
+    EXPECT_GE(
+        renderedContrast(image.copy(QRect(sites->viewport()->mapTo(&dialog, row.topLeft()), row.size()))),
+        Contrast::Readable);
+    dialog.close();
 }
 
 TEST_F(DarkThemeTest, TheAboutBoxAndTheTweakDialogReadOnADarkPalette) {
