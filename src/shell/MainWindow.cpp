@@ -260,9 +260,8 @@ void TfmMain::connectCommands() {
 }
 
 void TfmMain::applyTextColours() {
-    // The fixed colours where they read on the desktop's background, a lighter shade of them on a dark one.
-    // The labels stand on the window's own background; on a theme change the window learns of the new
-    // palette before its labels do.
+    // The fixed colours where they read, a lighter shade of them on a dark theme. The labels stand on the
+    // window's own background, which on a theme change the window learns of before its labels do.
     const QColor background = palette().color(QPalette::Window);
     Contrast::SetTextColor(ui->lblMail, ClBlue, background);
     Contrast::SetTextColor(ui->lblDowntest, ClBlue, background);

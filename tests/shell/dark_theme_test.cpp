@@ -109,7 +109,7 @@ TEST(Contrast, RatiosAndShades) {
         bool kept;
     } const cases[] = {
         {QColor(0, 0, 255), QColor(240, 240, 240), true}, // blue on a light window
-        {QColor(0, 128, 0), QColor(240, 240, 240), true}, // the Part's green stands on light ones
+        {QColor(0, 128, 0), QColor(240, 240, 240), true}, // the classic green stands on light ones
         {QColor(255, 255, 255), dark, true},              // already readable
         {QColor(0, 0, 255), dark, false},
         {QColor(0, 128, 0), dark, false},
@@ -142,7 +142,7 @@ TEST_F(DarkThemeTest, TheMainWindowsPanelsReadOnADarkPalette) {
     expectHue(control("lblDowntest"), QColor(0, 0, 255));
     expectHue(control("lblPerPc"), QColor(0, 128, 0));
 
-    // Back to a light theme while the window is open: the Part's own colours again.
+    // Back to a light theme while the window is open: the classic colours again.
     QApplication::setPalette(QPalette(QColor(240, 240, 240)));
     QCoreApplication::processEvents();
     EXPECT_EQ(control("lblMail")->palette().color(QPalette::WindowText), QColor(0, 0, 255));
