@@ -9,6 +9,7 @@
 #include "log/ConnLog.h"
 #include "look/About.h"
 #include "look/Contrast.h"
+#include "look/QuickHelp.h"
 #include "platform/LocaleFormat.h"
 #include "report/LogListView.h"
 #include "report/ReportWindow.h"
@@ -165,12 +166,19 @@ TEST_F(DarkThemeTest, TheConfigurationsCaptionsAndSitesReadOnADarkPalette) {
     dialog.close();
 }
 
-TEST_F(DarkThemeTest, TheAboutBoxAndTheTweakDialogReadOnADarkPalette) {
+TEST_F(DarkThemeTest, TheAboutBoxQuickHelpAndTweakDialogReadOnADarkPalette) {
     TfmAbout about(nullptr);
     ASSERT_TRUE(showActive(&about));
     expectCaptionsRead(&about, &about, "dark-about.png");
     expectHue(about.findChild<QLabel*>(QStringLiteral("lblVersion")), QColor(255, 0, 0));
     expectHue(about.findChild<QLabel*>(QStringLiteral("lblWeb")), QColor(0, 0, 255));
+
+    // The quick help's silver page keeps dark text.
+    TfmQuickHelp help(nullptr);
+    auto* page = help.findChild<QWidget*>(QStringLiteral("editAbout"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_GE(Contrast::Ratio(page->palette().color(QPalette::Text), page->palette().color(QPalette::Base)),
+              Contrast::Readable);
 
     Settings.Tweak = 3;
     TfmTweak tweak(nullptr);
