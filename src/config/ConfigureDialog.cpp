@@ -34,11 +34,21 @@ void addEntry(QComboBox* box, const QByteArray& bytes) {
     box->addItem(Ansi::decode(bytes), bytes);
 }
 
+// A group's entry shows its name without the blanks that pad it to 30 characters: they show nothing,
+// and a screen reader would read them out as the box's value.
+void addGroupEntry(QComboBox* box, const QByteArray& bytes) {
+    QString shown = Ansi::decode(bytes);
+    while (shown.endsWith(u' ')) {
+        shown.chop(1);
+    }
+    box->addItem(shown, bytes);
+}
+
 // The position of the entry equal to text with letter case ignored, or -1.
 int findEntry(const QComboBox* box, const QByteArray& text) {
     const QString wanted = Ansi::decode(text);
     for (int i = 0; i < box->count(); ++i) {
-        if (box->itemText(i).compare(wanted, Qt::CaseInsensitive) == 0) {
+        if (Ansi::decode(entryBytes(box, i)).compare(wanted, Qt::CaseInsensitive) == 0) {
             return i;
         }
     }
@@ -55,6 +65,8 @@ void placeLineAfter(QLabel* label, QFrame* line, int right) {
 void setEditColour(QLineEdit* edit, const QColor& colour) {
     QPalette palette = edit->palette();
     palette.setColor(QPalette::Base, colour);
+    // The fixed white or silver stays light under a dark theme too: its text must stay dark.
+    palette.setColor(QPalette::Text, QColor(0, 0, 0));
     edit->setPalette(palette);
 }
 
@@ -74,6 +86,20 @@ TfmConfigure::TfmConfigure(QWidget* owner)
     ui->imgSites->setPixmap(Pictures::Picture(":/pictures/config-sites.svg", QSize(38, 38)));
     ui->imgSpeed->setPixmap(Pictures::Picture(":/pictures/config-speed.svg", QSize(32, 32)));
     ui->imgProxy->setPixmap(Pictures::Picture(":/pictures/config-proxy.svg", QSize(33, 33)));
+    ui->imgSites->setAccessibleName(QStringLiteral("Download sites pinned on the globe"));
+    ui->imgSpeed->setAccessibleName(QStringLiteral("The connect speed dial"));
+    ui->imgProxy->setAccessibleName(QStringLiteral("Traffic to the web by way of a proxy server"));
+    // Screen readers name a field by its label; the group box would otherwise be called by its padded
+    // entry, and the speed box has no label of its own.
+    ui->lblGroup->setBuddy(ui->cmbGroup);
+    ui->cmbGroup->setAccessibleName(QStringLiteral("Group"));
+    ui->lblSpeed->setBuddy(ui->cmbSpeeds);
+    ui->cmbSpeeds->setAccessibleName(QStringLiteral("Connect speed"));
+    ui->lblAddress->setBuddy(ui->editProxyAddress);
+    ui->lblPort->setBuddy(ui->editProxyPort);
+    ui->editProxyAddress->setAccessibleName(QStringLiteral("Proxy address"));
+    ui->editProxyPort->setAccessibleName(QStringLiteral("Proxy port"));
+    ui->chkSites->setAccessibleName(QStringLiteral("Download sites"));
     placeLineAfter(ui->lblSiteDetails, ui->bvlSiteDetails, 388);
     placeLineAfter(ui->Label3, ui->bvlConnectionDetails, 388);
     placeLineAfter(ui->lblConnectDetails, ui->bvlProxySettings, 388);
@@ -142,7 +168,7 @@ void TfmConfigure::FormCreate() {
 void TfmConfigure::FillGroupCombo() {
     ui->cmbGroup->clear();
     for (const QByteArray& line : m_groups.lines()) {
-        addEntry(ui->cmbGroup, line.left(GroupList::NameLength));
+        addGroupEntry(ui->cmbGroup, line.left(GroupList::NameLength));
     }
     ui->cmbGroup->setCurrentIndex(ui->cmbGroup->count() > 0 ? 0 : -1);
 }

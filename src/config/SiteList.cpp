@@ -2,11 +2,13 @@
 #include "config/SiteList.h"
 
 #include "data/SiteTable.h"
+#include "look/Contrast.h"
 #include "platform/AnsiCodec.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHelpEvent>
+#include <QLocale>
 #include <QPainter>
 #include <QStyle>
 #include <QToolTip>
@@ -51,6 +53,8 @@ QVariant SiteListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         return Ansi::decode(m_ids.at(index.row()));
+    case Qt::AccessibleTextRole:
+        return AccessibleText(*site);
     case Qt::CheckStateRole:
         return site->Ticked == 1 ? Qt::Checked : Qt::Unchecked;
     case HostRole:
@@ -78,6 +82,20 @@ Qt::ItemFlags SiteListModel::flags(const QModelIndex& index) const {
         return Qt::NoItemFlags;
     }
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
+}
+
+QString SiteListModel::AccessibleText(const SiteRecord& site) {
+    // A screen reader hears what the row shows, place first, and the size that the row leaves out,
+    // never the ID.
+    const QString location = Ansi::decode(site.Location.text()).trimmed();
+    const QString host = Ansi::decode(site.Host.text()).trimmed();
+    const QString size = QLocale::system().formattedDataSize(site.FileSize, 1, QLocale::DataSizeSIFormat);
+    QString text = location.isEmpty() ? host : location;
+    text += QStringLiteral(", %1").arg(size);
+    if (!location.isEmpty() && !host.isEmpty()) {
+        text += QStringLiteral(", from %1").arg(host);
+    }
+    return text;
 }
 
 QRect SiteListDelegate::CheckRect(const QStyleOptionViewItem& option) {
@@ -112,7 +130,9 @@ void SiteListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
     const bool selected = (opt.state & QStyle::State_Selected) != 0;
     const QColor background = selected ? QColor(170, 192, 234) : listColour;
-    const QColor text = index.data(SiteListModel::RemovedRole).toBool() ? QColor(Qt::red) : QColor(Qt::black);
+    // Black (red for a removed site), or on a dark theme's list the nearest lighter shade that reads.
+    const QColor text = Contrast::ReadableOn(
+        index.data(SiteListModel::RemovedRole).toBool() ? QColor(Qt::red) : QColor(Qt::black), background);
     const QRect rect = TextRect(opt);
     painter->fillRect(rect, background);
 

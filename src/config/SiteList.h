@@ -32,6 +32,8 @@ public:
     void addRow(const QByteArray& id);
     QByteArray rowId(int row) const { return m_ids.at(row); }
     SiteRecord* record(int row) const;
+    // What a screen reader hears for a row: the site's place, the size of its test file and its host.
+    static QString AccessibleText(const SiteRecord& site);
     // Every row may have changed: the records are the list's state.
     void repaint();
 

@@ -2,6 +2,7 @@
 #include "config/TweakDialog.h"
 
 #include "data/Settings.h"
+#include "look/Contrast.h"
 #include "look/Fonts.h"
 #include "look/Pictures.h"
 #include "platform/widgets/Dialogs.h"
@@ -24,10 +25,10 @@ TfmTweak::TfmTweak(QWidget* owner)
 
     Fonts::Apply(this, Fonts::MsSansSerif, 11);
     Fonts::Apply(ui->lblTweak, Fonts::MsSansSerif, 11, true);
-    QPalette blue = ui->lblTweak->palette();
-    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    ui->lblTweak->setPalette(blue);
+    Contrast::SetTextColor(ui->lblTweak, QColor(0, 0, 255));
     ui->Image4->setPixmap(Pictures::Picture(":/pictures/tweak.svg", QSize(32, 32)));
+    ui->Image4->setAccessibleName(QStringLiteral("Three sliders set to taste"));
+    ui->barTweak->setAccessibleName(QStringLiteral("Tweak level"));
 
     connect(ui->barTweak, &QSlider::valueChanged, this, &TfmTweak::barTweakChange);
     connect(ui->btnTweak, &QPushButton::clicked, this, &TfmTweak::btnTweakClick);

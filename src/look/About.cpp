@@ -2,6 +2,7 @@
 #include "look/About.h"
 
 #include "data/Maker.h"
+#include "look/Contrast.h"
 #include "look/Fonts.h"
 #include "look/Links.h"
 #include "look/Pictures.h"
@@ -26,14 +27,14 @@ TfmAbout::TfmAbout(QWidget* owner)
     setWindowIcon(Pictures::ProgramIcon());
 
     Fonts::Apply(this, Fonts::MsSansSerif, 11);
-    QPalette black = palette();
-    black.setColor(QPalette::WindowText, Qt::black);
-    setPalette(black);
+    // Black, red and blue where they read on the desktop's background; a lighter shade on a dark one.
+    Contrast::SetTextColor(this, Qt::black);
     Fonts::Apply(ui->lblQuorizer, Fonts::SmallFonts, 9, true);
     Fonts::Apply(ui->lblWhat, Fonts::MsSansSerif, 11, true);
-    ui->lblVersion->setStyleSheet(QStringLiteral("color: #ff0000"));
-    ui->lblWeb->setStyleSheet(QStringLiteral("color: #0000ff"));
+    Contrast::SetTextColor(ui->lblVersion, QColor(255, 0, 0));
+    Contrast::SetTextColor(ui->lblWeb, QColor(0, 0, 255));
     ui->imgRAS->setPixmap(Pictures::Picture(Pictures::Ras, QSize(54, 43)));
+    ui->imgRAS->setAccessibleName(QStringLiteral("The Quorizer dial at full speed"));
 
     FormCreate();
 

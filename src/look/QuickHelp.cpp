@@ -27,6 +27,8 @@ TfmQuickHelp::TfmQuickHelp(QWidget* owner)
 
     QPalette palette = ui->editAbout->palette();
     palette.setColor(QPalette::Base, QColor(192, 192, 192));
+    // The silver stays light under a dark theme too: its text must stay dark.
+    palette.setColor(QPalette::Text, QColor(0, 0, 0));
     ui->editAbout->setPalette(palette);
     // One stored line per paragraph: each line becomes one block of the document.
     ui->editAbout->setPlainText(HelpLines().join(QLatin1Char('\n')));

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/ChartPage.h"
+#include "report/ChartSummary.h"
 
 #include "data/DateTime.h"
 #include "log/ConnLog.h"
@@ -167,6 +168,7 @@ ChartPage::ChartPage(QWidget* parent)
 
     m_view = new ChartView(m_chart, this);
     m_view->setObjectName(QStringLiteral("chtPerformance"));
+    m_view->setAccessibleName(QString::fromLatin1(Caption));
     m_view->setParent(chartSide);
     chartLayout->addWidget(m_view, 1);
     m_stack->addWidget(chartSide);
@@ -292,6 +294,7 @@ void ChartPage::buildLines() {
         m_lines << line;
     }
     m_drawn.resize(shown.size());
+    m_view->setAccessibleDescription(ChartSummary::Text(m_data));
     for (QLegendMarker* marker : m_chart->legend()->markers(m_nominal))
         marker->setVisible(!m_lines.isEmpty());
 }

@@ -2,13 +2,25 @@
 #include "report/LogListModel.h"
 
 #include "log/ConnLog.h"
+#include "report/LogRowDelegate.h"
 
 int LogListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : TConnectLog::RecordCount();
 }
 
-QVariant LogListModel::data(const QModelIndex&, int) const {
-    return {};
+QVariant LogListModel::data(const QModelIndex& index, int role) const {
+    // The rows are painted from the records; only screen readers ask for their texts, each with its
+    // column's name since a list has no headings to tell them.
+    if (role != Qt::AccessibleTextRole || !index.isValid())
+        return {};
+    const TConnectLog* record = TConnectLog::GetRecord(index.row());
+    if (!record)
+        return {};
+    const QStringList texts = LogRowDelegate::rowTexts(*record);
+    QStringList named;
+    for (int i = 0; i < int(texts.size()); ++i)
+        named << TConnectLog::ColumnName(i) + QStringLiteral(": ") + texts[i].trimmed();
+    return named.join(QStringLiteral(", "));
 }
 
 void LogListModel::reset() {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/LogRowDelegate.h"
 
+#include "log/ConnLog.h"
+#include "platform/AnsiCodec.h"
 #include "platform/LocaleFormat.h"
 
 #include <QHeaderView>
@@ -88,6 +90,23 @@ void LogRowDelegate::drawTexts(QPainter& painter, const QRect& rect, const QStri
         painter.drawText(left, baseline, texts[i]);
         painter.restore();
     }
+}
+
+QStringList LogRowDelegate::rowTexts(const TConnectLog& record) {
+    static const char* const days[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                       "Thursday", "Friday", "Saturday"};
+    const int day = DayOfWeek(record.DateTime);
+    return {
+        DateToStr(record.DateTime),
+        day >= 1 && day <= 7 ? QString::fromLatin1(days[day - 1]) : QString(),
+        timeText(record.DateTime),
+        Ansi::decode(record.Service),
+        QString::number(record.Speed),
+        QString::number(record.SitePercent) + u'%',
+        Ansi::decode(record.GroupName),
+        QString::number(record.GroupPercent) + u'%',
+        QString::number(record.TweakLevel),
+    };
 }
 
 QString LogRowDelegate::timeText(TDateTime value) {

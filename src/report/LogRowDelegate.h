@@ -13,6 +13,7 @@
 #include <functional>
 
 class QHeaderView;
+class TConnectLog;
 
 class LogRowDelegate : public QAbstractItemDelegate {
     Q_OBJECT
@@ -47,6 +48,8 @@ public:
     // The time column: hours and minutes, the first five characters of the long time format; where
     // that format tells morning from evening (AM/PM), hours and minutes with that marker.
     static QString timeText(TDateTime value);
+    // The nine texts of a record's row, in column order.
+    static QStringList rowTexts(const TConnectLog& record);
 
 private:
     DrawRow m_draw;

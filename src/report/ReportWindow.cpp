@@ -5,6 +5,7 @@
 #include "log/ConnLog.h"
 #include "log/LogExport.h"
 #include "look/About.h"
+#include "look/Contrast.h"
 #include "look/Fonts.h"
 #include "look/Pictures.h"
 #include "look/QuickHelp.h"
@@ -35,13 +36,13 @@ constexpr char TipPicture[] = ":/pictures/report-tip.svg";
 constexpr int TipCount = 4;
 
 const QColor SelectedFill(170, 192, 234);
-const QColor PanelGrey(128, 128, 128);
+// The darkest grey on which the panels' white text reads (4.5 : 1); the classic 128 falls short.
+const QColor PanelGrey(118, 118, 118);
 
-QString dayName(int dayOfWeek) {
-    static const char* const names[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                        "Thursday", "Friday", "Saturday"};
-    return dayOfWeek >= 1 && dayOfWeek <= 7 ? QString::fromLatin1(names[dayOfWeek - 1]) : QString();
-}
+// The Sort menu's items, one per column in column order, each with its own mnemonic.
+const char* const SortItems[] = {"&Date",        "Da&y",   "&Time",    "S&ervice", "S&peed",
+                                 "Pe&rformance", "&Group", "Group &%", "T&weak"};
+static_assert(std::size(SortItems) == LogColumnCount);
 
 void makePanel(QWidget* panel) {
     QPalette palette = panel->palette();
@@ -110,6 +111,16 @@ TfmReport::TfmReport(QWidget* owner)
     // The texts follow the sections when one is dragged.
     connect(ui->HeaderControl1, &QHeaderView::sectionResized, ui->lstLog->viewport(),
             qOverload<>(&QWidget::update));
+
+    // The headings take no focus: the Sort menu sorts from the keyboard as a click on a heading does.
+    for (int column = 0; column < LogColumnCount; ++column) {
+        QAction* item = ui->Sort1->addAction(QString::fromLatin1(SortItems[column]));
+        item->setObjectName(QStringLiteral("itemSort%1").arg(column));
+        connect(item, &QAction::triggered, this, [this, column] { HeaderControl1SectionClick(column); });
+    }
+    ui->lstLog->setAccessibleName(QStringLiteral("Performance list"));
+    ui->HeaderControl1->setAccessibleName(QStringLiteral("Columns"));
+    ui->imgTip->setAccessibleName(QStringLiteral("The smiley holding up a bright idea"));
 
     connect(ui->itemExport, &QAction::triggered, this, &TfmReport::itemExportClick);
     connect(ui->itemClose, &QAction::triggered, this, &TfmReport::itemCloseClick);
@@ -259,21 +270,13 @@ void TfmReport::lstLogDrawItem(QPainter* painter, int index, const QRect& rect, 
     if (!record)
         return;
     painter->save();
-    painter->fillRect(rect, selected ? SelectedFill : ui->lstLog->palette().color(QPalette::Base));
-    painter->setPen(Qt::black);
+    const QColor fill = selected ? SelectedFill : ui->lstLog->palette().color(QPalette::Base);
+    painter->fillRect(rect, fill);
+    // Black, as on a light list; on a dark theme's list the nearest grey that reads on it.
+    painter->setPen(Contrast::ReadableOn(Qt::black, fill));
     painter->setFont(ui->lstLog->font());
-    const QStringList texts{
-        DateToStr(record->DateTime),
-        dayName(DayOfWeek(record->DateTime)),
-        LogRowDelegate::timeText(record->DateTime),
-        Ansi::decode(record->Service),
-        QString::number(record->Speed),
-        QString::number(record->SitePercent) + u'%',
-        Ansi::decode(record->GroupName),
-        QString::number(record->GroupPercent) + u'%',
-        QString::number(record->TweakLevel),
-    };
-    LogRowDelegate::drawTexts(*painter, rect, texts, LogRowDelegate::textStarts(*ui->HeaderControl1));
+    LogRowDelegate::drawTexts(*painter, rect, LogRowDelegate::rowTexts(*record),
+                              LogRowDelegate::textStarts(*ui->HeaderControl1));
     painter->restore();
 
     if (index == m_freshSelection)
@@ -431,7 +434,7 @@ QString TfmReport::TipText(int index) {
         return QStringLiteral(
             "Hi.  It's easy to sort your log entries.  Just click on any of the headings to "
             "quickly order by column entry.  Click the heading again to sort in the opposite "
-            "direction.");
+            "direction.  Or use the Sort menu (Alt+S).");
     case 1:
         return QStringLiteral(
             "The area at the bottom of this screen gives more detailed connection information. "

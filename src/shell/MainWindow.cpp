@@ -13,6 +13,7 @@
 #include "data/Settings.h"
 #include "data/SiteTable.h"
 #include "look/About.h"
+#include "look/Contrast.h"
 #include "look/Fonts.h"
 #include "look/Links.h"
 #include "look/Pictures.h"
@@ -24,6 +25,7 @@
 #include "report/ReportWindow.h"
 #include "ui_MainWindow.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -41,10 +43,17 @@ const QColor ClBlue(0, 0, 255);
 const QColor ClGreen(0, 128, 0);
 const QColor ClLime(0, 255, 0);
 
-void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
+// What the pictures of imglstSmile show, for screen readers.
+QString smileDescription(int index) {
+    static const char* const shown[] = {
+        "The smiley downloading",
+        "The smiley downloading",
+        "The smiley in the rain: a very poor result",
+        "The smiley holding out a hand so-so: a reasonable result",
+        "The smiley with a thumb up: a fairly good result",
+        "The smiley with both arms up: a very good result",
+    };
+    return index >= 0 && index < int(std::size(shown)) ? QString::fromLatin1(shown[index]) : QString();
 }
 
 // A label that sizes itself to its text, with the pixel that simulated bold adds on the right.
@@ -142,10 +151,7 @@ void TfmMain::setUpControls() {
         Fonts::Apply(bold, Fonts::MsSansSerif, 11, true);
     }
     Fonts::Apply(ui->lblMail, Fonts::Tahoma, 13, true);
-    setTextColor(ui->lblMail, ClBlue);
-    setTextColor(ui->lblDowntest, ClBlue);
-    setTextColor(ui->lblFilePc, ClBlue);
-    setTextColor(ui->lblPerPc, ClGreen);
+    applyTextColours();
     ui->lblMail->setText(QString::fromLatin1(Maker::IdeasAddress));
 
     // Labels draw their text from the top, as the classic ones do; most size themselves to it.
@@ -183,7 +189,21 @@ void TfmMain::setUpControls() {
     for (const auto& [tool, index] : toolImages) {
         tool->setIconSize(Pictures::ToolbarImageSize);
         tool->setIcon(QIcon(Pictures::ToolbarImage(index)));
+        // A picture alone says nothing to a screen reader: the button is called by its hint.
+        tool->setAccessibleName(tool->toolTip());
     }
+    ui->toolBarButtons->setAccessibleName(QStringLiteral("Tool bar"));
+    ui->imgRAS->setAccessibleName(QStringLiteral("The Quorizer dial at full speed"));
+    ui->Image1->setAccessibleName(QStringLiteral("The smiley riding the globe round the web"));
+    ui->imgSmileDownload->setAccessibleName(smileDescription(0));
+    ui->imgPerf->setAccessibleName(smileDescription(0));
+    ui->pbDownload->setAccessibleName(QStringLiteral("Download progress"));
+    ui->pbPerformance->setAccessibleName(QStringLiteral("Connection performance"));
+    ui->lblTicks->setAccessibleName(QStringLiteral("Scale from 0 to 100 percent"));
+    ui->Label1->setAccessibleName(QStringLiteral("Scale from 0 to 100 percent"));
+    // Disconnect from the menu can be used exactly when the tool button can.
+    ui->btnDisconnect->installEventFilter(this);
+    ui->itemDisconnect->setEnabled(ui->btnDisconnect->isEnabled());
 
     // The File menu's separator.
     for (QAction* action : ui->menuFile->actions()) {
@@ -236,6 +256,8 @@ void TfmMain::connectCommands() {
     connect(ui->btnConfigure, &QToolButton::clicked, this, &TfmMain::btnConfigureClick);
     connect(ui->btnAbout, &QToolButton::clicked, this, &TfmMain::btnAboutClick);
     connect(ui->btnHelp, &QToolButton::clicked, this, &TfmMain::btnHelpClick);
+    connect(ui->itemConfigure, &QAction::triggered, this, &TfmMain::btnConfigureClick);
+    connect(ui->itemDisconnect, &QAction::triggered, this, &TfmMain::btnDisconnectClick);
     connect(ui->itemQuorizerWeb, &QAction::triggered, this, &TfmMain::itemQuorizerWebClick);
     connect(ui->itemExit, &QAction::triggered, this, &TfmMain::itemExitClick);
     connect(ui->itemAbout, &QAction::triggered, this, &TfmMain::btnAboutClick);
@@ -243,6 +265,38 @@ void TfmMain::connectCommands() {
     connect(m_itemShow, &QAction::triggered, this, &TfmMain::itemShowClick);
     connect(m_itemTrayExit, &QAction::triggered, this, &TfmMain::itemExitClick);
     connect(m_trayicon.get(), &TTrayIcon::OnDblClick, this, &TfmMain::trayiconDblClick);
+    connect(m_display.get(), &ResultDisplay::finalResultShown, this, &TfmMain::AnnounceResult);
+}
+
+void TfmMain::applyTextColours() {
+    // The fixed colours where they read, a lighter shade of them on a dark theme. The labels stand on the
+    // window's own background, which on a theme change the window learns of before its labels do.
+    const QColor background = palette().color(QPalette::Window);
+    Contrast::SetTextColor(ui->lblMail, ClBlue, background);
+    Contrast::SetTextColor(ui->lblDowntest, ClBlue, background);
+    Contrast::SetTextColor(ui->lblFilePc, ClBlue, background);
+    Contrast::SetTextColor(ui->lblPerPc, ClGreen, background);
+}
+
+void TfmMain::AnnounceResult(int) {
+    // The result goes where the focus goes: onto the Quorize button, which the user presses next, with
+    // the focus frame showing as after a Tab.
+    QString result = ui->lblPerPc->text() + QStringLiteral(". ") + ui->lblAdvice->text().trimmed();
+    if (!m_resultHint.isEmpty()) {
+        result += u' ' + m_resultHint;
+    }
+    ui->lblPerPc->setAccessibleDescription(result);
+    ui->btnAnalyse->setAccessibleDescription(result);
+    if (ui->btnAnalyse->isEnabled()) {
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        ui->btnAnalyse->setFocus(Qt::OtherFocusReason);
+    }
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(ui->lblPerPc, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+        QAccessibleEvent alert(ui->pnlPerformance, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
 }
 
 void TfmMain::FormCreate() {
@@ -401,6 +455,12 @@ void TfmMain::closeEvent(QCloseEvent* event) {
 
 void TfmMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && !m_applyingColours) {
+        // A theme switched while the program runs (the labels' own palettes do not follow by themselves).
+        m_applyingColours = true;
+        applyTextColours();
+        m_applyingColours = false;
+    }
     if (event->type() == QEvent::WindowStateChange && isMinimized() &&
         !(static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized)) {
         // Hidden once the state change has been handled, not from inside it.
@@ -422,7 +482,9 @@ void TfmMain::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui->lblMail) {
+    if (watched == ui->btnDisconnect && event->type() == QEvent::EnabledChange) {
+        ui->itemDisconnect->setEnabled(ui->btnDisconnect->isEnabled());
+    } else if (watched == ui->lblMail) {
         if (event->type() == QEvent::MouseMove) {
             Links::SetProgramPointer(Links::ProgramPointer::Hand); // lblMailMouseMove
         } else if (event->type() == QEvent::MouseButtonRelease) {
@@ -517,6 +579,7 @@ const QPixmap& TfmMain::smile(int index) {
 void TfmMain::ShowDownloadPicture(int index) {
     if (index >= 0 && index < int(imglstSmile.size())) {
         ui->imgSmileDownload->setPixmap(smile(index));
+        ui->imgSmileDownload->setAccessibleName(smileDescription(index));
     }
 }
 
@@ -532,6 +595,7 @@ void TfmMain::SetPerformanceCaption(const QString& text) {
 void TfmMain::ShowPerformancePicture(int index) {
     if (index >= 0 && index < int(imglstSmile.size())) {
         ui->imgPerf->setPixmap(smile(index));
+        ui->imgPerf->setAccessibleName(smileDescription(index));
     }
 }
 
@@ -540,7 +604,10 @@ void TfmMain::SetAdvice(const QString& text) {
 }
 
 void TfmMain::SetResultHint(const QString& text) {
+    // Shown on the panel when the mouse rests on it, and read out with the result.
+    m_resultHint = text;
     ui->pnlPerformance->setToolTip(text);
+    ui->pnlPerformance->setAccessibleDescription(text);
 }
 
 bool TfmMain::ConfirmDisconnect(const QString& text) {

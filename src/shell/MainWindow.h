@@ -90,8 +90,10 @@ public:
     void OpenConfiguration();
     void ShowRunFailure(const QString& text, const QString& title);
     void ShowLogError(const std::exception& error);
-    // The result panel's tooltip.
+    // The result panel's hint: its tooltip, and read out with the result.
     void SetResultHint(const QString& text);
+    // The result has settled: its percent, advice and hint go to screen readers, and the focus to Quorize.
+    void AnnounceResult(int percent);
 
     // What the result display shows (ResultDisplayView).
     void ShowDownloadPicture(int index);
@@ -119,6 +121,7 @@ private:
     void pbDownloadPaint(QPainter& painter);
     void pbPerformancePaint(QPainter& painter);
     void setCaption(QLabel* label, const QString& text);
+    void applyTextColours();
     template <class Window> void showModal();
     const QPixmap& smile(int index);
 
@@ -137,4 +140,6 @@ private:
     std::array<QPixmap, 6> imglstSmile;
     int DownloadBarWidth = 0;
     int ResultBarWidth = 0;
+    QString m_resultHint;
+    bool m_applyingColours = false;
 };

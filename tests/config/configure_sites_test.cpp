@@ -40,10 +40,12 @@ QString tickedBytes() {
     return ticks;
 }
 
+// The entries as the box holds them, each a group line's first 30 characters (its shown text drops the
+// padding).
 QStringList entriesOf(QComboBox* box) {
     QStringList entries;
     for (int i = 0; i < box->count(); ++i) {
-        entries << box->itemText(i);
+        entries << QString::fromLatin1(box->itemData(i).toByteArray());
     }
     return entries;
 }

@@ -56,6 +56,8 @@ TEST_F(ReportTest, TheFormHasItsMenusHeadingAndPanels) {
     }
     EXPECT_EQ(menus, QStringList({QStringLiteral("&File|&Export...|&Close"),
                                   QStringLiteral("&Edit|&Delete|-|&Clear Log"),
+                                  QStringLiteral("&Sort|&Date|Da&y|&Time|S&ervice|S&peed|Pe&rformance|&Group|"
+                                                 "Group &%|T&weak"),
                                   QStringLiteral("&Help|&About|&Help")}));
 
     auto* pages = control<QTabWidget>("PageControl1");

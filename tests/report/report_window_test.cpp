@@ -43,10 +43,12 @@ TEST_F(ReportTest, TheTipButtonsPageThroughTheFourTipsWithWrapAround) {
 }
 
 TEST(ReportTips, TheFourTexts) {
-    EXPECT_EQ(TfmReport::TipText(0),
-              QStringLiteral(
-                  "Hi.  It's easy to sort your log entries.  Just click on any of the headings to quickly "
-                  "order by column entry.  Click the heading again to sort in the opposite direction."));
+    EXPECT_EQ(
+        TfmReport::TipText(0),
+        QStringLiteral(
+            "Hi.  It's easy to sort your log entries.  Just click on any of the headings to quickly "
+            "order by column entry.  Click the heading again to sort in the opposite direction.  Or use the "
+            "Sort menu (Alt+S)."));
     EXPECT_EQ(
         TfmReport::TipText(1),
         QStringLiteral("The area at the bottom of this screen gives more detailed connection information. "

@@ -9,7 +9,7 @@
 namespace {
 
 const QColor SelectedFill(170, 192, 234);
-const QColor PanelGrey(128, 128, 128);
+const QColor PanelGrey(118, 118, 118);
 
 class ReportScreenshot : public ReportTest {
 public:

@@ -175,13 +175,13 @@ TEST_F(MainWindowTest, StartsShowingOnlyTheInstructionsWithQuorizeFocused) {
     window->resize(600, 600);
     EXPECT_EQ(window->centralWidget()->size(), QSize(365, 422));
 
-    // Tab goes btnAnalyse, btnTweak, btnClose, btnReport and round again.
+    // Tab follows the buttons as they stand: btnAnalyse, btnReport, btnTweak, btnClose and round again.
     QStringList order;
     for (int i = 0; i < 5; ++i) {
         order << QApplication::focusWidget()->objectName();
         pressKey(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    EXPECT_EQ(order, (QStringList{"btnAnalyse", "btnTweak", "btnClose", "btnReport", "btnAnalyse"}));
+    EXPECT_EQ(order, (QStringList{"btnAnalyse", "btnReport", "btnTweak", "btnClose", "btnAnalyse"}));
 }
 
 TEST_F(MainWindowTest, ControlsSitWhereTheLayoutPutsThem) {
@@ -252,9 +252,9 @@ TEST_F(MainWindowTest, ToolBarAndMenusOfferEveryCommand) {
     for (QAction* menu : window->menuBar()->actions()) {
         menus << menu->text();
     }
-    EXPECT_EQ(menus, (QStringList{"File", "&Help"}));
+    EXPECT_EQ(menus, (QStringList{"&File", "&Help"}));
     EXPECT_EQ(actionTexts(window->findChild<QMenu*>(QStringLiteral("menuFile"))->actions()),
-              (QStringList{"&Quorizer Web...", "-N1", "E&xit"}));
+              (QStringList{"&Configure Quorizer...", "&Disconnect", "&Quorizer Web...", "-N1", "E&xit"}));
     EXPECT_EQ(actionTexts(window->findChild<QMenu*>(QStringLiteral("menuHelp"))->actions()),
               (QStringList{"&About...", "&Quick Help..."}));
 
