@@ -489,7 +489,8 @@ std::optional<QString> loadGroupsAndSites(const Options& options, GroupList& gro
     } catch (const std::exception& error) {
         return QString::fromUtf8(error.what());
     }
-    const QString name = unpadded(Settings.Group);
+    // A name too long for a group is shown whole, not as the 30 characters it was cut to.
+    const QString name = options.group ? *options.group : unpadded(Settings.Group);
     if ((options.group && Ansi::encode(*options.group).size() > GroupList::NameLength) ||
         groups.FindGroup(Settings.Group) < 0) {
         return QStringLiteral("no group \"%1\" in %2").arg(name, QLatin1String(GroupList::FileName));
@@ -736,6 +737,7 @@ int runCommand(const QStringList& arguments, const QList<QByteArray>& rawArgumen
     });
     QTimer deadline;
     deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
     if (options.timeout) {
         QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
             // Once the last site is in, the lines are being logged: the run ends as it would anyway.
