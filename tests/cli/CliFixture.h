@@ -108,6 +108,7 @@ protected:
         return doc.object();
     }
 
+public:
     // RFC 4180 rows (CR LF ends, quoted fields may hold commas, quotes and line breaks).
     static QList<QStringList> csvRows(const QByteArray& bytes) {
         QList<QStringList> rows;
@@ -144,6 +145,8 @@ protected:
         EXPECT_TRUE(row.isEmpty() && field.isEmpty()) << "the last row ends with CR LF";
         return rows;
     }
+
+protected:
 
     // The log's lines split into their nine fields.
     QList<QList<QByteArray>> logRecords() const {
