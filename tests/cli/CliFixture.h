@@ -147,7 +147,6 @@ public:
     }
 
 protected:
-
     // The log's lines split into their nine fields.
     QList<QList<QByteArray>> logRecords() const {
         QList<QList<QByteArray>> records;
