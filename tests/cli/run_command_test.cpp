@@ -4,15 +4,16 @@
 #include "cli/CliFixture.h"
 
 #include <QDateTime>
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTimeZone>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -467,19 +468,31 @@ struct FailureCase {
     int status;          // 0: null
 };
 
-class Failures : public RunCommand, public ::testing::WithParamInterface<FailureCase> {};
+class Failures : public RunCommand, public ::testing::WithParamInterface<FailureCase> {
+protected:
+    ~Failures() override {
+        if (held >= 0) {
+            ::close(held);
+        }
+    }
+    int held = -1;
+};
 
 // A site that fails still leaves the sites before it in every format, and says which site failed and why.
 TEST_P(Failures, NameTheSiteAndTheReasonInEveryFormat) {
     const FailureCase& c = GetParam();
     addSite("a01", 20000, FixtureResponse::body(Small));
     if (c.refused) {
-        // A port that was just free: nothing listens there.
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        const QByteArray host = "127.0.0.1:" + QByteArray::number(probe.serverPort());
-        probe.close();
-        addSiteAt("a02", host, 20000);
+        // A port held by a socket that never listens: connections are refused, and no other test can
+        // take the port meanwhile.
+        held = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::getsockname(held, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        addSiteAt("a02", "127.0.0.1:" + QByteArray::number(ntohs(address.sin_port)), 20000);
     } else {
         addSite("a02", 20000, FixtureResponse::fail(404, "Not Found"));
     }
