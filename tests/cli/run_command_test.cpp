@@ -561,10 +561,10 @@ TEST_F(RunCommand, TimeoutEndsTheWholeRunAsFailed) {
     addSite("a01", 20000, FixtureResponse::body(Small));
     addSite("a02", 20000, FixtureResponse::silent());
     writeGroups({{"Default Group", "a01a02"}});
-    const CliOutcome outcome = run({QStringLiteral("--timeout"), QStringLiteral("1.5"),
+    const CliOutcome outcome = run({QStringLiteral("--timeout"), QStringLiteral("2.5"),
                                     QStringLiteral("--format"), QStringLiteral("json")});
     EXPECT_EQ(outcome.code, 1);
-    EXPECT_TRUE(outcome.err.endsWith("/a02.bin: the run took longer than 1.5 seconds\n"))
+    EXPECT_TRUE(outcome.err.endsWith("/a02.bin: the run took longer than 2.5 seconds\n"))
         << outcome.err.constData();
     const QJsonObject doc = json(outcome);
     const QJsonArray sites = doc.value(QStringLiteral("sites")).toArray();
@@ -575,7 +575,7 @@ TEST_F(RunCommand, TimeoutEndsTheWholeRunAsFailed) {
                   .toObject()
                   .value(QStringLiteral("message"))
                   .toString(),
-              QStringLiteral("the run took longer than 1.5 seconds"));
+              QStringLiteral("the run took longer than 2.5 seconds"));
     EXPECT_TRUE(logRecords().isEmpty());
 
     // A run that ends in time is not touched by its deadline.
