@@ -15,6 +15,7 @@
 #include "measure/ResultDisplay.h"
 #include "platform/AnsiCodec.h"
 #include "platform/HttpCli.h"
+#include "platform/SettingsStore.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
@@ -49,15 +51,22 @@ void warn(const QString& text) {
 
 struct Options {
     QString dir;
+    // The folder as the bytes it was given in, so that a name that is no UTF-8 still works.
+    QByteArray dirBytes;
     std::optional<QString> group;
     Format format = Format::Text;
     QString formatName;
+    bool header = true;
+    bool listGroups = false;
     std::optional<double> maxSeconds;
+    std::optional<double> timeout;
+    QString timeoutText;
+    // This run's connect speed and proxy; nothing is stored.
+    std::optional<qint64> speed;
+    std::optional<std::pair<QByteArray, int>> proxy;
+    bool direct = false;
     std::optional<int> notifyBelow;
     QString metrics;
-    // The whole run's deadline, as given and in seconds.
-    QString timeout;
-    std::optional<double> timeoutSeconds;
     QString schedule;
     ScheduleInterval interval;
     QString scheduleName;
@@ -67,6 +76,8 @@ struct Options {
     bool system = false;
     // A system schedule's metrics that root moves into place.
     QString publishFrom;
+    // Why the options make no run (a usage error).
+    QString failure;
     // The options a schedule passes on, as given.
     QStringList passOn;
 };
@@ -149,10 +160,12 @@ private:
 };
 
 constexpr char Usage[] =
-    "quorizer-run [--dir DIR] [--group NAME] [--format text|json|csv] [--max-seconds N]\n"
-    "             [--notify-below PERCENT] [--metrics FILE] [--timeout S]\n"
+    "quorizer-run [--dir DIR] [--group NAME] [--format text|json|jsonl|csv] [--no-header]\n"
+    "             [--speed BPS] [--proxy HOST:PORT | --direct] [--max-seconds N] [--timeout S]\n"
+    "             [--notify-below PERCENT] [--metrics FILE] [--list-groups]\n"
     "             [--schedule INTERVAL [--spread S] [--schedule-name NAME] | --unschedule [NAME] |\n"
-    "              --list-schedules] [--system]";
+    "              --list-schedules] [--system]\n"
+    "       quorizer-run --publish-metrics FILE --metrics FILE";
 
 // The options that make, show or remove schedules; an exit code on a usage error.
 template <typename UsageError>
@@ -215,24 +228,109 @@ std::optional<int> parseScheduleOptions(const QCommandLineParser& parser, Option
     return std::nullopt;
 }
 
+// "100M": a whole number of bits per second, with an optional k, M or G (powers of 1,000).
+std::optional<qint64> parseSpeed(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral("^([0-9]{1,12})([kMG]?)$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    const qint64 factor = match.captured(2) == QLatin1String("k")   ? 1000
+                          : match.captured(2) == QLatin1String("M") ? 1000000
+                          : match.captured(2) == QLatin1String("G") ? 1000000000
+                                                                    : 1;
+    const qint64 value = match.captured(1).toLongLong() * factor;
+    // Above a terabit per second no line exists; the log's speed field has twelve digits.
+    if (value <= 0 || value > 999999999999LL) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// "host:port" or "[v6 address]:port".
+std::optional<std::pair<QByteArray, int>> parseProxy(const QString& text) {
+    const qsizetype colon = text.lastIndexOf(u':');
+    if (colon <= 0) {
+        return std::nullopt;
+    }
+    const QString host = text.left(colon);
+    bool ok = false;
+    const int port = text.mid(colon + 1).toInt(&ok);
+    if (!ok || port < 1 || port > 65535 || host.contains(u' ') ||
+        (host.contains(u':') && !host.startsWith(u'['))) {
+        return std::nullopt;
+    }
+    return std::pair{Ansi::encode(host), port};
+}
+
+// The value of --dir as the bytes of its argument: the decoded text has lost what was no UTF-8.
+QByteArray dirArgumentBytes(const QStringList& arguments, const QList<QByteArray>& raw) {
+    QByteArray bytes;
+    if (raw.size() != arguments.size()) {
+        return bytes;
+    }
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--")) {
+            break;
+        }
+        if (arguments[i] == QLatin1String("--dir") && i + 1 < raw.size()) {
+            bytes = raw[++i];
+        } else if (raw[i].startsWith("--dir=")) {
+            bytes = raw[i].mid(6);
+        }
+    }
+    return bytes;
+}
+
 // Fills options; returns an exit code when the command ends here (help, version, usage error).
-std::optional<int> parseOptions(const QStringList& arguments, Options& options) {
+std::optional<int> parseOptions(const QStringList& arguments, const QList<QByteArray>& raw,
+                                Options& options) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Measures the connection with one run of a group."));
-    const QCommandLineOption dir(QStringLiteral("dir"), QStringLiteral("Work in DIR."),
+    const QCommandLineOption dir(QStringLiteral("dir"),
+                                 QStringLiteral("Work in DIR (the sites, groups and log files) instead of "
+                                                "the current folder."),
                                  QStringLiteral("DIR"));
-    const QCommandLineOption group(QStringLiteral("group"), QStringLiteral("The group to run."),
+    const QCommandLineOption group(QStringLiteral("group"),
+                                   QStringLiteral("Run the group NAME (at most 30 characters, letter case "
+                                                  "matters) instead of the one last chosen in the window."),
                                    QStringLiteral("NAME"));
-    const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("text, json or csv."),
-                                    QStringLiteral("FORMAT"));
+    const QCommandLineOption format(
+        QStringLiteral("format"),
+        QStringLiteral("text (the default), json (one document), jsonl (one run on "
+                       "one line) or csv (a header and one row per site)."),
+        QStringLiteral("FORMAT"));
+    const QCommandLineOption noHeader(QStringLiteral("no-header"),
+                                      QStringLiteral("With csv, leave out the header row (for appending to a "
+                                                     "file)."));
+    const QCommandLineOption speed(QStringLiteral("speed"),
+                                   QStringLiteral("Rate against a connect speed of BPS bit/s for this run "
+                                                  "(a whole number, or with k, M or G: 100M)."),
+                                   QStringLiteral("BPS"));
+    const QCommandLineOption proxy(QStringLiteral("proxy"),
+                                   QStringLiteral("Go through the proxy HOST:PORT for this run."),
+                                   QStringLiteral("HOST:PORT"));
+    const QCommandLineOption direct(QStringLiteral("direct"),
+                                    QStringLiteral("Use no proxy for this run, whatever the settings say."));
     const QCommandLineOption maxSeconds(QStringLiteral("max-seconds"),
-                                        QStringLiteral("End each download after N seconds."),
+                                        QStringLiteral("End each download after N seconds and rate what has "
+                                                       "arrived."),
                                         QStringLiteral("N"));
+    const QCommandLineOption timeout(QStringLiteral("timeout"),
+                                     QStringLiteral("End the whole run as failed when it takes longer than S "
+                                                    "seconds."),
+                                     QStringLiteral("S"));
     const QCommandLineOption notifyBelow(QStringLiteral("notify-below"),
-                                         QStringLiteral("Notify when the performance is below PERCENT."),
+                                         QStringLiteral("Send a desktop notification when the group's "
+                                                        "performance is below PERCENT, or the run fails."),
                                          QStringLiteral("PERCENT"));
-    const QCommandLineOption metrics(QStringLiteral("metrics"), QStringLiteral("Write Prometheus metrics."),
+    const QCommandLineOption metrics(QStringLiteral("metrics"),
+                                     QStringLiteral("Write the run's figures to FILE in the Prometheus text "
+                                                    "format (replaced whole)."),
                                      QStringLiteral("FILE"));
+    const QCommandLineOption listGroups(
+        QStringLiteral("list-groups"), QStringLiteral("Print each group with its sites, their file sizes and "
+                                                      "the top speed they rate reliably, and end."));
     const QCommandLineOption schedule(QStringLiteral("schedule"),
                                       QStringLiteral("Run every INTERVAL on a systemd timer."),
                                       QStringLiteral("INTERVAL"));
@@ -248,28 +346,47 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
                                            QStringLiteral("Show the schedules and their next runs."));
     const QCommandLineOption system(QStringLiteral("system"),
                                     QStringLiteral("Schedule as root, run as the system user quorizer."));
-    const QCommandLineOption timeout(QStringLiteral("timeout"),
-                                     QStringLiteral("End the run as failed after S seconds."),
-                                     QStringLiteral("S"));
     const QCommandLineOption publishMetrics(
         QStringLiteral("publish-metrics"),
         QStringLiteral("Copy a system run's metrics to --metrics (as root)."), QStringLiteral("FILE"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show help."));
+                                  QStringLiteral("Show this help."));
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version."));
-    parser.addOptions({dir, group, format, maxSeconds, notifyBelow, metrics, schedule, unschedule,
-                       scheduleName, spread, listSchedules, system, timeout, publishMetrics, help, version});
+    parser.addOptions({dir,          group,   format,        noHeader, speed,          proxy,    direct,
+                       maxSeconds,   timeout, notifyBelow,   metrics,  listGroups,     schedule, unschedule,
+                       scheduleName, spread,  listSchedules, system,   publishMetrics, help,     version});
 
-    const auto usageError = [](const QString& text) {
+    const auto usageError = [&options](const QString& text) {
+        options.failure = text;
         warn(text);
         write(stderr, QByteArray("usage: ") + Usage + '\n');
         return std::optional<int>(ExitUsage);
     };
-    if (!parser.parse(arguments)) {
+    const bool parsed = parser.parse(arguments);
+    // Known first, so that a usage error still reaches the metrics file and the desktop.
+    if (parser.values(metrics).size() == 1 && !parser.value(metrics).isEmpty()) {
+        options.metrics = parser.value(metrics);
+    }
+    if (parser.values(notifyBelow).size() == 1) {
+        bool ok = false;
+        const int value = parser.value(notifyBelow).toInt(&ok);
+        if (ok && value >= 0) {
+            options.notifyBelow = value;
+        }
+    }
+    if (parser.values(group).size() == 1) {
+        options.group = parser.value(group);
+    }
+    if (!parsed) {
         return usageError(parser.errorText());
     }
     if (parser.isSet(help)) {
-        write(stdout, QByteArray("usage: ") + Usage + "\n\nSee quorizer-run(1).\n");
+        QString text = parser.helpText();
+        text = text.mid(text.indexOf(QStringLiteral("Options:")));
+        write(stdout,
+              QByteArray("usage: ") + Usage + "\n\n" +
+                  "Measures the connection with one run of a group, as the window's Quorize does.\n\n" +
+                  text.toUtf8() + "\nSee quorizer-run(1).\n");
         return ExitOk;
     }
     if (parser.isSet(version)) {
@@ -284,61 +401,95 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
     if (!positional.isEmpty()) {
         return usageError(QStringLiteral("unexpected argument: ") + positional.first());
     }
-    for (const QCommandLineOption* single : {&dir, &group, &format, &maxSeconds, &notifyBelow, &metrics,
-                                             &schedule, &scheduleName, &spread, &timeout, &publishMetrics}) {
+    for (const QCommandLineOption* single :
+         {&dir, &group, &format, &speed, &proxy, &maxSeconds, &timeout, &notifyBelow, &metrics, &schedule,
+          &scheduleName, &spread, &publishMetrics}) {
         if (parser.values(*single).size() > 1) {
             return usageError(QStringLiteral("--%1 given more than once").arg(single->names().first()));
         }
     }
     options.dir = parser.value(dir);
-    if (parser.isSet(dir) && options.dir.isEmpty()) {
-        return usageError(QStringLiteral("--dir needs a folder"));
+    if (parser.isSet(dir)) {
+        if (options.dir.isEmpty()) {
+            return usageError(QStringLiteral("--dir needs a folder"));
+        }
+        options.dirBytes = dirArgumentBytes(arguments, raw);
+        if (options.dirBytes.isEmpty()) {
+            options.dirBytes = QFile::encodeName(options.dir);
+        }
     }
-    if (parser.isSet(group)) {
-        options.group = parser.value(group);
+    if (options.group) {
         options.passOn << QStringLiteral("--group") << *options.group;
     }
     if (parser.isSet(format)) {
         options.formatName = parser.value(format);
         if (!parseFormat(options.formatName, options.format)) {
             return usageError(
-                QStringLiteral("unknown format \"%1\" (text, json or csv)").arg(options.formatName));
+                QStringLiteral("unknown format \"%1\" (text, json, jsonl or csv)").arg(options.formatName));
         }
         options.passOn << QStringLiteral("--format") << options.formatName;
     }
-    if (parser.isSet(maxSeconds)) {
+    if (parser.isSet(noHeader)) {
+        options.header = false;
+        options.passOn << QStringLiteral("--no-header");
+    }
+    if (parser.isSet(speed)) {
+        options.speed = parseSpeed(parser.value(speed));
+        if (!options.speed) {
+            return usageError(QStringLiteral("--speed needs a whole number of bits per second, for example "
+                                             "8000000 or 100M"));
+        }
+        options.passOn << QStringLiteral("--speed") << parser.value(speed);
+    }
+    if (parser.isSet(proxy) && parser.isSet(direct)) {
+        return usageError(QStringLiteral("--proxy and --direct exclude each other"));
+    }
+    if (parser.isSet(proxy)) {
+        options.proxy = parseProxy(parser.value(proxy));
+        if (!options.proxy) {
+            return usageError(QStringLiteral("--proxy needs HOST:PORT with a port from 1 to 65535"));
+        }
+        options.passOn << QStringLiteral("--proxy") << parser.value(proxy);
+    }
+    if (parser.isSet(direct)) {
+        options.direct = true;
+        options.passOn << QStringLiteral("--direct");
+    }
+    const auto seconds = [&](const QCommandLineOption& option) -> std::optional<double> {
         bool ok = false;
-        const double value = parser.value(maxSeconds).toDouble(&ok);
+        const double value = parser.value(option).toDouble(&ok);
         if (!ok || !(value > 0) || value > 86400.0 * 365) {
+            return std::nullopt;
+        }
+        return value;
+    };
+    if (parser.isSet(maxSeconds)) {
+        options.maxSeconds = seconds(maxSeconds);
+        if (!options.maxSeconds) {
             return usageError(QStringLiteral("--max-seconds needs a number of seconds above 0"));
         }
-        options.maxSeconds = value;
         options.passOn << QStringLiteral("--max-seconds") << parser.value(maxSeconds);
     }
+    if (parser.isSet(timeout)) {
+        options.timeout = seconds(timeout);
+        if (!options.timeout) {
+            return usageError(QStringLiteral("--timeout needs a number of seconds above 0"));
+        }
+        // A schedule sets its own deadline from it.
+        options.timeoutText = parser.value(timeout);
+    }
     if (parser.isSet(notifyBelow)) {
-        bool ok = false;
-        const int value = parser.value(notifyBelow).toInt(&ok);
-        if (!ok || value < 0) {
+        if (!options.notifyBelow) {
             return usageError(QStringLiteral("--notify-below needs a whole percentage"));
         }
-        options.notifyBelow = value;
-        options.passOn << QStringLiteral("--notify-below") << QString::number(value);
+        options.passOn << QStringLiteral("--notify-below") << QString::number(*options.notifyBelow);
     }
     if (parser.isSet(metrics)) {
-        options.metrics = parser.value(metrics);
         if (options.metrics.isEmpty()) {
             return usageError(QStringLiteral("--metrics needs a file"));
         }
     }
-    if (parser.isSet(timeout)) {
-        bool ok = false;
-        const double value = parser.value(timeout).toDouble(&ok);
-        if (!ok || !(value > 0) || value > 86400.0 * 365) {
-            return usageError(QStringLiteral("--timeout needs a number of seconds above 0"));
-        }
-        options.timeout = parser.value(timeout);
-        options.timeoutSeconds = value;
-    }
+    options.listGroups = parser.isSet(listGroups);
     if (const std::optional<int> code = parseScheduleOptions(parser, options, usageError)) {
         return code;
     }
@@ -369,8 +520,8 @@ int scheduleCommand(const Options& options) {
         request.interval = options.interval;
         request.name = options.scheduleName;
         request.spreadSeconds = options.spreadSeconds;
-        request.timeout = options.timeout;
-        request.timeoutSeconds = options.timeoutSeconds;
+        request.timeout = options.timeoutText;
+        request.timeoutSeconds = options.timeout;
         // Root moves a system run's metrics into place, from any folder: the path must not depend on it.
         request.metrics = options.system && !options.metrics.isEmpty()
                               ? QFileInfo(options.metrics).absoluteFilePath()
@@ -382,35 +533,141 @@ int scheduleCommand(const Options& options) {
     return code;
 }
 
-// Settings, groups and sites as the window reads them. An exit code when they cannot be read.
-std::optional<int> loadState(const Options& options, GroupList& groups) {
+// The settings store as the window reads it; a store that exists but cannot be read, or holds a bad
+// value, is a configuration error that names its file.
+std::optional<QString> loadSettings() {
+    const QString location = SettingsStore::location();
+    const QFileInfo info(location);
+    if (info.exists()) {
+        QFile file(location);
+        if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+            return QStringLiteral("cannot read the settings store %1").arg(location);
+        }
+    }
     try {
         LoadSettings();
     } catch (const std::exception& error) {
-        warn(QString::fromUtf8(error.what()));
-        return ExitUsage;
+        return QStringLiteral("the settings store %1: %2").arg(location, QString::fromUtf8(error.what()));
+    }
+    return std::nullopt;
+}
+
+// This run's own speed and proxy, over the stored ones (which stay as they are).
+void applyOverrides(const Options& options) {
+    if (options.speed) {
+        Settings.ConnectSpeed = *options.speed;
+        // The connection monitor would put the dial-up speed back.
+        Settings.AutoDetect = 0;
+    }
+    if (options.proxy) {
+        Settings.UseProxy = 1;
+        Settings.ProxyAddress = options.proxy->first;
+        Settings.ProxyPort = options.proxy->second;
+    } else if (options.direct) {
+        Settings.UseProxy = 0;
+        Settings.ProxyAddress.clear();
     }
     if (options.group) {
         Settings.Group = GroupList::PadGroupName(Ansi::encode(*options.group));
+    }
+}
+
+// Groups and sites as the window reads them. The reason when they do not make a run.
+std::optional<QString> loadGroupsAndSites(const Options& options, GroupList& groups) {
+    const QString folder = QDir::currentPath();
+    if (!QFileInfo::exists(QLatin1String(SitesFileName))) {
+        // The window's built-in stand-in site is no choice a schedule made.
+        return QStringLiteral("no sites file %1 in %2").arg(QLatin1String(SitesFileName), folder);
+    }
+    if (!QFileInfo::exists(QLatin1String(GroupList::FileName))) {
+        return QStringLiteral("no groups file %1 in %2").arg(QLatin1String(GroupList::FileName), folder);
     }
     try {
         groups.LoadGroups(GroupDefault::None);
         LoadSites();
     } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    }
+    // A name too long for a group is shown whole, not as the 30 characters it was cut to.
+    const QString name = options.group ? *options.group : unpadded(Settings.Group);
+    if ((options.group && Ansi::encode(*options.group).size() > GroupList::NameLength) ||
+        groups.FindGroup(Settings.Group) < 0) {
+        return QStringLiteral("no group \"%1\" in %2").arg(name, QLatin1String(GroupList::FileName));
+    }
+    const QList<QByteArray> ids = groups.CurrentGroupSites();
+    if (ids.isEmpty()) {
+        return QStringLiteral("the group \"%1\" has no sites").arg(name);
+    }
+    for (const QByteArray& id : ids) {
+        if (FindSite(id) < 0) {
+            return QStringLiteral("group \"%1\" names site %2, which %3 does not hold")
+                .arg(name, Ansi::decode(id), QLatin1String(SitesFileName));
+        }
+    }
+    return std::nullopt;
+}
+
+// "a01 Stockholm: 10485760 bytes, reliable up to 10.49 Mbit/s": a file rates reliably only while it
+// takes at least MinReliableSeconds to arrive.
+QString reliableUpTo(qint64 bytes) {
+    const double bps = static_cast<double>(bytes) * 8.0 / MinReliableSeconds;
+    if (bps >= 1e9) {
+        return QString::number(bps / 1e9, 'f', 2) + QStringLiteral(" Gbit/s");
+    }
+    if (bps >= 1e6) {
+        return QString::number(bps / 1e6, 'f', 2) + QStringLiteral(" Mbit/s");
+    }
+    return QString::number(bps / 1e3, 'f', 1) + QStringLiteral(" kbit/s");
+}
+
+int listGroupsCommand() {
+    GroupList groups;
+    try {
+        if (!QFileInfo::exists(QLatin1String(GroupList::FileName))) {
+            warn(QStringLiteral("no groups file %1 in %2")
+                     .arg(QLatin1String(GroupList::FileName), QDir::currentPath()));
+            return ExitUsage;
+        }
+        groups.LoadGroups(GroupDefault::None);
+        if (!QFileInfo::exists(QLatin1String(SitesFileName))) {
+            warn(QStringLiteral("no sites file %1 in %2")
+                     .arg(QLatin1String(SitesFileName), QDir::currentPath()));
+            return ExitUsage;
+        }
+        LoadSites();
+    } catch (const std::exception& error) {
         warn(QString::fromUtf8(error.what()));
         return ExitUsage;
     }
-    const QString name = unpadded(Settings.Group);
-    if ((options.group && Ansi::encode(*options.group).size() > GroupList::NameLength) ||
-        groups.FindGroup(Settings.Group) < 0) {
-        warn(QStringLiteral("no group \"%1\" in %2").arg(name, QLatin1String(GroupList::FileName)));
-        return ExitUsage;
+    QString out;
+    for (int position = 0; position < groups.count(); ++position) {
+        const QList<QByteArray> ids = GroupList::SplitSiteIds(groups.GroupSiteIds(position));
+        std::optional<qint64> smallest;
+        QString lines;
+        for (const QByteArray& id : ids) {
+            const int site = FindSite(id);
+            if (site < 0) {
+                lines +=
+                    QStringLiteral("  %1: not in %2\n").arg(Ansi::decode(id), QLatin1String(SitesFileName));
+                continue;
+            }
+            const qint64 size = SiteFileSize(id);
+            smallest = smallest ? std::min(*smallest, size) : size;
+            lines += QStringLiteral("  %1 %2: %3 bytes, reliable up to %4\n")
+                         .arg(Ansi::decode(id), Ansi::decode(SiteTable.Records[site].Location.text()))
+                         .arg(size)
+                         .arg(reliableUpTo(size));
+        }
+        out += QStringLiteral("%1: %2 site(s)")
+                   .arg(unpadded(groups.line(position).left(GroupList::NameLength)))
+                   .arg(ids.size());
+        if (smallest) {
+            out += QStringLiteral(", reliable up to ") + reliableUpTo(*smallest);
+        }
+        out += u'\n' + lines;
     }
-    if (groups.CurrentGroupSites().isEmpty()) {
-        warn(QStringLiteral("the group \"%1\" has no sites").arg(name));
-        return ExitUsage;
-    }
-    return std::nullopt;
+    write(stdout, out.toUtf8());
+    return ExitOk;
 }
 
 // The connection in use, learnt once before the run as the window's monitor learns it every second.
@@ -425,7 +682,13 @@ void firstMonitorTick(ConnectionMonitor& monitor) {
     monitor.Start();
 }
 
-RunResult collect(const AnalysisRun& run, const QMap<int, SiteTiming>& timings, const QDateTime& started) {
+struct Failed {
+    int slot = 0;
+    SiteFailure failure;
+};
+
+RunResult collect(const AnalysisRun& run, const QMap<int, SiteTiming>& timings, const QDateTime& started,
+                  const std::optional<Failed>& failed) {
     RunResult result;
     result.group = unpadded(Settings.Group);
     result.service = Ansi::decode(ServiceName);
@@ -433,9 +696,11 @@ RunResult collect(const AnalysisRun& run, const QMap<int, SiteTiming>& timings, 
     result.tweak = Settings.Tweak;
     result.started = started;
     result.performance = run.averagePercent();
-    for (int slot = 1; slot <= run.runSiteCount(); ++slot) {
+    const int last = failed ? failed->slot : run.runSiteCount();
+    for (int slot = 1; slot <= last && slot <= run.runSiteCount(); ++slot) {
         const TPerformance* s = run.sample(slot);
-        if (!s) {
+        const bool failedHere = failed && slot == failed->slot;
+        if (!s && !failedHere) {
             continue;
         }
         const QByteArray& id = run.sites().at(slot - 1);
@@ -446,13 +711,27 @@ RunResult collect(const AnalysisRun& run, const QMap<int, SiteTiming>& timings, 
         if (position >= 0) {
             site.location = Ansi::decode(SiteTable.Records[position].Location.text());
         }
-        site.bytes = s->BytesRead;
-        site.seconds = s->ElapsedSeconds();
+        site.bytes = s ? s->BytesRead : 0;
+        if (failedHere) {
+            site.failure = failed->failure;
+            result.error = QStringLiteral("%1 %2: %3").arg(site.id, site.url, failed->failure.message);
+            result.sites.append(site);
+            break;
+        }
+        site.seconds = roundedTo(s->ElapsedSeconds(), 3);
         site.performance = s->SitePercent;
         site.tooShort = s->TooShortForRating();
         site.timing = timings.value(slot);
         result.performance = s->GroupPercent;
         result.sites.append(site);
+    }
+    for (const SiteResult& site : result.sites) {
+        const std::optional<double> rate = site.rateBps();
+        if (!site.failure && rate &&
+            *rate > static_cast<double>(result.connectSpeed) * FasterThanSpeedFactor) {
+            result.warnings << QString::fromLatin1(FasterThanSpeedWarning).arg(result.connectSpeed);
+            break;
+        }
     }
     return result;
 }
@@ -464,27 +743,73 @@ void notify(const QString& summary, const QString& body) {
     }
 }
 
+// Writes the metrics file; false (after saying why) when it cannot be written. A null result is a run
+// that failed or never started: the group's last figures stay, success is 0.
+bool writeMetrics(const Options& options, const RunResult* result, const QString& group) {
+    if (options.metrics.isEmpty()) {
+        return true;
+    }
+    QFile previous(options.metrics);
+    MetricsInput input;
+    input.result = result;
+    input.group = group;
+    input.connectSpeed = Settings.ConnectSpeed;
+    input.timestamp = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    if (!result && previous.open(QIODevice::ReadOnly)) {
+        input.previous = previous.readAll();
+    }
+    QString error;
+    if (!writeMetricsFile(options.metrics, metricsText(input), error)) {
+        warn(QStringLiteral("cannot write %1: %2").arg(options.metrics, error));
+        return false;
+    }
+    return true;
+}
+
+// A run that could not start (exit 2) still reaches the monitoring: success 0 and the desktop told why,
+// so that a misconfigured timer shows.
+int configurationError(const Options& options, const QString& reason, bool alreadySaid = false) {
+    if (!alreadySaid) {
+        warn(reason);
+    }
+    const QString group = options.group ? *options.group : unpadded(Settings.Group);
+    writeMetrics(options, nullptr, group);
+    if (options.notifyBelow) {
+        notify(QStringLiteral("%1: the run could not start").arg(group), reason);
+    }
+    return ExitUsage;
+}
+
 } // namespace
 
-int runCommand(const QStringList& arguments) {
+int runCommand(const QStringList& arguments, const QList<QByteArray>& rawArguments) {
     Options options;
-    if (const auto code = parseOptions(arguments, options)) {
+    if (const auto code = parseOptions(arguments, rawArguments, options)) {
+        if (*code == ExitUsage) {
+            return configurationError(options, options.failure, true);
+        }
         return *code;
     }
     if (options.unschedule || options.listSchedules || !options.schedule.isEmpty() ||
         !options.publishFrom.isEmpty()) {
         return scheduleCommand(options);
     }
-    if (!options.dir.isEmpty() && !QDir::setCurrent(options.dir)) {
-        warn(QStringLiteral("cannot work in %1").arg(options.dir));
-        return ExitUsage;
+    if (!options.dirBytes.isEmpty() && ::chdir(options.dirBytes.constData()) != 0) {
+        return configurationError(options, QStringLiteral("cannot work in %1").arg(options.dir));
+    }
+    if (options.listGroups) {
+        return listGroupsCommand();
     }
 
     ConsoleView view;
     ResultDisplay display(view);
     AnalysisRun run(view, display);
-    if (const auto code = loadState(options, run.groups())) {
-        return *code;
+    if (const auto reason = loadSettings()) {
+        return configurationError(options, *reason);
+    }
+    applyOverrides(options);
+    if (const auto reason = loadGroupsAndSites(options, run.groups())) {
+        return configurationError(options, *reason);
     }
     ConnectionMonitor monitor(view);
     firstMonitorTick(monitor);
@@ -498,62 +823,75 @@ int runCommand(const QStringList& arguments) {
         const THttpCli::TransferTiming t = http.Timing();
         timings[slot] = {t.dns, t.connect, t.firstByte, t.total};
     });
+    std::optional<Failed> failed;
+    QObject::connect(&run, &AnalysisRun::siteFailed, &run, [&](int slot, int status, const QString& reason) {
+        const QString message =
+            status >= 400 ? QStringLiteral("HTTP %1 %2").arg(status).arg(reason).trimmed() : reason;
+        failed = Failed{slot, {message, status}};
+    });
     std::optional<bool> completed;
     QEventLoop loop;
     QObject::connect(&run, &AnalysisRun::runEnded, &loop, [&](bool done) {
         completed = done;
         loop.quit();
     });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    if (options.timeout) {
+        QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+            // Once the last site is in, the lines are being logged: the run ends as it would anyway.
+            if (completed || run.currentSite() > run.runSiteCount()) {
+                return;
+            }
+            failed =
+                Failed{run.currentSite(),
+                       {QStringLiteral("the run took longer than %1 seconds").arg(options.timeoutText), 0}};
+            completed = false;
+            loop.quit();
+        });
+    }
     std::optional<Progress> progress;
     if (::isatty(STDERR_FILENO)) {
         progress.emplace(run, http);
     }
 
     const QDateTime started = QDateTime::currentDateTime();
+    if (options.timeout) {
+        deadline.start(std::chrono::milliseconds(static_cast<qint64>(*options.timeout * 1000)));
+    }
     run.btnAnalyseClick();
     if (!completed) {
         loop.exec();
     }
+    deadline.stop();
     progress.reset();
 
+    if (!*completed && !failed) {
+        // A failure the run did not name a site for.
+        failed = Failed{std::max(1, run.currentSite()), {view.failure, 0}};
+    }
     const bool success = *completed && view.logError.isEmpty();
     const QString group = unpadded(Settings.Group);
-    RunResult result;
+    const RunResult result = collect(run, timings, started, *completed ? std::nullopt : failed);
     int code = ExitOk;
-    if (*completed) {
-        result = collect(run, timings, started);
-        write(stdout, format(result, options.format));
-    }
+    write(stdout, format(result, options.format, options.header));
     if (!view.logError.isEmpty()) {
         warn(view.logError);
         code = ExitRunFailed;
     } else if (!*completed) {
-        write(stderr, (view.failure + u'\n').toUtf8());
+        warn(result.error);
         code = ExitRunFailed;
     }
 
-    if (!options.metrics.isEmpty()) {
-        QFile previous(options.metrics);
-        MetricsInput input;
-        input.result = success ? &result : nullptr;
-        input.group = group;
-        input.connectSpeed = Settings.ConnectSpeed;
-        input.timestamp = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-        if (!success && previous.open(QIODevice::ReadOnly)) {
-            input.previous = previous.readAll();
-        }
-        QString error;
-        if (!writeMetricsFile(options.metrics, metricsText(input), error)) {
-            warn(QStringLiteral("cannot write %1: %2").arg(options.metrics, error));
-            if (code == ExitOk) {
-                code = ExitUsage;
-            }
-        }
+    // The run's own failure is the exit code; a metrics file that cannot be written is said on stderr.
+    if (!writeMetrics(options, success ? &result : nullptr, group) && code == ExitOk) {
+        code = ExitUsage;
     }
 
     if (options.notifyBelow) {
         if (!*completed) {
-            notify(QStringLiteral("%1: the run failed").arg(group), view.failure);
+            notify(QStringLiteral("%1: the run failed").arg(group), result.error);
         } else if (!view.logError.isEmpty()) {
             notify(QStringLiteral("%1: %2% (not logged)").arg(group).arg(result.performance), view.logError);
         } else if (result.performance < *options.notifyBelow) {

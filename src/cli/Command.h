@@ -3,6 +3,8 @@
 
 // quorizer-run: one run of a group without a window, its figures for scripts and monitoring.
 
+#include <QByteArray>
+#include <QList>
 #include <QStringList>
 
 namespace Cli {
@@ -15,7 +17,8 @@ inline constexpr int ExitRunFailed = 1;
 inline constexpr int ExitUsage = 2;
 
 // Runs the command with the program's arguments (the first is the program); needs a
-// QCoreApplication. Returns the exit code.
-int runCommand(const QStringList& arguments);
+// QCoreApplication. rawArguments, when given, are the same arguments as the bytes the program got
+// (for a folder name that is no UTF-8). Returns the exit code.
+int runCommand(const QStringList& arguments, const QList<QByteArray>& rawArguments = {});
 
 } // namespace Cli

@@ -26,6 +26,8 @@ bool parseFormat(const QString& name, Format& format) {
         format = Format::Json;
     } else if (name == QLatin1String("csv")) {
         format = Format::Csv;
+    } else if (name == QLatin1String("jsonl")) {
+        format = Format::Jsonl;
     } else {
         return false;
     }
@@ -47,9 +49,13 @@ QString rateText(double bps) {
     return QString::number(bps, 'f', 0) + QStringLiteral(" bit/s");
 }
 
-// A full-precision decimal number without exponent, as scripts parse it.
-QString decimal(double value) {
-    return QString::number(value, 'f', 6);
+// Fixed decimals, never an exponent: the same value the JSON carries, as scripts parse it.
+QString decimal(double value, int decimals) {
+    return QString::number(roundedTo(value, decimals), 'f', decimals);
+}
+
+QJsonValue orNull(const std::optional<double>& value) {
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
 
 QString csvField(const QString& field) {
@@ -66,24 +72,37 @@ QString csvField(const QString& field) {
 QByteArray formatText(const RunResult& result) {
     QString out;
     for (const SiteResult& site : result.sites) {
-        out += QStringLiteral("%1 %2 (%3): %4 bytes in %5 s, %6, %7%")
-                   .arg(site.id, site.url, site.location)
-                   .arg(site.bytes)
-                   .arg(QString::number(site.seconds, 'f', 3), rateText(site.rateBps()))
-                   .arg(site.performance);
+        if (site.failure) {
+            continue; // the run's error line below stands for it
+        }
+        const std::optional<double> rate = site.rateBps();
+        out +=
+            QStringLiteral("%1 %2 (%3): %4 bytes in %5 s, %6, rtt %7 ms, %8%")
+                .arg(site.id, site.url, site.location)
+                .arg(site.bytes)
+                .arg(decimal(site.seconds, 3), rate ? rateText(*rate) : QStringLiteral("too short to time"),
+                     decimal(site.rttMs(), 3))
+                .arg(site.performance);
         if (site.tooShort) {
             out += QStringLiteral(" - warning: ") + QLatin1String(TooShortWarning);
         }
         out += u'\n';
     }
-    out += QStringLiteral("%1: %2% - %3\n")
-               .arg(result.group)
-               .arg(result.performance)
-               .arg(ResultText::AdviceText(result.performance).trimmed());
+    if (!result.error.isEmpty()) {
+        out += QStringLiteral("quorizer-run: ") + result.error + u'\n';
+    } else {
+        out += QStringLiteral("%1: %2% - %3\n")
+                   .arg(result.group)
+                   .arg(result.performance)
+                   .arg(ResultText::AdviceText(result.performance).trimmed());
+    }
+    for (const QString& warning : result.warnings) {
+        out += QStringLiteral("warning: ") + warning + u'\n';
+    }
     return out.toUtf8();
 }
 
-QByteArray formatJson(const RunResult& result) {
+QByteArray formatJson(const RunResult& result, bool compact) {
     QJsonArray sites;
     for (const SiteResult& site : result.sites) {
         QJsonObject o;
@@ -91,13 +110,27 @@ QByteArray formatJson(const RunResult& result) {
         o[QStringLiteral("url")] = site.url;
         o[QStringLiteral("location")] = site.location;
         o[QStringLiteral("bytes")] = site.bytes;
-        o[QStringLiteral("seconds")] = site.seconds;
-        o[QStringLiteral("rate_bps")] = site.rateBps();
+        if (site.failure) {
+            const QJsonValue null(QJsonValue::Null);
+            for (const char* name : {"seconds", "rate_bps", "rtt_ms", "performance", "timing"}) {
+                o[QLatin1String(name)] = null;
+            }
+            o[QStringLiteral("error")] =
+                QJsonObject{{QStringLiteral("message"), site.failure->message},
+                            {QStringLiteral("status"),
+                             site.failure->status > 0 ? QJsonValue(site.failure->status) : null}};
+            sites.append(o);
+            continue;
+        }
+        o[QStringLiteral("seconds")] = roundedTo(site.seconds, 3);
+        o[QStringLiteral("rate_bps")] = orNull(site.rateBps());
+        o[QStringLiteral("rtt_ms")] = site.rttMs();
         o[QStringLiteral("performance")] = site.performance;
-        o[QStringLiteral("timing")] = QJsonObject{{QStringLiteral("dns"), site.timing.dns},
-                                                  {QStringLiteral("connect"), site.timing.connect},
-                                                  {QStringLiteral("first_byte"), site.timing.firstByte},
-                                                  {QStringLiteral("total"), site.timing.total}};
+        o[QStringLiteral("timing")] =
+            QJsonObject{{QStringLiteral("dns"), roundedTo(site.timing.dns, 6)},
+                        {QStringLiteral("connect"), roundedTo(site.timing.connect, 6)},
+                        {QStringLiteral("first_byte"), roundedTo(site.timing.firstByte, 6)},
+                        {QStringLiteral("total"), roundedTo(site.timing.total, 6)}};
         if (site.tooShort) {
             o[QStringLiteral("warning")] = QLatin1String(TooShortWarning);
         }
@@ -109,38 +142,60 @@ QByteArray formatJson(const RunResult& result) {
     doc[QStringLiteral("connect_speed")] = result.connectSpeed;
     doc[QStringLiteral("tweak")] = result.tweak;
     doc[QStringLiteral("started")] = isoWithOffset(result.started);
-    doc[QStringLiteral("performance")] = result.performance;
+    doc[QStringLiteral("performance")] =
+        result.error.isEmpty() ? QJsonValue(result.performance) : QJsonValue(QJsonValue::Null);
     doc[QStringLiteral("sites")] = sites;
+    doc[QStringLiteral("warnings")] = QJsonArray::fromStringList(result.warnings);
+    if (!result.error.isEmpty()) {
+        doc[QStringLiteral("error")] = result.error;
+    }
+    if (compact) {
+        return QJsonDocument(doc).toJson(QJsonDocument::Compact) + '\n';
+    }
     return QJsonDocument(doc).toJson(QJsonDocument::Indented);
 }
 
-QByteArray formatCsv(const RunResult& result) {
-    QString out = QStringLiteral(
-        "id,url,location,bytes,seconds,rate_bps,performance,dns,connect,first_byte,total,warning\r\n");
+QByteArray formatCsv(const RunResult& result, bool header) {
+    QString out;
+    if (header) {
+        out =
+            QStringLiteral("id,url,location,bytes,seconds,rate_bps,performance,dns,connect,first_byte,total,"
+                           "warning,rtt_ms,error,started,group,connect_speed,group_performance\r\n");
+    }
+    const QStringList run{csvField(isoWithOffset(result.started)), csvField(result.group),
+                          QString::number(result.connectSpeed),
+                          result.error.isEmpty() ? QString::number(result.performance) : QString()};
     for (const SiteResult& site : result.sites) {
-        const QStringList row{csvField(site.id),
-                              csvField(site.url),
-                              csvField(site.location),
-                              QString::number(site.bytes),
-                              decimal(site.seconds),
-                              decimal(site.rateBps()),
-                              QString::number(site.performance),
-                              decimal(site.timing.dns),
-                              decimal(site.timing.connect),
-                              decimal(site.timing.firstByte),
-                              decimal(site.timing.total),
-                              site.tooShort ? QString::fromLatin1(TooShortWarning) : QString()};
-        out += row.join(u',') + QStringLiteral("\r\n");
+        QStringList row{csvField(site.id), csvField(site.url), csvField(site.location),
+                        QString::number(site.bytes)};
+        if (site.failure) {
+            // No figures: seconds to warning and rtt_ms stay empty.
+            for (int i = 0; i < 9; ++i) {
+                row << QString();
+            }
+            row << csvField(site.failure->message);
+        } else {
+            const std::optional<double> rate = site.rateBps();
+            row << decimal(site.seconds, 3) << (rate ? decimal(*rate, 2) : QString())
+                << QString::number(site.performance) << decimal(site.timing.dns, 6)
+                << decimal(site.timing.connect, 6) << decimal(site.timing.firstByte, 6)
+                << decimal(site.timing.total, 6)
+                << (site.tooShort ? QString::fromLatin1(TooShortWarning) : QString())
+                << decimal(site.rttMs(), 3) << QString();
+        }
+        out += (row + run).join(u',') + QStringLiteral("\r\n");
     }
     return out.toUtf8();
 }
 
-QByteArray format(const RunResult& result, Format format) {
+QByteArray format(const RunResult& result, Format format, bool header) {
     switch (format) {
     case Format::Json:
         return formatJson(result);
+    case Format::Jsonl:
+        return formatJson(result, true);
     case Format::Csv:
-        return formatCsv(result);
+        return formatCsv(result, header);
     case Format::Text:
         break;
     }

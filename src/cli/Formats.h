@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The three ways quorizer-run writes a finished run to standard output.
+// The ways quorizer-run writes a finished run to standard output.
 
 #include "cli/RunResult.h"
 
@@ -10,18 +10,19 @@
 
 namespace Cli {
 
-enum class Format { Text, Json, Csv };
+enum class Format { Text, Json, Csv, Jsonl };
 
-// "text", "json" or "csv"; false for anything else.
+// "text", "json", "csv" or "jsonl"; false for anything else.
 bool parseFormat(const QString& name, Format& format);
 
 // One line per site, then the group's line with its advice.
 QByteArray formatText(const RunResult& result);
-// One JSON document.
-QByteArray formatJson(const RunResult& result);
-// A header row, then one row per site (RFC 4180 quoting, CR LF line ends).
-QByteArray formatCsv(const RunResult& result);
+// One JSON document; with compact, on one line (for log shippers), ended by a line feed.
+QByteArray formatJson(const RunResult& result, bool compact = false);
+// A header row (unless header is false, for appending to a file), then one row per site (RFC 4180
+// quoting, CR LF line ends).
+QByteArray formatCsv(const RunResult& result, bool header = true);
 
-QByteArray format(const RunResult& result, Format format);
+QByteArray format(const RunResult& result, Format format, bool header = true);
 
 } // namespace Cli

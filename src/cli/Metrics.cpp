@@ -17,11 +17,14 @@ struct Family {
 constexpr Family SitePerformance{
     "quorizer_site_performance_percent",
     "Performance of the site's download in percent of the nominal connect speed."};
-constexpr Family SiteRate{"quorizer_site_rate_bits_per_second", "Rate of the site's download."};
+// Base units, as promtool's lint wants them: bytes, not bits.
+constexpr Family SiteRate{"quorizer_site_rate_bytes_per_second", "Rate of the site's download."};
 constexpr Family SiteSeconds{"quorizer_site_download_seconds", "Time the site's download took."};
+constexpr Family SiteConnect{"quorizer_site_connect_seconds",
+                             "TCP connect time of the site's download: the round trip the site saw."};
 constexpr Family GroupPerformance{"quorizer_group_performance_percent",
                                   "Performance of the group: the average of its sites' percentages."};
-constexpr Family ConnectSpeed{"quorizer_connect_speed_bits_per_second", "Nominal connect speed."};
+constexpr Family ConnectSpeed{"quorizer_connect_speed_bytes_per_second", "Nominal connect speed."};
 constexpr Family LastRun{"quorizer_last_run_timestamp_seconds", "When the last run ended."};
 constexpr Family LastSuccess{"quorizer_last_run_success", "1 when the last run measured every site, else 0."};
 
@@ -77,9 +80,15 @@ QByteArray metricsText(const MetricsInput& input) {
         for (const SiteResult& site : input.result->sites) {
             const QByteArray labels = "{site=\"" + labelValue(site.id) + "\"," + groupLabel + ",location=\"" +
                                       labelValue(site.location) + "\"}";
+            if (site.failure) {
+                continue;
+            }
             add(samples, SitePerformance, labels, QByteArray::number(site.performance));
-            add(samples, SiteRate, labels, number(site.rateBps()));
-            add(samples, SiteSeconds, labels, number(site.seconds));
+            if (const std::optional<double> rate = site.rateBps()) {
+                add(samples, SiteRate, labels, number(*rate / 8.0));
+            }
+            add(samples, SiteSeconds, labels, number(roundedTo(site.seconds, 3)));
+            add(samples, SiteConnect, labels, number(roundedTo(site.timing.connect, 6)));
         }
         add(samples, GroupPerformance, '{' + groupLabel + '}', QByteArray::number(input.result->performance));
     } else {
@@ -94,13 +103,13 @@ QByteArray metricsText(const MetricsInput& input) {
             }
         }
     }
-    add(samples, ConnectSpeed, {}, QByteArray::number(input.connectSpeed));
+    add(samples, ConnectSpeed, {}, number(static_cast<double>(input.connectSpeed) / 8.0));
     add(samples, LastRun, {}, QByteArray::number(input.timestamp, 'f', 3));
     add(samples, LastSuccess, {}, input.result ? "1" : "0");
 
     QByteArray out;
-    for (const Family* family : {&SitePerformance, &SiteRate, &SiteSeconds, &GroupPerformance, &ConnectSpeed,
-                                 &LastRun, &LastSuccess}) {
+    for (const Family* family : {&SitePerformance, &SiteRate, &SiteSeconds, &SiteConnect, &GroupPerformance,
+                                 &ConnectSpeed, &LastRun, &LastSuccess}) {
         const auto found = samples.constFind(family->name);
         if (found == samples.cend() || found->isEmpty()) {
             continue;

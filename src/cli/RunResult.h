@@ -7,10 +7,32 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <cmath>
+#include <optional>
 
 namespace Cli {
 
 inline constexpr char TooShortWarning[] = "download too short for a reliable rating";
+// %1: the connect speed in bit/s.
+inline constexpr char FasterThanSpeedWarning[] = "the line is faster than the connect speed of %1 bit/s: set "
+                                                 "your plan's speed with --speed or in the window";
+// A site's rate more than this much above the connect speed earns FasterThanSpeedWarning.
+inline constexpr double FasterThanSpeedFactor = 1.1;
+
+// Every figure goes out rounded to its own number of decimals, so that JSON, CSV, text and metrics
+// carry the same value.
+inline double roundedTo(double value, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    return std::round(value * scale) / scale;
+}
+
+// Why a site ended the run.
+struct SiteFailure {
+    QString message; // "HTTP 404 Not Found", or the transfer's own reason
+    int status = 0;  // the server's status, 0 when no answer came
+};
 
 struct SiteTiming {
     double dns = 0;
@@ -24,13 +46,21 @@ struct SiteResult {
     QString url;
     QString location;
     qint64 bytes = 0;
-    double seconds = 0; // exact, not the whole seconds of the log line
+    double seconds = 0; // whole milliseconds, not the whole seconds of the log line
     int performance = 0;
     bool tooShort = false;
     SiteTiming timing;
+    std::optional<SiteFailure> failure; // set for the site that ended the run; its figures are void
 
-    // bytes x 8 / seconds; 0 when no time passed.
-    double rateBps() const { return seconds > 0 ? static_cast<double>(bytes) * 8.0 / seconds : 0.0; }
+    // bytes x 8 / seconds to two decimals; none when no time passed.
+    std::optional<double> rateBps() const {
+        if (!(seconds > 0)) {
+            return std::nullopt;
+        }
+        return roundedTo(static_cast<double>(bytes) * 8.0 / seconds, 2);
+    }
+    // The TCP connect time, the round trip the site saw.
+    double rttMs() const { return roundedTo(timing.connect * 1000.0, 3); }
 };
 
 struct RunResult {
@@ -41,6 +71,9 @@ struct RunResult {
     QDateTime started;
     int performance = 0;
     QList<SiteResult> sites;
+    QStringList warnings;
+    // The failed site's line ("a02 http://host/path: HTTP 404 Not Found"); empty when the run completed.
+    QString error;
 };
 
 // "2026-12-24T11:03:12+01:00": ISO 8601, always with the offset from UTC.

@@ -5,5 +5,9 @@
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    return Cli::runCommand(QCoreApplication::arguments());
+    QList<QByteArray> raw;
+    for (int i = 0; i < argc; ++i) {
+        raw.append(QByteArray(argv[i]));
+    }
+    return Cli::runCommand(QCoreApplication::arguments(), raw);
 }

@@ -187,21 +187,25 @@ void AnalysisRun::onDocEnd() {
         this, [this, run] { SiteDone(run); }, Qt::QueuedConnection);
 }
 
-void AnalysisRun::onRequestDone(bool failed, int /*statusCode*/, const QString& reasonPhrase) {
+void AnalysisRun::onRequestDone(bool failed, int statusCode, const QString& reasonPhrase) {
     // What belongs to this request is taken now: by the time the posted call runs, the next request
     // may have begun.
     const quint64 run = m_requestRun;
     const bool docBegun = m_docBegun;
+    const int status = statusCode == HttpCli1->LineStatus() ? statusCode : 0;
     QMetaObject::invokeMethod(
         this,
-        [this, run, failed, reasonPhrase, docBegun] { requestDone(run, failed, reasonPhrase, docBegun); },
+        [this, run, failed, status, reasonPhrase, docBegun] {
+            requestDone(run, failed, status, reasonPhrase, docBegun);
+        },
         Qt::QueuedConnection);
 }
 
-void AnalysisRun::requestDone(quint64 run, bool failed, const QString& reasonPhrase, bool docBegun) {
+void AnalysisRun::requestDone(quint64 run, bool failed, int statusCode, const QString& reasonPhrase,
+                              bool docBegun) {
     if (m_phase == Phase::Downloading && run == m_runNumber) {
         if (failed) {
-            failRun(reasonPhrase);
+            failRun(reasonPhrase, statusCode);
             return;
         }
         if (!docBegun) {
@@ -267,10 +271,11 @@ void AnalysisRun::WriteLogRecord() {
     m_view.SetReportEnabled(true);
 }
 
-void AnalysisRun::failRun(const QString& reasonPhrase) {
+void AnalysisRun::failRun(const QString& reasonPhrase, int statusCode) {
     // Ended before the message shows: whatever the message box's loop dispatches finds no run.
     m_phase = Phase::Idle;
     m_startWhenIdle = false;
+    emit siteFailed(CurrentSite, statusCode, reasonPhrase);
     m_view.ShowPanel(0);
     m_view.ShowRunFailure(QString::fromLatin1(Run::FailurePrefix) + reasonPhrase,
                           QString::fromLatin1(Run::Title));

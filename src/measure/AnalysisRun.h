@@ -111,6 +111,9 @@ signals:
     // The sample of the slot has just stopped (its document ended); the client still holds that
     // request's figures, the next site's request has not begun.
     void siteFinished(int slot);
+    // The run fails at the slot's site, just before ShowRunFailure: statusCode is the server's status
+    // when its answer failed the request, 0 when no answer did (refused, unknown host, stalled, ...).
+    void siteFailed(int slot, int statusCode, const QString& reasonPhrase);
 
 private:
     enum class Phase { Idle, Downloading, Finishing };
@@ -124,8 +127,8 @@ private:
     void WriteLogRecord();
     void onDocEnd();
     void onRequestDone(bool failed, int statusCode, const QString& reasonPhrase);
-    void requestDone(quint64 run, bool failed, const QString& reasonPhrase, bool docBegun);
-    void failRun(const QString& reasonPhrase);
+    void requestDone(quint64 run, bool failed, int statusCode, const QString& reasonPhrase, bool docBegun);
+    void failRun(const QString& reasonPhrase, int statusCode = 0);
     void endRun(bool completed);
 
     AnalysisRunView& m_view;

@@ -184,6 +184,7 @@ public:
 
     void start();
     bool busy() const { return m_busy; }
+    int lineStatus() const { return m_lineStatus; }
 
     int statusCode = 0;
     QString reasonPhrase;
@@ -758,6 +759,10 @@ int THttpCli::StatusCode() const {
 
 QString THttpCli::ReasonPhrase() const {
     return m_transfer->reasonPhrase;
+}
+
+int THttpCli::LineStatus() const {
+    return m_transfer->lineStatus();
 }
 
 qint64 THttpCli::RcvdCount() const {

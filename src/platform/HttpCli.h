@@ -84,6 +84,9 @@ public:
     int StatusCode() const;
     QString ReasonPhrase() const;
     qint64 RcvdCount() const;
+    // The code of the latest request's last status line, 0 when none came (a refused connection, an
+    // unknown host): tells a server's answer from a failure that only borrows ConnectionFailureStatus.
+    int LineStatus() const;
 
     // libcurl's own clock for the latest request, in seconds from its start: name resolved, connected,
     // first byte of the response, transfer ended. Zero for a step that was never reached.

@@ -108,6 +108,45 @@ protected:
         return doc.object();
     }
 
+public:
+    // RFC 4180 rows (CR LF ends, quoted fields may hold commas, quotes and line breaks).
+    static QList<QStringList> csvRows(const QByteArray& bytes) {
+        QList<QStringList> rows;
+        QStringList row;
+        QString field;
+        bool quoted = false;
+        const QString text = QString::fromUtf8(bytes);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (quoted) {
+                if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                    field += u'"';
+                    ++i;
+                } else if (c == u'"') {
+                    quoted = false;
+                } else {
+                    field += c;
+                }
+            } else if (c == u'"') {
+                quoted = true;
+            } else if (c == u',') {
+                row << field;
+                field.clear();
+            } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+                row << field;
+                field.clear();
+                rows << row;
+                row.clear();
+                ++i;
+            } else {
+                field += c;
+            }
+        }
+        EXPECT_TRUE(row.isEmpty() && field.isEmpty()) << "the last row ends with CR LF";
+        return rows;
+    }
+
+protected:
     // The log's lines split into their nine fields.
     QList<QList<QByteArray>> logRecords() const {
         QList<QList<QByteArray>> records;

@@ -147,7 +147,55 @@ TEST_F(Alerts, AFailedRunIsToldWhateverTheThreshold) {
     const QList<Notification> notes = daemon.received();
     ASSERT_EQ(notes.size(), 1);
     EXPECT_EQ(notes[0].summary, QStringLiteral("Broken: the run failed"));
-    EXPECT_TRUE(notes[0].body.endsWith(QStringLiteral("Not Found"))) << notes[0].body.toStdString();
+    EXPECT_EQ(notes[0].body,
+              QStringLiteral("a02 %1: HTTP 404 Not Found").arg(server.url(QStringLiteral("/a02.bin"))));
+}
+
+// A run that cannot start (exit 2) tells the desktop why and marks the metrics, whatever the threshold.
+TEST_F(Alerts, AConfigurationErrorIsToldAndMarkedInTheMetrics) {
+    NotificationDaemon daemon;
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), daemon.address());
+    writeGroups({{"Default Group", "a01"}, {"Empty", ""}});
+    const QString metrics = rootFile(QStringLiteral("q.prom"));
+    struct Case {
+        QStringList arguments;
+        QString reason;
+    };
+    const QList<Case> cases{
+        {{QStringLiteral("--group"), QStringLiteral("Nowhere")},
+         QStringLiteral("no group \"Nowhere\" in Quorizer.gop")},
+        {{QStringLiteral("--group"), QStringLiteral("Empty")},
+         QStringLiteral("the group \"Empty\" has no sites")},
+        {{QStringLiteral("--format"), QStringLiteral("xml")},
+         QStringLiteral("unknown format \"xml\" (text, json, jsonl or csv)")},
+        {{QStringLiteral("--dir"), QStringLiteral("/nonexistent/q")},
+         QStringLiteral("cannot work in /nonexistent/q")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason.toStdString());
+        QFile::remove(metrics);
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        const CliOutcome outcome =
+            run(c.arguments + QStringList{QStringLiteral("--metrics"), metrics,
+                                          QStringLiteral("--notify-below"), QStringLiteral("0")});
+        EXPECT_EQ(outcome.code, 2);
+        EXPECT_TRUE(outcome.err.startsWith("quorizer-run: " + c.reason.toUtf8() + '\n'))
+            << outcome.err.constData();
+        ASSERT_TRUE(QFile::exists(metrics));
+        const QByteArray text = readFileBytes(metrics);
+        EXPECT_TRUE(text.contains("\nquorizer_last_run_success 0\n")) << text.constData();
+        const QStringList stamp = QString::fromUtf8(text).split(u'\n').filter(
+            QRegularExpression(QStringLiteral("^quorizer_last_run_timestamp_seconds ")));
+        ASSERT_EQ(stamp.size(), 1) << text.constData();
+        EXPECT_GE(stamp[0].section(u' ', -1).toDouble(), double(before));
+        const QList<Notification> notes = daemon.received();
+        ASSERT_FALSE(notes.isEmpty());
+        EXPECT_TRUE(notes.last().summary.endsWith(QStringLiteral(": the run could not start")))
+            << notes.last().summary.toStdString();
+        EXPECT_EQ(notes.last().body, c.reason);
+    }
+    EXPECT_EQ(daemon.received().size(), cases.size());
+    EXPECT_TRUE(logRecords().isEmpty());
 }
 
 TEST_F(Alerts, WithoutASessionBusALineOnStderrAndTheSameExitCode) {
@@ -175,9 +223,7 @@ protected:
         metricsFile = metricsDir + QStringLiteral("/quorizer.prom");
     }
 
-    // promtool's verdict: empty when it accepts the file. Its naming lint prefers bytes to bits as the
-    // base unit (exit code 3); the two rates are named in bits on purpose, as the dashboards read them,
-    // so that remark, and only for those two names, is no rejection. A file that does not parse is.
+    // promtool's verdict, lint included: empty when it accepts the file with exit 0.
     static std::string promtool(const QString& file) {
         QProcess process;
         process.setStandardInputFile(file);
@@ -189,20 +235,6 @@ protected:
         const QByteArray output = process.readAll();
         if (process.exitCode() == 0 && output.trimmed().isEmpty()) {
             return {};
-        }
-        if (process.exitCode() == 3) {
-            bool onlyBits = true;
-            for (const QByteArray& line : output.trimmed().split('\n')) {
-                onlyBits =
-                    onlyBits &&
-                    (line ==
-                         "quorizer_site_rate_bits_per_second use base unit \"bytes\" instead of \"bits\"" ||
-                     line == "quorizer_connect_speed_bits_per_second use base unit \"bytes\" instead of "
-                             "\"bits\"");
-            }
-            if (onlyBits) {
-                return {};
-            }
         }
         return "rejected (" + std::to_string(process.exitCode()) + "): " + output.toStdString();
     }
@@ -242,19 +274,28 @@ TEST_F(Metrics, ARunWritesEverySeriesAndPromtoolAcceptsThem) {
                                QString::number(s1.value(QStringLiteral("performance")).toInteger())))
         << lines.join(u'\n').toStdString();
     for (const QString& family : {QStringLiteral("quorizer_site_performance_percent"),
-                                  QStringLiteral("quorizer_site_rate_bits_per_second"),
-                                  QStringLiteral("quorizer_site_download_seconds")}) {
-        for (const QString& labels : {a01, a02}) {
-            EXPECT_EQ(lines.filter(family + labels + u' ').size(), 1) << (family + labels).toStdString();
+                                  QStringLiteral("quorizer_site_rate_bytes_per_second"),
+                                  QStringLiteral("quorizer_site_download_seconds"),
+                                  QStringLiteral("quorizer_site_connect_seconds")}) {
+        for (int i = 0; i < 2; ++i) {
+            const QString labels = i == 0 ? a01 : a02;
+            // A download too short to time has no rate, in the metrics as in the JSON.
+            const bool timed = !sites[i].toObject().value(QStringLiteral("rate_bps")).isNull();
+            const qsizetype expected = family.contains(QLatin1String("rate")) && !timed ? 0 : 1;
+            EXPECT_EQ(lines.filter(family + labels + u' ').size(), expected)
+                << (family + labels).toStdString();
         }
     }
-    const QString rate = lines.filter(QStringLiteral("quorizer_site_rate_bits_per_second") + a02).value(0);
-    EXPECT_NEAR(rate.section(u' ', -1).toDouble(),
-                sites[1].toObject().value(QStringLiteral("rate_bps")).toDouble(), 1e-6);
+    const QString rate = lines.filter(QStringLiteral("quorizer_site_rate_bytes_per_second") + a02).value(0);
+    EXPECT_EQ(rate.section(u' ', -1).toDouble(),
+              sites[1].toObject().value(QStringLiteral("rate_bps")).toDouble() / 8);
+    const QString connect = lines.filter(QStringLiteral("quorizer_site_connect_seconds") + a02).value(0);
+    EXPECT_DOUBLE_EQ(connect.section(u' ', -1).toDouble() * 1000,
+                     sites[1].toObject().value(QStringLiteral("rtt_ms")).toDouble());
     EXPECT_TRUE(
         lines.contains(QStringLiteral(R"(quorizer_group_performance_percent{group="Default Group"} )") +
                        QString::number(doc.value(QStringLiteral("performance")).toInteger())));
-    EXPECT_TRUE(lines.contains(QStringLiteral("quorizer_connect_speed_bits_per_second 56000")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("quorizer_connect_speed_bytes_per_second 7000")));
     EXPECT_TRUE(lines.contains(QStringLiteral("quorizer_last_run_success 1")));
     const QString stamp = lines.filter(QStringLiteral("quorizer_last_run_timestamp_seconds ")).value(0);
     EXPECT_GE(stamp.section(u' ', -1).toDouble(), double(before));
@@ -283,18 +324,37 @@ TEST_F(Metrics, AFailedRunKeepsTheGroupsLastFigureAndReportsNoSuccess) {
     EXPECT_EQ(lines.filter(QStringLiteral("quorizer_group_performance_percent")), groupLine);
     EXPECT_TRUE(lines.filter(QStringLiteral("quorizer_site_")).isEmpty()) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("quorizer_last_run_success 0")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("quorizer_connect_speed_bits_per_second 56000")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("quorizer_connect_speed_bytes_per_second 7000")));
     EXPECT_EQ(lines.filter(QStringLiteral("quorizer_last_run_timestamp_seconds ")).size(), 1);
     EXPECT_EQ(QDir(metricsDir).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("quorizer.prom")});
 }
 
-TEST_F(Metrics, AFileThatCannotBeWrittenIsReported) {
-    const CliOutcome outcome =
-        run({QStringLiteral("--metrics"), rootFile(QStringLiteral("no/such/folder/q.prom"))});
+TEST_F(Metrics, AFileThatCannotBeWrittenIsReportedAndAFailedRunStillExitsOne) {
+    const QStringList arguments{QStringLiteral("--metrics"),
+                                rootFile(QStringLiteral("no/such/folder/q.prom"))};
+    const CliOutcome outcome = run(arguments);
     EXPECT_EQ(outcome.code, 2);
     EXPECT_TRUE(outcome.err.contains("cannot write")) << outcome.err.constData();
     EXPECT_EQ(logRecords().size(), 2) << "the run itself was logged";
+
+    // The run's own failure is what the exit code tells.
+    const CliOutcome failed =
+        run(arguments + QStringList{QStringLiteral("--group"), QStringLiteral("Broken")});
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_TRUE(failed.err.contains("cannot write")) << failed.err.constData();
+}
+
+// A location is text from a sites file: a line break in it stays inside its label.
+TEST_F(Metrics, ALocationHoldingALineBreakStillMakesAValidFile) {
+    addSite("a04", 20000, FixtureResponse::body(Body), "North\nSouth\r\nEast\rWest\t\x7f");
+    writeGroups({{"Default Group", "a04"}});
+    const CliOutcome outcome = run({QStringLiteral("--metrics"), metricsFile});
+    ASSERT_EQ(outcome.code, 0) << outcome.err.constData();
+    EXPECT_EQ(promtool(metricsFile), "");
+    const QStringList lines = samples(readFileBytes(metricsFile));
+    EXPECT_EQ(lines.filter(QStringLiteral("quorizer_site_performance_percent{")).size(), 1)
+        << lines.join(u'\n').toStdString();
 }
 
 } // namespace

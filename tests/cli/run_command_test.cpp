@@ -6,7 +6,16 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
+#include <QTimeZone>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -66,13 +75,40 @@ TEST_F(RunCommand, JsonCarriesEveryFieldAndTheFiguresAsLogged) {
         EXPECT_EQ(site.value(QStringLiteral("performance")).toInteger(-1), log[i][4].toInt());
         const double seconds = site.value(QStringLiteral("seconds")).toDouble();
         EXPECT_TRUE(site.value(QStringLiteral("seconds")).isDouble());
-        EXPECT_DOUBLE_EQ(site.value(QStringLiteral("rate_bps")).toDouble(), double(sizes[i]) * 8 / seconds);
+        if (seconds > 0) {
+            EXPECT_NEAR(site.value(QStringLiteral("rate_bps")).toDouble(), double(sizes[i]) * 8 / seconds,
+                        0.005);
+        } else {
+            EXPECT_TRUE(site.value(QStringLiteral("rate_bps")).isNull());
+        }
+        const double connect =
+            site.value(QStringLiteral("timing")).toObject().value(QStringLiteral("connect")).toDouble();
+        EXPECT_NEAR(site.value(QStringLiteral("rtt_ms")).toDouble(-1), connect * 1000, 0.0005);
         // Both downloads end well within 8 s.
         EXPECT_EQ(site.value(QStringLiteral("warning")).toString(),
                   QStringLiteral("download too short for a reliable rating"));
     }
     // The second file arrives in five pieces 50 ms apart: timed from its first byte.
     EXPECT_GE(sites[1].toObject().value(QStringLiteral("seconds")).toDouble(), 0.19);
+    // Whole milliseconds print as such, rates to the cent, with no float noise.
+    const QString text = QString::fromUtf8(outcome.out);
+    for (const auto& [field, decimals] :
+         {std::pair{"seconds", 3}, std::pair{"rate_bps", 2}, std::pair{"rtt_ms", 3}}) {
+        const QRegularExpression number(QStringLiteral("\"%1\": (-?[0-9.e+]+)").arg(QLatin1String(field)));
+        auto it = number.globalMatch(text);
+        ASSERT_TRUE(it.hasNext()) << field;
+        while (it.hasNext()) {
+            const QString value = it.next().captured(1);
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+(\\.\\d{1,%1})?$").arg(decimals))
+                            .match(value)
+                            .hasMatch())
+                << field << ": " << value.toStdString();
+        }
+    }
+    // A loopback line beats the default 56,000 bit/s: the rating says why it is so high.
+    EXPECT_EQ(doc.value(QStringLiteral("warnings")).toArray(),
+              QJsonArray{QStringLiteral("the line is faster than the connect speed of 56000 bit/s: set your "
+                                        "plan's speed with --speed or in the window")});
 }
 
 TEST_F(RunCommand, TimingComesFromTheTransferInOrder) {
@@ -95,32 +131,87 @@ TEST_F(RunCommand, TimingComesFromTheTransferInOrder) {
     EXPECT_GE(total, site.value(QStringLiteral("seconds")).toDouble() - 0.05);
 }
 
-TEST_F(RunCommand, CsvHasAHeaderAndOneQuotedRowPerSite) {
+const char CsvHeader[] =
+    "id,url,location,bytes,seconds,rate_bps,performance,dns,connect,first_byte,total,warning,"
+    "rtt_ms,error,started,group,connect_speed,group_performance\r\n";
+
+TEST_F(RunCommand, CsvHasAHeaderAndOneQuotedRowPerSiteWithTheRunsFields) {
     twoSites();
     const CliOutcome outcome = run({QStringLiteral("--format"), QStringLiteral("csv")});
     ASSERT_EQ(outcome.code, 0) << outcome.err.constData();
-    const QList<QByteArray> rows = outcome.out.split('\n');
-    ASSERT_EQ(rows.size(), 4) << outcome.out.constData(); // header, two rows, the empty rest
-    EXPECT_EQ(rows[0],
-              "id,url,location,bytes,seconds,rate_bps,performance,dns,connect,first_byte,total,warning\r");
+    ASSERT_TRUE(outcome.out.startsWith(CsvHeader)) << outcome.out.constData();
+    const QList<QStringList> rows = csvRows(outcome.out);
+    ASSERT_EQ(rows.size(), 3) << outcome.out.constData();
+    const QStringList header = rows[0];
+    const auto at = [&](int row, const char* name) {
+        return rows[row].value(header.indexOf(QLatin1String(name)));
+    };
     const QList<QList<QByteArray>> log = logRecords();
     ASSERT_EQ(log.size(), 2);
-    const QByteArray first = "a01," + server.url(QStringLiteral("/a01.bin")).toLatin1() +
-                             ",\"First, \"\"quoted\"\" place\",20000,";
-    EXPECT_TRUE(rows[1].startsWith(first)) << rows[1].constData();
-    EXPECT_TRUE(
-        rows[2].startsWith("a02," + server.url(QStringLiteral("/a02.bin")).toLatin1() + ",Second,50000,"))
-        << rows[2].constData();
+    const char* locations[] = {"First, \"quoted\" place", "Second"};
     for (int i = 1; i <= 2; ++i) {
-        // The fields after the quoted location: bytes, seconds, rate, performance, 4 timings, warning.
-        QByteArray rest = rows[i];
-        rest.chop(1);
-        const QList<QByteArray> tail = rest.mid(rest.lastIndexOf("\",") + 2).split(',');
-        const QList<QByteArray> fields = i == 1 ? tail : rest.split(',').mid(3);
-        ASSERT_EQ(fields.size(), 9) << rows[i].constData();
-        EXPECT_EQ(fields[3], log[i - 1][4]) << "performance as logged";
-        EXPECT_EQ(fields[8], "download too short for a reliable rating");
+        SCOPED_TRACE(i);
+        ASSERT_EQ(rows[i].size(), header.size());
+        EXPECT_EQ(at(i, "id"), QStringLiteral("a0%1").arg(i));
+        EXPECT_EQ(at(i, "url"), server.url(QStringLiteral("/a0%1.bin").arg(i)));
+        EXPECT_EQ(at(i, "location"), QLatin1String(locations[i - 1]));
+        EXPECT_EQ(at(i, "performance").toLatin1(), log[i - 1][4]) << "performance as logged";
+        EXPECT_EQ(at(i, "warning"), QStringLiteral("download too short for a reliable rating"));
+        EXPECT_EQ(at(i, "error"), QString());
+        EXPECT_EQ(at(i, "group"), QStringLiteral("Default Group"));
+        EXPECT_EQ(at(i, "connect_speed"), QStringLiteral("56000"));
+        EXPECT_EQ(at(i, "group_performance").toLatin1(), log[i - 1][7]);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d$)"))
+                        .match(at(i, "started"))
+                        .hasMatch())
+            << at(i, "started").toStdString();
     }
+
+    const CliOutcome appended =
+        run({QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--no-header")});
+    ASSERT_EQ(appended.code, 0) << appended.err.constData();
+    const QList<QStringList> more = csvRows(appended.out);
+    ASSERT_EQ(more.size(), 2) << appended.out.constData();
+    EXPECT_EQ(more[0].value(0), QStringLiteral("a01"));
+}
+
+// The offset of `started` under zones whose offset is not whole hours, east and west of UTC: a swapped
+// sign or a lost half hour moves the moment by hours.
+TEST_F(RunCommand, StartedCarriesTheZonesOffsetInJsonAndCsv) {
+    addSite("a01", 20000, FixtureResponse::body(Small));
+    writeGroups({{"Default Group", "a01"}});
+    for (const char* zone : {"Asia/Kolkata", "America/St_Johns"}) {
+        SCOPED_TRACE(zone);
+        env.insert(QStringLiteral("TZ"), QLatin1String(zone));
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const int offset = QTimeZone(zone).offsetFromUtc(now);
+        ASSERT_NE(offset % 3600, 0) << "the zone shows nothing";
+        const QString sign = offset < 0 ? QStringLiteral("-") : QStringLiteral("+");
+        const QString suffix = sign + QTime(0, 0).addSecs(std::abs(offset)).toString(QStringLiteral("HH:mm"));
+        for (const QString& format : {QStringLiteral("json"), QStringLiteral("csv")}) {
+            const CliOutcome outcome = run({QStringLiteral("--format"), format});
+            ASSERT_EQ(outcome.code, 0) << outcome.err.constData();
+            const QString started = format == QLatin1String("json")
+                                        ? json(outcome).value(QStringLiteral("started")).toString()
+                                        : csvRows(outcome.out).value(1).value(14);
+            EXPECT_TRUE(started.endsWith(suffix)) << started.toStdString() << " " << suffix.toStdString();
+            const QDateTime moment = QDateTime::fromString(started, Qt::ISODate);
+            ASSERT_TRUE(moment.isValid()) << started.toStdString();
+            EXPECT_LE(std::abs(moment.toSecsSinceEpoch() - now.toSecsSinceEpoch()), 60)
+                << started.toStdString();
+        }
+    }
+}
+
+TEST_F(RunCommand, JsonlIsOneRunOnOneLine) {
+    twoSites();
+    const CliOutcome outcome = run({QStringLiteral("--format"), QStringLiteral("jsonl")});
+    ASSERT_EQ(outcome.code, 0) << outcome.err.constData();
+    ASSERT_TRUE(outcome.out.endsWith('\n'));
+    EXPECT_EQ(outcome.out.count('\n'), 1) << outcome.out.constData();
+    const QJsonObject doc = json(outcome);
+    EXPECT_EQ(doc.value(QStringLiteral("sites")).toArray().size(), 2);
+    EXPECT_EQ(doc.value(QStringLiteral("group")).toString(), QStringLiteral("Default Group"));
 }
 
 TEST_F(RunCommand, TextShowsEachSiteAndTheGroupWithItsAdvice) {
@@ -128,11 +219,15 @@ TEST_F(RunCommand, TextShowsEachSiteAndTheGroupWithItsAdvice) {
     const CliOutcome outcome = run({});
     ASSERT_EQ(outcome.code, 0) << outcome.err.constData();
     const QList<QByteArray> lines = outcome.out.split('\n');
-    ASSERT_EQ(lines.size(), 4) << outcome.out.constData();
+    ASSERT_EQ(lines.size(), 5) << outcome.out.constData();
     const QList<QList<QByteArray>> log = logRecords();
     ASSERT_EQ(log.size(), 2);
     EXPECT_TRUE(lines[0].startsWith("a01 " + server.url(QStringLiteral("/a01.bin")).toLatin1() +
                                     " (First, \"quoted\" place): 20000 bytes in "))
+        << lines[0].constData();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(, rtt \d+\.\d{3} ms, )"))
+                    .match(QString::fromLatin1(lines[0]))
+                    .hasMatch())
         << lines[0].constData();
     EXPECT_TRUE(lines[0].contains(", " + log[0][4] + "% - warning: download too short for a reliable rating"))
         << lines[0].constData();
@@ -148,6 +243,9 @@ TEST_F(RunCommand, TextShowsEachSiteAndTheGroupWithItsAdvice) {
               "time, this day is good for you!"
             : "Hey, you're conection performance ain't too bad but try my tweaker for even better results.";
     EXPECT_EQ(lines[2], "Default Group: " + QByteArray::number(percent) + "% - " + advice);
+    EXPECT_EQ(lines[3],
+              "warning: the line is faster than the connect speed of 56000 bit/s: set your plan's speed "
+              "with --speed or in the window");
 }
 
 TEST_F(RunCommand, GroupOptionPicksAGroupAndTheLogCarriesIt) {
@@ -195,8 +293,22 @@ TEST_P(ExitCodes, EndWithTheirCodeAndLogOnlyACompletedRun) {
     const ExitCase& c = GetParam();
     addSite("a01", 20000, FixtureResponse::body(Small));
     addSite("a02", 20000, FixtureResponse::fail(503, "Service Unavailable"));
-    writeGroups({{"Default Group", "a01"}, {"Failing", "a01a02"}, {"Empty", ""}});
-    if (QByteArray(c.name) == "unreadable groups file") {
+    writeGroups({{"Default Group", "a01"},
+                 {"Failing", "a01a02"},
+                 {"Empty", ""},
+                 {"Ghost", "a01a99"},
+                 {"A group name of thirty letters", "a01"}});
+    const QString store = configHome() + QStringLiteral("/Quorizer/Quorizer.conf");
+    QDir().mkpath(configHome() + QStringLiteral("/Quorizer"));
+    if (QByteArray(c.name) == "settings store a folder") {
+        QDir().mkpath(store);
+    } else if (QByteArray(c.name) == "damaged settings store") {
+        writeFileBytes(store, "[General]\nConnectSpeed=fast\n");
+    } else if (QByteArray(c.name) == "no sites file") {
+        QDir(work()).remove(QStringLiteral("Quorizer.ste"));
+    } else if (QByteArray(c.name) == "no groups file") {
+        QDir(work()).remove(QStringLiteral("Quorizer.gop"));
+    } else if (QByteArray(c.name) == "unreadable groups file") {
         QDir(work()).remove(QStringLiteral("Quorizer.gop"));
         QDir(work()).mkdir(QStringLiteral("Quorizer.gop"));
     } else if (QByteArray(c.name) == "unreadable sites file") {
@@ -205,9 +317,11 @@ TEST_P(ExitCodes, EndWithTheirCodeAndLogOnlyACompletedRun) {
     }
     const CliOutcome outcome = run(c.arguments);
     EXPECT_EQ(outcome.code, c.code) << outcome.err.constData();
-    EXPECT_TRUE(outcome.err.contains(c.stderrText)) << outcome.err.constData();
+    QByteArray said = c.stderrText;
+    said.replace("STORE", store.toUtf8()).replace("WORK", QDir(work()).canonicalPath().toUtf8());
+    EXPECT_TRUE(outcome.err.contains(said)) << outcome.err.constData() << "\nwanted: " << said.constData();
     EXPECT_EQ(logRecords().size(), c.code == 0 ? 1 : 0);
-    if (c.code != 0) {
+    if (c.code == 2) {
         EXPECT_TRUE(outcome.out.isEmpty()) << outcome.out.constData();
     }
 }
@@ -219,8 +333,31 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"a site failed",
                  {QStringLiteral("--group"), QStringLiteral("Failing")},
                  1,
-                 "Hi!  Please check you connection because I got the following\nmessage whilst trying to "
-                 "quorize:\n\nService Unavailable\n"},
+                 "/a02.bin: HTTP 503 Service Unavailable\n"},
+        ExitCase{"group name of 30 characters",
+                 {QStringLiteral("--group"), QStringLiteral("A group name of thirty letters")},
+                 0,
+                 ""},
+        ExitCase{"group name of 31 characters",
+                 {QStringLiteral("--group"), QStringLiteral("A group name of thirty letters!")},
+                 2,
+                 "no group \"A group name of thirty letters!\" in Quorizer.gop"},
+        ExitCase{"group naming a missing site",
+                 {QStringLiteral("--group"), QStringLiteral("Ghost")},
+                 2,
+                 "group \"Ghost\" names site a99, which Quorizer.ste does not hold\n"},
+        ExitCase{"no sites file", {}, 2, "quorizer-run: no sites file Quorizer.ste in WORK\n"},
+        ExitCase{"no groups file", {}, 2, "quorizer-run: no groups file Quorizer.gop in WORK\n"},
+        ExitCase{"settings store a folder", {}, 2, "cannot read the settings store STORE\n"},
+        ExitCase{"damaged settings store", {}, 2, "the settings store STORE: "},
+        ExitCase{"bad speed", {QStringLiteral("--speed"), QStringLiteral("fast")}, 2, "--speed"},
+        ExitCase{"zero speed", {QStringLiteral("--speed"), QStringLiteral("0M")}, 2, "--speed"},
+        ExitCase{"bad proxy", {QStringLiteral("--proxy"), QStringLiteral("host:0")}, 2, "--proxy"},
+        ExitCase{"proxy and direct",
+                 {QStringLiteral("--proxy"), QStringLiteral("host:8080"), QStringLiteral("--direct")},
+                 2,
+                 "exclude each other"},
+        ExitCase{"bad timeout", {QStringLiteral("--timeout"), QStringLiteral("-1")}, 2, "--timeout"},
         ExitCase{"unknown option", {QStringLiteral("--colour")}, 2, "usage:"},
         ExitCase{"unknown format", {QStringLiteral("--format"), QStringLiteral("xml")}, 2, "xml"},
         ExitCase{"stray argument", {QStringLiteral("now")}, 2, "usage:"},
@@ -252,7 +389,6 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  "exclude"},
         ExitCase{"system without a schedule", {QStringLiteral("--system")}, 2, "--system"},
-        ExitCase{"bad timeout", {QStringLiteral("--timeout"), QStringLiteral("-5")}, 2, "--timeout"},
         ExitCase{"unknown group", {QStringLiteral("--group"), QStringLiteral("Nowhere")}, 2, "Nowhere"},
         ExitCase{"group name too long",
                  {QStringLiteral("--group"), QStringLiteral("Default Group and then some more words")},
@@ -271,10 +407,11 @@ INSTANTIATE_TEST_SUITE_P(
         return name.toStdString();
     });
 
-TEST_F(RunCommand, NoGroupsFileIsAnUnknownGroupAndNothingIsCreated) {
+TEST_F(RunCommand, NoGroupsFileIsSaidByNameAndNothingIsCreated) {
     addSite("a01", 20000, FixtureResponse::body(Small));
     const CliOutcome outcome = run({});
     EXPECT_EQ(outcome.code, 2);
+    EXPECT_TRUE(outcome.err.contains("no groups file Quorizer.gop in ")) << outcome.err.constData();
     EXPECT_FALSE(QFile::exists(workFile(QStringLiteral("Quorizer.gop"))));
     EXPECT_EQ(server.requestCount(), 0);
 }
@@ -308,7 +445,7 @@ TEST_F(RunCommand, ADownloadOfEightSecondsOrMoreCarriesNoWarning) {
             run({QStringLiteral("--max-seconds"), QStringLiteral("8.2"), QStringLiteral("--format"), format},
                 60000);
         ASSERT_EQ(outcome.code, 0) << outcome.err.constData();
-        EXPECT_FALSE(outcome.out.contains("warning")) << outcome.out.constData();
+        EXPECT_FALSE(outcome.out.contains("too short")) << outcome.out.constData();
         if (format == QLatin1String("json")) {
             const QJsonObject site = json(outcome).value(QStringLiteral("sites")).toArray().at(0).toObject();
             EXPECT_GE(site.value(QStringLiteral("seconds")).toDouble(), 8.19); // whole milliseconds as days
@@ -343,6 +480,281 @@ TEST_F(RunCommand, ProgressShowsOnATerminalOnly) {
     const CliOutcome piped = run({QStringLiteral("--format"), QStringLiteral("csv")});
     EXPECT_EQ(piped.code, 0);
     EXPECT_TRUE(piped.err.isEmpty()) << piped.err.constData();
+}
+
+// --- failures ---------------------------------------------------------------------------------------
+
+struct FailureCase {
+    const char* name;
+    bool refused;        // the failing site's port takes no connection; else the server answers 404
+    const char* message; // the site's error message
+    int status;          // 0: null
+};
+
+class Failures : public RunCommand, public ::testing::WithParamInterface<FailureCase> {
+protected:
+    ~Failures() override {
+        if (held >= 0) {
+            ::close(held);
+        }
+    }
+    int held = -1;
+};
+
+// A site that fails still leaves the sites before it in every format, and says which site failed and why.
+TEST_P(Failures, NameTheSiteAndTheReasonInEveryFormat) {
+    const FailureCase& c = GetParam();
+    addSite("a01", 20000, FixtureResponse::body(Small));
+    if (c.refused) {
+        // A port held by a socket that never listens: connections are refused, and no other test can
+        // take the port meanwhile.
+        held = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::getsockname(held, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        addSiteAt("a02", "127.0.0.1:" + QByteArray::number(ntohs(address.sin_port)), 20000);
+    } else {
+        addSite("a02", 20000, FixtureResponse::fail(404, "Not Found"));
+    }
+    addSite("a03", 20000, FixtureResponse::body(Small));
+    writeGroups({{"Default Group", "a01a02a03"}});
+    const QString url = c.refused ? QString() : server.url(QStringLiteral("/a02.bin"));
+    for (const QString& format : {QStringLiteral("json"), QStringLiteral("csv"), QStringLiteral("text")}) {
+        SCOPED_TRACE(format.toStdString());
+        const CliOutcome outcome = run({QStringLiteral("--format"), format});
+        EXPECT_EQ(outcome.code, 1);
+        EXPECT_TRUE(logRecords().isEmpty());
+        const QList<QByteArray> errLines = outcome.err.trimmed().split('\n');
+        ASSERT_EQ(errLines.size(), 1) << outcome.err.constData();
+        const QString line = QString::fromUtf8(errLines[0]);
+        EXPECT_TRUE(line.startsWith(QStringLiteral("quorizer-run: a02 http://127.0.0.1:")))
+            << line.toStdString();
+        EXPECT_TRUE(line.endsWith(QStringLiteral("/a02.bin: ") + QLatin1String(c.message)))
+            << line.toStdString();
+        if (!url.isEmpty()) {
+            EXPECT_EQ(line, QStringLiteral("quorizer-run: a02 ") + url + QStringLiteral(": ") +
+                                QLatin1String(c.message));
+        }
+        if (format == QLatin1String("json")) {
+            const QJsonObject doc = json(outcome);
+            EXPECT_EQ(doc.value(QStringLiteral("error")).toString(), line.mid(14));
+            EXPECT_TRUE(doc.value(QStringLiteral("performance")).isNull());
+            const QJsonArray sites = doc.value(QStringLiteral("sites")).toArray();
+            ASSERT_EQ(sites.size(), 2) << "the site measured before, the failed one, not the one after";
+            EXPECT_EQ(sites[0].toObject().value(QStringLiteral("bytes")).toInteger(), Small.size());
+            EXPECT_TRUE(sites[0].toObject().value(QStringLiteral("performance")).isDouble());
+            const QJsonObject failed = sites[1].toObject();
+            EXPECT_EQ(failed.value(QStringLiteral("id")).toString(), QStringLiteral("a02"));
+            EXPECT_TRUE(failed.value(QStringLiteral("performance")).isNull());
+            const QJsonObject error = failed.value(QStringLiteral("error")).toObject();
+            EXPECT_EQ(error.value(QStringLiteral("message")).toString(), QLatin1String(c.message));
+            if (c.status) {
+                EXPECT_EQ(error.value(QStringLiteral("status")).toInteger(), c.status);
+            } else {
+                EXPECT_TRUE(error.contains(QStringLiteral("status")) &&
+                            error.value(QStringLiteral("status")).isNull());
+            }
+        } else if (format == QLatin1String("csv")) {
+            const QList<QStringList> rows = csvRows(outcome.out);
+            ASSERT_EQ(rows.size(), 3) << outcome.out.constData();
+            const int error = static_cast<int>(rows[0].indexOf(QStringLiteral("error")));
+            EXPECT_EQ(rows[1].value(error), QString());
+            EXPECT_EQ(rows[2].value(0), QStringLiteral("a02"));
+            EXPECT_EQ(rows[2].value(error), QLatin1String(c.message));
+            EXPECT_EQ(rows[2].value(rows[0].indexOf(QStringLiteral("performance"))), QString());
+        } else {
+            const QList<QByteArray> lines = outcome.out.split('\n');
+            ASSERT_GE(lines.size(), 3) << outcome.out.constData();
+            EXPECT_TRUE(lines[0].startsWith("a01 ")) << lines[0].constData();
+            EXPECT_EQ(lines[1], errLines[0]);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Failures,
+                         ::testing::Values(FailureCase{"status", false, "HTTP 404 Not Found", 404},
+                                           FailureCase{"refused", true,
+                                                       "can't connect: Connection refused (Error #111)", 0}),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+TEST_F(RunCommand, TimeoutEndsTheWholeRunAsFailed) {
+    addSite("a01", 20000, FixtureResponse::body(Small));
+    addSite("a02", 20000, FixtureResponse::silent());
+    writeGroups({{"Default Group", "a01a02"}});
+    const CliOutcome outcome = run({QStringLiteral("--timeout"), QStringLiteral("2.5"),
+                                    QStringLiteral("--format"), QStringLiteral("json")});
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_TRUE(outcome.err.endsWith("/a02.bin: the run took longer than 2.5 seconds\n"))
+        << outcome.err.constData();
+    const QJsonObject doc = json(outcome);
+    const QJsonArray sites = doc.value(QStringLiteral("sites")).toArray();
+    ASSERT_EQ(sites.size(), 2);
+    EXPECT_EQ(sites[1]
+                  .toObject()
+                  .value(QStringLiteral("error"))
+                  .toObject()
+                  .value(QStringLiteral("message"))
+                  .toString(),
+              QStringLiteral("the run took longer than 2.5 seconds"));
+    EXPECT_TRUE(logRecords().isEmpty());
+
+    // A run that ends in time is not touched by its deadline.
+    writeGroups({{"Default Group", "a01"}});
+    EXPECT_EQ(run({QStringLiteral("--timeout"), QStringLiteral("60")}).code, 0);
+    EXPECT_EQ(logRecords().size(), 1);
+}
+
+// --- this run's speed and proxy -------------------------------------------------------------------------
+
+TEST_F(RunCommand, SpeedRatesThisRunOnlyAndSilencesTheWarning) {
+    addSite("a01", 20000, FixtureResponse::body(Small).chunks(5000, 20ms));
+    writeGroups({{"Default Group", "a01"}});
+    ASSERT_EQ(run({}).code, 0); // makes the store with its defaults
+    const QString store = configHome() + QStringLiteral("/Quorizer/Quorizer.conf");
+    const QByteArray stored = readFileBytes(store);
+    const QString warning =
+        QStringLiteral("the line is faster than the connect speed of %1 bit/s: set your plan's "
+                       "speed with --speed or in the window");
+    for (const auto& [given, bps] : {std::pair{"1G", 1000000000LL}, std::pair{"100M", 100000000LL},
+                                     std::pair{"8k", 8000LL}, std::pair{"2500000", 2500000LL}}) {
+        SCOPED_TRACE(given);
+        const CliOutcome outcome = run({QStringLiteral("--speed"), QLatin1String(given),
+                                        QStringLiteral("--format"), QStringLiteral("json")});
+        ASSERT_EQ(outcome.code, 0) << outcome.err.constData();
+        const QJsonObject doc = json(outcome);
+        EXPECT_EQ(doc.value(QStringLiteral("connect_speed")).toInteger(), bps);
+        const double rate = doc.value(QStringLiteral("sites"))
+                                .toArray()
+                                .at(0)
+                                .toObject()
+                                .value(QStringLiteral("rate_bps"))
+                                .toDouble();
+        const QJsonArray expected = rate > double(bps) * 1.1 ? QJsonArray{warning.arg(bps)} : QJsonArray{};
+        EXPECT_EQ(doc.value(QStringLiteral("warnings")).toArray(), expected) << rate;
+    }
+    EXPECT_EQ(logRecords().last()[3], "2500000") << "the log carries the speed rated against";
+    EXPECT_EQ(readFileBytes(store), stored) << "nothing is stored";
+}
+
+TEST_F(RunCommand, ProxyAndDirectHoldForThisRunOnly) {
+    // The site's host exists only for the proxy (the fixture server answers absolute targets).
+    addSiteAt("a01", "quorizer-site.invalid", 20000);
+    server.route(QStringLiteral("/a01.bin"), FixtureResponse::body(Small));
+    writeGroups({{"Default Group", "a01"}});
+    const CliOutcome proxied = run({QStringLiteral("--proxy"), server.address()});
+    ASSERT_EQ(proxied.code, 0) << proxied.err.constData();
+    ASSERT_EQ(server.requestCount(), 1);
+    EXPECT_TRUE(server.requests().at(0).viaProxy);
+
+    // A stored proxy that takes no connection; --direct goes around it.
+    const QString store = configHome() + QStringLiteral("/Quorizer/Quorizer.conf");
+    QByteArray settings = readFileBytes(store);
+    settings.replace("ProxyAddress=\n", "ProxyAddress=127.0.0.1\n").replace("ProxyPort=0", "ProxyPort=1");
+    settings.replace("UseProxy=0", "UseProxy=1");
+    writeFileBytes(store, settings);
+    addSite("a02", 20000, FixtureResponse::body(Small));
+    writeGroups({{"Default Group", "a02"}});
+    EXPECT_EQ(run({}).code, 1) << "the stored proxy is used";
+    const CliOutcome direct = run({QStringLiteral("--direct")});
+    EXPECT_EQ(direct.code, 0) << direct.err.constData();
+    EXPECT_FALSE(server.requests().last().viaProxy);
+    EXPECT_EQ(readFileBytes(store), settings);
+}
+
+// --- names, listings and help -------------------------------------------------------------------------
+
+TEST_F(RunCommand, ADirWhoseNameIsNoUtf8IsTakenByItsBytes) {
+    addSite("a01", 20000, FixtureResponse::body(Small));
+    writeGroups({{"Default Group", "a01"}});
+    const QByteArray name = QFile::encodeName(rootFile(QString())) + "/w\xff\xfe\xe9rk";
+    ASSERT_EQ(::mkdir(name.constData(), 0700), 0);
+    // The temporary folder's removal goes by QString names, which cannot name this one.
+    struct Remove {
+        QByteArray dir;
+        ~Remove() {
+            for (const char* file : {"Quorizer.ste", "Quorizer.gop", "Quorizer.log"}) {
+                ::unlink((dir + '/' + file).constData());
+            }
+            ::rmdir(dir.constData());
+        }
+    } remove{name};
+    for (const char* file : {"Quorizer.ste", "Quorizer.gop"}) {
+        const QByteArray bytes = readFileBytes(workFile(QLatin1String(file)));
+        const int fd = ::open((name + '/' + file).constData(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ::close(fd);
+    }
+    // The name reaches the program as its bytes only through a shell: a QString argument would be recoded.
+    for (const char* form : {"--dir \"$1\"", "--dir=\"$1\""}) {
+        SCOPED_TRACE(form);
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(rootFile(QStringLiteral("config")));
+        // printf makes the bytes; the shell hands them on untouched.
+        const QByteArray script = "d=$(printf '" + QFile::encodeName(rootFile(QString())) +
+                                  "/w\\377\\376\\351rk'); exec \"$0\" " +
+                                  QByteArray(form).replace("$1", "$d");
+        process.start(QStringLiteral("/bin/sh"),
+                      {QStringLiteral("-c"), QString::fromLatin1(script), program()});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+    }
+    struct stat info {};
+    EXPECT_EQ(::stat((name + "/Quorizer.log").constData(), &info), 0) << "the log lies in that folder";
+    EXPECT_GT(info.st_size, 0);
+    EXPECT_TRUE(logRecords().isEmpty());
+}
+
+TEST_F(RunCommand, ListGroupsShowsSitesSizesAndTheTopReliableSpeed) {
+    addSite("a01", 10485760, FixtureResponse::body(Small), "Stockholm");
+    addSite("a02", 20000, FixtureResponse::body(Small), "Frankfurt");
+    writeGroups({{"Default Group", "a01a02"}, {"Big", "a01"}, {"Lost", "a77"}});
+    const CliOutcome outcome = run({QStringLiteral("--list-groups")});
+    ASSERT_EQ(outcome.code, 0) << outcome.err.constData();
+    EXPECT_EQ(outcome.out, "Default Group: 2 site(s), reliable up to 20.0 kbit/s\n"
+                           "  a01 Stockholm: 10485760 bytes, reliable up to 10.49 Mbit/s\n"
+                           "  a02 Frankfurt: 20000 bytes, reliable up to 20.0 kbit/s\n"
+                           "Big: 1 site(s), reliable up to 10.49 Mbit/s\n"
+                           "  a01 Stockholm: 10485760 bytes, reliable up to 10.49 Mbit/s\n"
+                           "Lost: 1 site(s)\n"
+                           "  a77: not in Quorizer.ste\n");
+    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_TRUE(logRecords().isEmpty());
+}
+
+// Every option the program knows is described in --help and in the manual page.
+TEST_F(RunCommand, HelpAndTheManualPageDescribeEveryOption) {
+    const CliOutcome outcome = run({QStringLiteral("--help")});
+    ASSERT_EQ(outcome.code, 0);
+    const QString help = QString::fromUtf8(outcome.out);
+    QSet<QString> described;
+    const QRegularExpression option(QStringLiteral(R"(^  (?:-h, )?--([a-z-]+)(?: <[A-Z:]+>)? +\S)"),
+                                    QRegularExpression::MultilineOption);
+    for (auto it = option.globalMatch(help); it.hasNext();) {
+        described << it.next().captured(1);
+    }
+    QSet<QString> usage;
+    const QRegularExpression word(QStringLiteral(R"(--([a-z-]+))"));
+    for (auto it = word.globalMatch(help.left(help.indexOf(QStringLiteral("Options:")))); it.hasNext();) {
+        usage << it.next().captured(1);
+    }
+    usage << QStringLiteral("help") << QStringLiteral("version");
+    EXPECT_EQ(described, usage) << help.toStdString();
+    EXPECT_GE(described.size(), 16);
+
+    const QString manual =
+        QString::fromUtf8(readFileBytes(QStringLiteral(QUORIZER_SOURCE_DIR "/packaging/man/quorizer-run.1")));
+    for (const QString& name : std::as_const(described)) {
+        QString roff = name;
+        roff.replace(u'-', QStringLiteral("\\-"));
+        EXPECT_TRUE(manual.contains(QStringLiteral(".BI \\-\\-") + roff + u' ') ||
+                    manual.contains(QStringLiteral(".B \\-\\-") + roff + u'\n'))
+            << "the manual page has no entry for --" << name.toStdString();
+    }
 }
 
 } // namespace

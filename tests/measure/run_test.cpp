@@ -291,6 +291,7 @@ struct FailureCase {
     Third third;
     const char* reason; // the reason phrase shown (UTF-8); nullptr: whatever the client says, not empty
     int requests;       // that reached the server
+    int status = 0;     // what siteFailed tells: the server's status, 0 when no answer failed the run
 };
 void PrintTo(const FailureCase& c, std::ostream* os) {
     *os << c.label;
@@ -343,12 +344,21 @@ TEST_P(RunFailure, EndsTheRunWithOneMessage) {
         break;
     }
     f.writeGroup("a01a02a03a04a05");
+    QList<std::tuple<int, int, QString>> failedSites;
+    QObject::connect(&f.run, &AnalysisRun::siteFailed, &f.run,
+                     [&](int slot, int status, const QString& reason) {
+                         failedSites.append({slot, status, reason});
+                     });
 
     for (int press = 1; press <= 2; ++press) {
         SCOPED_TRACE(press);
         ASSERT_TRUE(f.press());
         EXPECT_FALSE(f.lastCompleted);
         ASSERT_EQ(f.view.failures.size(), press);
+        ASSERT_EQ(failedSites.size(), press);
+        EXPECT_EQ(std::get<0>(failedSites.last()), 3);
+        EXPECT_EQ(std::get<1>(failedSites.last()), c.status);
+        EXPECT_EQ(FailurePrefix + std::get<2>(failedSites.last()), f.view.failures.last());
         const QString& failure = f.view.failures.last();
         if (c.reason != nullptr) {
             EXPECT_EQ(failure, FailurePrefix + QString::fromUtf8(c.reason));
@@ -376,14 +386,14 @@ TEST_P(RunFailure, EndsTheRunWithOneMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunFailure,
-    ::testing::Values(FailureCase{"ServerError", Third::ServerError, "Internal Trouble", 3},
-                      FailureCase{"NoSuchFile", Third::NoSuchFile, "Not Found", 3},
+    ::testing::Values(FailureCase{"ServerError", Third::ServerError, "Internal Trouble", 3, 500},
+                      FailureCase{"NoSuchFile", Third::NoSuchFile, "Not Found", 3, 404},
                       FailureCase{"UnknownSite", Third::UnknownSite, "can't resolve hostname to IP address",
                                   2},
                       FailureCase{"Refused", Third::Refused, nullptr, 2},
                       FailureCase{"EmptyBody", Third::EmptyBody, "the server sent an empty test file", 3},
                       FailureCase{"CutShort", Third::CutShort, nullptr, 3},
-                      FailureCase{"LongReason", Third::LongReason, LongReasonShown.c_str(), 3},
+                      FailureCase{"LongReason", Third::LongReason, LongReasonShown.c_str(), 3, 503},
                       // Refused before any request.
                       FailureCase{"LineBreakInHost", Third::LineBreakInHost, UnfitAddress, 2},
                       FailureCase{"BlankInFileName", Third::BlankInFileName, UnfitAddress, 2},
