@@ -14,7 +14,7 @@
 #include "measure/Performance.h"
 #include "measure/ResultDisplay.h"
 #include "platform/AnsiCodec.h"
-#include "platform/HttpCli.h"
+#include "platform/RangedDownload.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -52,6 +52,7 @@ struct Options {
     Format format = Format::Text;
     QString formatName;
     std::optional<double> maxSeconds;
+    std::optional<int> connections;
     std::optional<int> notifyBelow;
     QString metrics;
     QString schedule;
@@ -104,9 +105,9 @@ public:
 // "site 2 of 3: 41% of the file, 12.5 Mbit/s" on the terminal's last line, rewritten in place.
 class Progress {
 public:
-    Progress(const AnalysisRun& run, THttpCli& http)
+    Progress(const AnalysisRun& run, RangedDownload& http)
         : m_run(run) {
-        QObject::connect(&http, &THttpCli::OnDocBegin, &m_timer, [this] { m_clock.start(); });
+        QObject::connect(&http, &RangedDownload::OnDocBegin, &m_timer, [this] { m_clock.start(); });
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { show(); });
         m_timer.start(200);
     }
@@ -139,7 +140,7 @@ private:
 
 constexpr char Usage[] =
     "quorizer-run [--dir DIR] [--group NAME] [--format text|json|csv] [--max-seconds N]\n"
-    "             [--notify-below PERCENT] [--metrics FILE]\n"
+    "             [--connections N] [--notify-below PERCENT] [--metrics FILE]\n"
     "             [--schedule INTERVAL | --unschedule]";
 
 // Fills options; returns an exit code when the command ends here (help, version, usage error).
@@ -155,6 +156,9 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
     const QCommandLineOption maxSeconds(QStringLiteral("max-seconds"),
                                         QStringLiteral("End each download after N seconds."),
                                         QStringLiteral("N"));
+    const QCommandLineOption connections(QStringLiteral("connections"),
+                                         QStringLiteral("Download each site over N connections (1 to 16)."),
+                                         QStringLiteral("N"));
     const QCommandLineOption notifyBelow(QStringLiteral("notify-below"),
                                          QStringLiteral("Notify when the performance is below PERCENT."),
                                          QStringLiteral("PERCENT"));
@@ -167,8 +171,8 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show help."));
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version."));
-    parser.addOptions(
-        {dir, group, format, maxSeconds, notifyBelow, metrics, schedule, unschedule, help, version});
+    parser.addOptions({dir, group, format, maxSeconds, connections, notifyBelow, metrics, schedule,
+                       unschedule, help, version});
 
     const auto usageError = [](const QString& text) {
         warn(text);
@@ -190,7 +194,7 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
         return usageError(QStringLiteral("unexpected argument: ") + parser.positionalArguments().first());
     }
     for (const QCommandLineOption* single :
-         {&dir, &group, &format, &maxSeconds, &notifyBelow, &metrics, &schedule}) {
+         {&dir, &group, &format, &maxSeconds, &connections, &notifyBelow, &metrics, &schedule}) {
         if (parser.values(*single).size() > 1) {
             return usageError(QStringLiteral("--%1 given more than once").arg(single->names().first()));
         }
@@ -219,6 +223,16 @@ std::optional<int> parseOptions(const QStringList& arguments, Options& options) 
         }
         options.maxSeconds = value;
         options.passOn << QStringLiteral("--max-seconds") << parser.value(maxSeconds);
+    }
+    if (parser.isSet(connections)) {
+        bool ok = false;
+        const int value = parser.value(connections).toInt(&ok);
+        if (!ok || value < 1 || value > RangedDownload::MaxConnections) {
+            return usageError(QStringLiteral("--connections needs a number from 1 to %1")
+                                  .arg(RangedDownload::MaxConnections));
+        }
+        options.connections = value;
+        options.passOn << QStringLiteral("--connections") << QString::number(value);
     }
     if (parser.isSet(notifyBelow)) {
         bool ok = false;
@@ -339,9 +353,14 @@ RunResult collect(const AnalysisRun& run, const QMap<int, SiteTiming>& timings, 
         site.performance = s->SitePercent;
         site.tooShort = s->TooShortForRating();
         site.timing = timings.value(slot);
+        const AnalysisRun::SiteDetail detail = run.siteDetail(slot);
+        site.connections = detail.connections;
+        site.ranged = detail.ranged;
         result.performance = s->GroupPercent;
         result.sites.append(site);
     }
+    result.warnings = run.resultHints();
+    result.warnings.removeAll(QString::fromLatin1(Run::TooShortHint)); // each site's own warning says it
     return result;
 }
 
@@ -376,10 +395,12 @@ int runCommand(const QStringList& arguments) {
     ConnectionMonitor monitor(view);
     firstMonitorTick(monitor);
 
-    THttpCli& http = run.httpClient();
+    RangedDownload& http = run.httpClient();
     if (options.maxSeconds) {
-        http.MaxDuration = std::chrono::milliseconds(static_cast<qint64>(*options.maxSeconds * 1000));
+        run.setMaxDurationOverride(
+            std::chrono::milliseconds(static_cast<qint64>(*options.maxSeconds * 1000)));
     }
+    run.setConnectionsOverride(options.connections);
     QMap<int, SiteTiming> timings;
     QObject::connect(&run, &AnalysisRun::siteFinished, &run, [&](int slot) {
         const THttpCli::TransferTiming t = http.Timing();

@@ -76,6 +76,9 @@ QByteArray formatText(const RunResult& result) {
         }
         out += u'\n';
     }
+    for (const QString& warning : result.warnings) {
+        out += QStringLiteral("warning: ") + warning + u'\n';
+    }
     out += QStringLiteral("%1: %2% - %3\n")
                .arg(result.group)
                .arg(result.performance)
@@ -98,6 +101,8 @@ QByteArray formatJson(const RunResult& result) {
                                                   {QStringLiteral("connect"), site.timing.connect},
                                                   {QStringLiteral("first_byte"), site.timing.firstByte},
                                                   {QStringLiteral("total"), site.timing.total}};
+        o[QStringLiteral("connections")] = site.connections;
+        o[QStringLiteral("ranged")] = site.ranged;
         if (site.tooShort) {
             o[QStringLiteral("warning")] = QLatin1String(TooShortWarning);
         }
@@ -111,6 +116,9 @@ QByteArray formatJson(const RunResult& result) {
     doc[QStringLiteral("started")] = isoWithOffset(result.started);
     doc[QStringLiteral("performance")] = result.performance;
     doc[QStringLiteral("sites")] = sites;
+    if (!result.warnings.isEmpty()) {
+        doc[QStringLiteral("warnings")] = QJsonArray::fromStringList(result.warnings);
+    }
     return QJsonDocument(doc).toJson(QJsonDocument::Indented);
 }
 

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace Cli {
 
@@ -28,6 +29,8 @@ struct SiteResult {
     int performance = 0;
     bool tooShort = false;
     SiteTiming timing;
+    int connections = 1; // as used
+    bool ranged = false;
 
     // bytes x 8 / seconds; 0 when no time passed.
     double rateBps() const { return seconds > 0 ? static_cast<double>(bytes) * 8.0 / seconds : 0.0; }
@@ -41,6 +44,8 @@ struct RunResult {
     QDateTime started;
     int performance = 0;
     QList<SiteResult> sites;
+    // The run's advice beyond the per-site warning: far-away sites, servers without byte ranges.
+    QStringList warnings;
 };
 
 // "2026-12-24T11:03:12+01:00": ISO 8601, always with the offset from UTC.

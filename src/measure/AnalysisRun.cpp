@@ -9,9 +9,11 @@
 #include "measure/Performance.h"
 #include "measure/ResultDisplay.h"
 #include "platform/AnsiCodec.h"
-#include "platform/HttpCli.h"
+#include "platform/RangedDownload.h"
 
 #include <QMetaObject>
+
+#include <algorithm>
 
 QString Run::ProgressCaption(int percent) {
     return QString::asprintf("%d%% complete.", percent);
@@ -21,16 +23,16 @@ AnalysisRun::AnalysisRun(AnalysisRunView& view, ResultDisplay& display, QObject*
     : QObject(parent)
     , m_view(view)
     , m_display(display)
-    , HttpCli1(std::make_unique<THttpCli>()) {
+    , HttpCli1(std::make_unique<RangedDownload>()) {
     HttpCli1->Agent = QStringLiteral("Quorizer (") + QString::fromLatin1(Maker::WebHost) +
                       QStringLiteral(") Mozilla/3.0 (compatible)");
     HttpCli1->Accept = QStringLiteral("image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*");
     HttpCli1->NoCache = false;
     HttpCli1->ProxyPort = QStringLiteral("80");
-    connect(HttpCli1.get(), &THttpCli::OnDocBegin, this, &AnalysisRun::BeginSite);
-    connect(HttpCli1.get(), &THttpCli::OnDocData, this, &AnalysisRun::CountBytes);
-    connect(HttpCli1.get(), &THttpCli::OnDocEnd, this, &AnalysisRun::onDocEnd);
-    connect(HttpCli1.get(), &THttpCli::OnRequestDone, this, &AnalysisRun::onRequestDone);
+    connect(HttpCli1.get(), &RangedDownload::OnDocBegin, this, &AnalysisRun::BeginSite);
+    connect(HttpCli1.get(), &RangedDownload::OnDocData, this, &AnalysisRun::CountBytes);
+    connect(HttpCli1.get(), &RangedDownload::OnDocEnd, this, &AnalysisRun::onDocEnd);
+    connect(HttpCli1.get(), &RangedDownload::OnRequestDone, this, &AnalysisRun::onRequestDone);
 }
 
 AnalysisRun::~AnalysisRun() {
@@ -63,6 +65,35 @@ int AnalysisRun::averagePercent() const {
     return static_cast<int>(sum / RunSiteCount);
 }
 
+AnalysisRun::SiteDetail AnalysisRun::siteDetail(int slot) const {
+    if (slot < 1 || slot > Run::MaxSamples) {
+        return {};
+    }
+    return m_details[static_cast<size_t>(slot)];
+}
+
+QStringList AnalysisRun::resultHints() const {
+    QStringList hints;
+    if (tooShortForRating()) {
+        hints << QString::fromLatin1(Run::TooShortHint);
+    }
+    for (int slot = 1; slot <= RunSiteCount; ++slot) {
+        const TPerformance* s = sample(slot);
+        if (!s) {
+            continue;
+        }
+        const SiteDetail& d = m_details[static_cast<size_t>(slot)];
+        const QString id = Ansi::decode(lstSites.at(slot - 1));
+        if (d.roundTripMs > Run::FarRoundTripMs && s->SitePercent < Run::FarBelowPercent) {
+            hints << QString::fromLatin1(Run::FarAwayHint).arg(id).arg(qRound64(d.roundTripMs));
+        }
+        if (d.rangesRefused) {
+            hints << QString::fromLatin1(Run::NoRangesHint).arg(id);
+        }
+    }
+    return hints;
+}
+
 bool AnalysisRun::tooShortForRating() const {
     for (int slot = 1; slot <= RunSiteCount; ++slot) {
         if (const TPerformance* s = sample(slot); s && s->TooShortForRating()) {
@@ -90,6 +121,7 @@ void AnalysisRun::btnAnalyseClick() {
     }
 
     ++m_runNumber;
+    m_details = {};
     m_phase = Phase::Downloading;
     m_startWhenIdle = false;
     m_finishedPercent = 0;
@@ -120,8 +152,12 @@ void AnalysisRun::startRequest() {
     // The address is empty for a direct connection: the configuration empties it when the proxy is off.
     HttpCli1->Proxy = Ansi::decode(Settings.ProxyAddress);
     HttpCli1->ProxyPort = QString::number(Settings.ProxyPort);
-    // The body is never read: the client discards it instead of keeping it in memory.
-    HttpCli1->RcvdStream = nullptr;
+    m_connectionsAsked = m_connectionsOverride ? *m_connectionsOverride : EffectiveConnections(Settings);
+    HttpCli1->Connections = m_connectionsAsked;
+    HttpCli1->MaxDuration = m_boundOverride
+                                ? *m_boundOverride
+                                : std::chrono::milliseconds(qint64(EffectiveMaxSeconds(Settings)) * 1000);
+    HttpCli1->ExpectedSize = SiteFileSize(id);
     m_docBegun = false;
     m_requestRun = m_runNumber;
     try {
@@ -209,6 +245,12 @@ void AnalysisRun::SiteDone(quint64 run) {
     TPerformance* finished = Samples[static_cast<size_t>(CurrentSite)].get();
     finished->StopTiming();
     m_finishedPercent += finished->PercentDone();
+    SiteDetail& detail = m_details[static_cast<size_t>(CurrentSite)];
+    detail.connections = HttpCli1->ConnectionsUsed();
+    detail.ranged = HttpCli1->Ranged();
+    detail.rangesRefused = m_connectionsAsked > 1 && !detail.ranged;
+    const THttpCli::TransferTiming timing = HttpCli1->Timing();
+    detail.roundTripMs = std::max(0.0, timing.connect - timing.dns) * 1000;
     emit siteFinished(CurrentSite);
     ++CurrentSite;
     if (CurrentSite <= RunSiteCount) {
@@ -222,7 +264,7 @@ void AnalysisRun::SiteDone(quint64 run) {
     m_view.ProcessPendingMessages();
     m_display.ClearResultBar();
     const int average = averagePercent();
-    m_view.SetResultHint(tooShortForRating() ? QString::fromLatin1(Run::TooShortHint) : QString());
+    m_view.SetResultHint(resultHints().join(u'\n'));
     m_display.BeginResultAnimation(average);
     for (int i = 1; i <= RunSiteCount; ++i) {
         CurrentSite = i;

@@ -9,9 +9,10 @@
 #include <QtGlobal>
 
 inline constexpr qint32 DefaultExpectedSize = 36864;
-// Whole-second timing errs by at most 6 % from this many seconds of download on; shorter downloads
-// still get a rating, but one that cannot be trusted.
-inline constexpr double MinReliableSeconds = 8.0;
+// Whole-second timing counts up to 0.7 s too much (t.301 s counts as t + 1 s): that errs by at most
+// 0.7 / 12.301, under 6 %, from this many seconds of download on; shorter downloads still get a
+// rating, but one that cannot be trusted.
+inline constexpr double MinReliableSeconds = 12.0;
 
 class TPerformance {
 public:
