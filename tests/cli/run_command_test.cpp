@@ -67,7 +67,7 @@ TEST_F(RunCommand, JsonCarriesEveryFieldAndTheFiguresAsLogged) {
         const double seconds = site.value(QStringLiteral("seconds")).toDouble();
         EXPECT_TRUE(site.value(QStringLiteral("seconds")).isDouble());
         EXPECT_DOUBLE_EQ(site.value(QStringLiteral("rate_bps")).toDouble(), double(sizes[i]) * 8 / seconds);
-        // Both downloads end well within 8 s.
+        // Both downloads end well within 12 s.
         EXPECT_EQ(site.value(QStringLiteral("warning")).toString(),
                   QStringLiteral("download too short for a reliable rating"));
     }
@@ -276,18 +276,19 @@ TEST_F(RunCommand, MaxSecondsEndsAnEndlessDownloadAndRatesWhatCame) {
     EXPECT_EQ(site.value(QStringLiteral("performance")).toInteger(-1), log[0][4].toInt());
 }
 
-TEST_F(RunCommand, ADownloadOfEightSecondsOrMoreCarriesNoWarning) {
+TEST_F(RunCommand, ADownloadOfTwelveSecondsOrMoreCarriesNoWarning) {
     addSite("a01", 36864, FixtureResponse::endless().chunks(2048, 50ms));
     writeGroups({{"Default Group", "a01"}});
     for (const QString& format : {QStringLiteral("json"), QStringLiteral("text")}) {
         const CliOutcome outcome =
-            run({QStringLiteral("--max-seconds"), QStringLiteral("8.2"), QStringLiteral("--format"), format},
+            run({QStringLiteral("--max-seconds"), QStringLiteral("12.3"), QStringLiteral("--format"), format},
                 60000);
         ASSERT_EQ(outcome.code, 0) << outcome.err.constData();
         EXPECT_FALSE(outcome.out.contains("warning")) << outcome.out.constData();
         if (format == QLatin1String("json")) {
             const QJsonObject site = json(outcome).value(QStringLiteral("sites")).toArray().at(0).toObject();
-            EXPECT_GE(site.value(QStringLiteral("seconds")).toDouble(), 8.19); // whole milliseconds as days
+            // The bound counts from the request, the seconds from the first body byte.
+            EXPECT_GE(site.value(QStringLiteral("seconds")).toDouble(), 12.0);
             EXPECT_FALSE(site.contains(QStringLiteral("warning")));
         }
     }

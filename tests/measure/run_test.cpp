@@ -188,6 +188,9 @@ TEST(RunTenGigabit, RatesByTheBytesAndSecondsAndLogsTheWholeSpeed) {
     f.writeGroup("a01");
     Settings.AutoDetect = 0;
     Settings.ConnectSpeed = 10'000'000'000;
+    // The whole file over one connection: the percentage below is of all its bytes.
+    Settings.Connections = 1;
+    Settings.MaxSeconds = 0;
     ASSERT_TRUE(f.press());
     ASSERT_TRUE(f.lastCompleted);
 

@@ -169,10 +169,10 @@ TEST_F(RunWindowTest, TheResultPanelHintWarnsOfDownloadsTooShortToRate) {
         QList<qint64> ms; // of a01 and a02
         QString tip;
     } const runs[] = {
-        {{8100, 12000}, QString()}, // both long enough
-        {{8100, 7900}, hint},       // one of them is not
-        {{20000, 9000}, QString()}, // the warning does not stay
-        {{300, 500}, hint},
+        {{12000, 12100}, QString()}, // both long enough: 12 s exactly is
+        {{12100, 11900}, hint},      // one of them is not
+        {{20000, 13000}, QString()}, // the warning does not stay
+        {{300, 8500}, hint},
     };
     for (const auto& run : runs) {
         SCOPED_TRACE(testing::Message() << run.ms[0] << " " << run.ms[1]);
