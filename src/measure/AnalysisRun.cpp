@@ -82,14 +82,19 @@ QStringList AnalysisRun::resultHints() const {
         if (!s) {
             continue;
         }
-        const SiteDetail& d = m_details[static_cast<size_t>(slot)];
-        const QString id = Ansi::decode(lstSites.at(slot - 1));
-        if (d.roundTripMs > Run::FarRoundTripMs && s->SitePercent < Run::FarBelowPercent) {
-            hints << QString::fromLatin1(Run::FarAwayHint).arg(id).arg(qRound64(d.roundTripMs));
-        }
-        if (d.rangesRefused) {
-            hints << QString::fromLatin1(Run::NoRangesHint).arg(id);
-        }
+        hints << siteHints(Ansi::decode(lstSites.at(slot - 1)), m_details[static_cast<size_t>(slot)],
+                           s->SitePercent);
+    }
+    return hints;
+}
+
+QStringList AnalysisRun::siteHints(const QString& id, const SiteDetail& detail, int sitePercent) {
+    QStringList hints;
+    if (detail.roundTripMs > Run::FarRoundTripMs && sitePercent < Run::FarBelowPercent) {
+        hints << QString::fromLatin1(Run::FarAwayHint).arg(id).arg(qRound64(detail.roundTripMs));
+    }
+    if (detail.rangesRefused) {
+        hints << QString::fromLatin1(Run::NoRangesHint).arg(id);
     }
     return hints;
 }

@@ -121,6 +121,8 @@ public:
         double roundTripMs = 0;
     };
     SiteDetail siteDetail(int slot) const;
+    // The hint lines for one site: Run::FarAwayHint, Run::NoRangesHint where they apply.
+    static QStringList siteHints(const QString& id, const SiteDetail& detail, int sitePercent);
     // The hint lines of the finished run, as SetResultHint receives them joined.
     QStringList resultHints() const;
 
