@@ -90,8 +90,10 @@ QStringList AnalysisRun::resultHints() const {
 
 QStringList AnalysisRun::siteHints(const QString& id, const SiteDetail& detail, int sitePercent) {
     QStringList hints;
-    if (detail.roundTripMs > Run::FarRoundTripMs && sitePercent < Run::FarBelowPercent) {
-        hints << QString::fromLatin1(Run::FarAwayHint).arg(id).arg(qRound64(detail.roundTripMs));
+    // In the whole milliseconds that the hint shows.
+    const qint64 roundTrip = qRound64(detail.roundTripMs);
+    if (roundTrip > Run::FarRoundTripMs && sitePercent < Run::FarBelowPercent) {
+        hints << QString::fromLatin1(Run::FarAwayHint).arg(id).arg(roundTrip);
     }
     if (detail.rangesRefused) {
         hints << QString::fromLatin1(Run::NoRangesHint).arg(id);

@@ -41,7 +41,7 @@ inline constexpr char TooShortHint[] =
 
 // A site whose round trip exceeds FarRoundTripMs and whose rating is below FarBelowPercent gets
 // FarAwayHint ("%1" its ID, "%2" the round trip in milliseconds).
-inline constexpr double FarRoundTripMs = 100.0;
+inline constexpr int FarRoundTripMs = 100;
 inline constexpr int FarBelowPercent = 50;
 inline constexpr char FarAwayHint[] =
     "Site %1 is far away (round trip %2 ms): distance limits one download more than your line does.";
