@@ -4,6 +4,7 @@
 #include "cli/CliFixture.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -227,6 +228,12 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{
             "bad max-seconds", {QStringLiteral("--max-seconds"), QStringLiteral("0")}, 2, "--max-seconds"},
         ExitCase{
+            "no connections", {QStringLiteral("--connections"), QStringLiteral("0")}, 2, "--connections"},
+        ExitCase{"too many connections",
+                 {QStringLiteral("--connections"), QStringLiteral("17")},
+                 2,
+                 "--connections needs a number from 1 to 16"},
+        ExitCase{
             "bad threshold", {QStringLiteral("--notify-below"), QStringLiteral("lots")}, 2, "--notify-below"},
         ExitCase{"bad interval", {QStringLiteral("--schedule"), QStringLiteral("often")}, 2, "often"},
         ExitCase{"unknown group", {QStringLiteral("--group"), QStringLiteral("Nowhere")}, 2, "Nowhere"},
@@ -276,6 +283,19 @@ TEST_F(RunCommand, MaxSecondsEndsAnEndlessDownloadAndRatesWhatCame) {
     EXPECT_EQ(site.value(QStringLiteral("performance")).toInteger(-1), log[0][4].toInt());
 }
 
+// The bound counts from the start of the request: a server that waits past it has sent nothing to rate.
+TEST_F(RunCommand, MaxSecondsCountsTheWaitForTheServer) {
+    addSite("a01", 36864, FixtureResponse::endless().chunks(4096, 20ms).headerDrip(8, 300ms));
+    writeGroups({{"Default Group", "a01"}});
+    QElapsedTimer clock;
+    clock.start();
+    const CliOutcome outcome = run({QStringLiteral("--max-seconds"), QStringLiteral("1")}, 60000);
+    EXPECT_LT(clock.elapsed(), 2300) << "the wait for the body was not counted";
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_TRUE(outcome.err.contains("no data received within 1 second")) << outcome.err.constData();
+    EXPECT_TRUE(logRecords().isEmpty());
+}
+
 TEST_F(RunCommand, ADownloadOfTwelveSecondsOrMoreCarriesNoWarning) {
     addSite("a01", 36864, FixtureResponse::endless().chunks(2048, 50ms));
     writeGroups({{"Default Group", "a01"}});
@@ -291,6 +311,49 @@ TEST_F(RunCommand, ADownloadOfTwelveSecondsOrMoreCarriesNoWarning) {
             EXPECT_GE(site.value(QStringLiteral("seconds")).toDouble(), 12.0);
             EXPECT_FALSE(site.contains(QStringLiteral("warning")));
         }
+    }
+}
+
+// --- several connections ------------------------------------------------------------------------------
+
+// --connections N for this run: each site says how many connections carried it and whether the file
+// came in byte ranges; a server without ranges is named among the warnings, in JSON and text alike.
+TEST_F(RunCommand, ConnectionsSplitTheFileWhereTheServerAllowsIt) {
+    addSite("a01", 400'000, FixtureResponse::generated(400'000).ranges());
+    addSite("a02", 300'000, FixtureResponse::generated(300'000));
+    writeGroups({{"Default Group", "a01a02"}});
+    const QString refused = QStringLiteral(
+        "Site a02 sent the whole file instead of byte ranges: it was measured over one connection.");
+    const CliOutcome outcome = run({QStringLiteral("--connections"), QStringLiteral("4"),
+                                    QStringLiteral("--format"), QStringLiteral("json")});
+    ASSERT_EQ(outcome.code, 0) << outcome.err.constData();
+    const QJsonObject doc = json(outcome);
+    const QJsonArray sites = doc.value(QStringLiteral("sites")).toArray();
+    ASSERT_EQ(sites.size(), 2);
+    EXPECT_EQ(sites[0].toObject().value(QStringLiteral("connections")).toInteger(), 4);
+    EXPECT_EQ(sites[0].toObject().value(QStringLiteral("ranged")), QJsonValue(true));
+    EXPECT_EQ(sites[0].toObject().value(QStringLiteral("bytes")).toInteger(), 400'000);
+    EXPECT_EQ(sites[1].toObject().value(QStringLiteral("connections")).toInteger(), 1);
+    EXPECT_EQ(sites[1].toObject().value(QStringLiteral("ranged")), QJsonValue(false));
+    EXPECT_EQ(doc.value(QStringLiteral("warnings")).toArray(), QJsonArray{refused});
+    // The log keeps one line per site.
+    EXPECT_EQ(logRecords().size(), 2);
+
+    const CliOutcome text = run({QStringLiteral("--connections"), QStringLiteral("4")});
+    ASSERT_EQ(text.code, 0) << text.err.constData();
+    EXPECT_TRUE(text.out.contains(("warning: " + refused + u'\n').toUtf8())) << text.out.constData();
+
+    // Without the option the settings decide: at the default speed, one connection and no range.
+    const int before = server.requestCount();
+    const CliOutcome plain = run({QStringLiteral("--format"), QStringLiteral("json")});
+    ASSERT_EQ(plain.code, 0);
+    const QJsonObject one = json(plain).value(QStringLiteral("sites")).toArray().at(0).toObject();
+    EXPECT_EQ(one.value(QStringLiteral("connections")).toInteger(), 1);
+    EXPECT_EQ(one.value(QStringLiteral("ranged")), QJsonValue(false));
+    EXPECT_FALSE(json(plain).contains(QStringLiteral("warnings")));
+    const QList<FixtureRequest> requests = server.requests();
+    for (qsizetype i = before; i < requests.size(); ++i) {
+        EXPECT_TRUE(requests[i].range().isEmpty());
     }
 }
 
