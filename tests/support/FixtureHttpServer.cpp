@@ -142,9 +142,10 @@ FixtureResponse FixtureResponse::header(const QByteArray& line) const {
     return r;
 }
 
-FixtureResponse FixtureResponse::chunkedCoding() const {
+FixtureResponse FixtureResponse::chunkedCoding(const QByteArray& headerLine) const {
     FixtureResponse r = *this;
     r.chunkedBody = true;
+    r.chunkedHeader = headerLine;
     return r;
 }
 
@@ -504,7 +505,7 @@ void FixtureHttpServer::Impl::serve(int fd) {
         head += "Content-Length: " + QByteArray::number(size) + "\r\n";
     }
     if (response.chunkedBody) {
-        head += "Transfer-Encoding: chunked\r\n";
+        head += response.chunkedHeader + "\r\n";
     }
     for (const QByteArray& line : response.extraHeaders) {
         head += line + "\r\n";

@@ -60,8 +60,9 @@ public:
     FixtureResponse status(int code, const QByteArray& reasonPhrase) const;
     // One more header line (without CR LF).
     FixtureResponse header(const QByteArray& line) const;
-    // Sends the body with "Transfer-Encoding: chunked", each piece (see chunks()) as one chunk.
-    FixtureResponse chunkedCoding() const;
+    // Sends the body with "Transfer-Encoding: chunked" (or the header line given), each piece (see
+    // chunks()) as one chunk.
+    FixtureResponse chunkedCoding(const QByteArray& headerLine = "Transfer-Encoding: chunked") const;
     // Answers "Range: bytes=first-last" (or "first-") with 206, Content-Range and Content-Length, as
     // a server that serves byte ranges does; a range that starts beyond the end gets 416.
     FixtureResponse ranges() const;
@@ -88,6 +89,7 @@ public:
     QByteArray location;
     QList<QByteArray> extraHeaders;
     bool chunkedBody = false;
+    QByteArray chunkedHeader = "Transfer-Encoding: chunked";
     int dripLines = 0;
     std::chrono::milliseconds dripDelay{0};
     bool servesRanges = false;
