@@ -102,7 +102,7 @@ rig_up() {
     rig_in "$RIG_SRV" ip neigh add "$RIG_CLIENT_IP" lladdr "$climac" dev s0 nud permanent
     rig_in "$RIG_CLI" ip neigh add "$RIG_SERVER_IP" lladdr "$srvmac" dev c0 nud permanent
     # The rate limit, on the way from the server.
-    rig_in "$RIG_SRV" tc qdisc add dev s0 root tbf rate "${rate}mbit" burst 1mb latency 50ms
+    rig_in "$RIG_SRV" tc qdisc add dev s0 root tbf rate "${rate}mbit" burst 1mb latency "${RIG_TBF_LATENCY:-50ms}"
 
     # The delay line: half the round trip each way.
     local delay=$((rtt / 2))
