@@ -378,7 +378,7 @@ void THttpCli::Transfer::start() {
     }
     m_clock.start();
     if (m_maxDuration.count() > 0) {
-        m_maxTimer.start(m_maxDuration);
+        m_maxTimer.start(std::min(m_maxDuration, std::chrono::milliseconds(INT_MAX)));
     }
     // Sixty looks per window: a stall shows within a sixtieth of the window.
     m_stallTimer.start(

@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 
 #include <algorithm>
+#include <climits>
 
 #include <QPointer>
 
@@ -61,7 +62,8 @@ void RangedDownload::Get() {
     }
     m_mode = Mode::Probing;
     if (MaxDuration.count() > 0) {
-        m_deadline.start(MaxDuration);
+        // A timer counts in int milliseconds: a bound of a year still ends.
+        m_deadline.start(std::min(MaxDuration, std::chrono::milliseconds(INT_MAX)));
     }
     const qint64 expected = ExpectedSize > 0 ? ExpectedSize : DefaultFirstRange * m_connections;
     const qint64 share = std::max<qint64>(1, (expected + m_connections - 1) / m_connections);

@@ -67,6 +67,8 @@ rig_up() {
         return 77
     fi
     trap rig_down EXIT
+    # A signal ends the script through its EXIT trap too.
+    trap 'exit 143' TERM INT HUP
     ip netns add "$RIG_SRV"
     ip netns add "$RIG_CLI"
     RIG_DIR=$(mktemp -d)
