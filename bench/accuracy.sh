@@ -22,7 +22,7 @@ trap cleanup EXIT
 code=0
 rig_up 150 500 2>"$work/rig.err" || code=$?
 if [ "$code" -ne 0 ]; then
-    echo "accuracy: skipped: $(cat "$work/rig.err")"
+    echo "accuracy: skipped: $(sed 's/^SKIP: //' "$work/rig.err")"
     exit 0
 fi
 trap cleanup EXIT

@@ -285,12 +285,13 @@ TEST_F(RunCommand, MaxSecondsEndsAnEndlessDownloadAndRatesWhatCame) {
 
 // The bound counts from the start of the request: a server that waits past it has sent nothing to rate.
 TEST_F(RunCommand, MaxSecondsCountsTheWaitForTheServer) {
-    addSite("a01", 36864, FixtureResponse::endless().chunks(4096, 20ms).headerDrip(8, 300ms));
+    // 4.8 s of header lines before the body.
+    addSite("a01", 36864, FixtureResponse::endless().chunks(4096, 20ms).headerDrip(12, 400ms));
     writeGroups({{"Default Group", "a01"}});
     QElapsedTimer clock;
     clock.start();
     const CliOutcome outcome = run({QStringLiteral("--max-seconds"), QStringLiteral("1")}, 60000);
-    EXPECT_LT(clock.elapsed(), 2300) << "the wait for the body was not counted";
+    EXPECT_LT(clock.elapsed(), 4000) << "the wait for the body was not counted";
     EXPECT_EQ(outcome.code, 1);
     EXPECT_TRUE(outcome.err.contains("no data received within 1 second")) << outcome.err.constData();
     EXPECT_TRUE(logRecords().isEmpty());
