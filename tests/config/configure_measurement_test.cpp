@@ -4,6 +4,7 @@
 #include "ConfigFixture.h"
 
 #include "config/ConfigureDialog.h"
+#include "support/Screenshot.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -119,6 +120,20 @@ TEST_F(ConfigureMeasurement, AutomaticFollowsASpeedPickedMeanwhile) {
     pages->setCurrentIndex(2);
     EXPECT_EQ(maxSeconds()->currentText(), QStringLiteral("15 s"));
     EXPECT_EQ(Settings.MaxSeconds, -1);
+}
+
+// The page's texts fit their labels, and its boxes show whole entries.
+TEST_F(ConfigureMeasurement, TextsFitThePage) {
+    open();
+    Controls::require<QTabWidget>(*dialog, "pageConfig")->setCurrentIndex(2);
+    Screenshot::take(dialog.get(), "configure-measurement.png");
+    Screenshot::expectTextsFit(dialog.get());
+    for (QComboBox* box : {connections(), maxSeconds()}) {
+        for (int i = 0; i < box->count(); ++i) {
+            EXPECT_LE(box->fontMetrics().horizontalAdvance(box->itemText(i)) + 30, box->width())
+                << box->itemText(i).toStdString();
+        }
+    }
 }
 
 } // namespace
