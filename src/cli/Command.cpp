@@ -15,6 +15,7 @@
 #include "measure/ResultDisplay.h"
 #include "platform/AnsiCodec.h"
 #include "platform/HttpCli.h"
+#include "platform/RangedDownload.h"
 #include "platform/SettingsStore.h"
 
 #include <QCommandLineParser>
@@ -65,6 +66,7 @@ struct Options {
     std::optional<qint64> speed;
     std::optional<std::pair<QByteArray, int>> proxy;
     bool direct = false;
+    std::optional<int> connections;
     std::optional<int> notifyBelow;
     QString metrics;
     QString schedule;
@@ -126,9 +128,9 @@ public:
 // "site 2 of 3: 41% of the file, 12.5 Mbit/s" on the terminal's last line, rewritten in place.
 class Progress {
 public:
-    Progress(const AnalysisRun& run, THttpCli& http)
+    Progress(const AnalysisRun& run, RangedDownload& http)
         : m_run(run) {
-        QObject::connect(&http, &THttpCli::OnDocBegin, &m_timer, [this] { m_clock.start(); });
+        QObject::connect(&http, &RangedDownload::OnDocBegin, &m_timer, [this] { m_clock.start(); });
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { show(); });
         m_timer.start(200);
     }
@@ -161,8 +163,8 @@ private:
 
 constexpr char Usage[] =
     "quorizer-run [--dir DIR] [--group NAME] [--format text|json|jsonl|csv] [--no-header]\n"
-    "             [--speed BPS] [--proxy HOST:PORT | --direct] [--max-seconds N] [--timeout S]\n"
-    "             [--notify-below PERCENT] [--metrics FILE] [--list-groups]\n"
+    "             [--speed BPS] [--proxy HOST:PORT | --direct] [--max-seconds N] [--connections N]\n"
+    "             [--timeout S] [--notify-below PERCENT] [--metrics FILE] [--list-groups]\n"
     "             [--schedule INTERVAL [--spread S] [--schedule-name NAME] | --unschedule [NAME] |\n"
     "              --list-schedules] [--system]\n"
     "       quorizer-run --publish-metrics FILE --metrics FILE";
@@ -320,6 +322,9 @@ std::optional<int> parseOptions(const QStringList& arguments, const QList<QByteA
                                      QStringLiteral("End the whole run as failed when it takes longer than S "
                                                     "seconds."),
                                      QStringLiteral("S"));
+    const QCommandLineOption connections(QStringLiteral("connections"),
+                                         QStringLiteral("Download each site over N connections (1 to 16)."),
+                                         QStringLiteral("N"));
     const QCommandLineOption notifyBelow(QStringLiteral("notify-below"),
                                          QStringLiteral("Send a desktop notification when the group's "
                                                         "performance is below PERCENT, or the run fails."),
@@ -352,9 +357,10 @@ std::optional<int> parseOptions(const QStringList& arguments, const QList<QByteA
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help."));
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version."));
-    parser.addOptions({dir,          group,   format,        noHeader, speed,          proxy,    direct,
-                       maxSeconds,   timeout, notifyBelow,   metrics,  listGroups,     schedule, unschedule,
-                       scheduleName, spread,  listSchedules, system,   publishMetrics, help,     version});
+    parser.addOptions({dir,        group,          format,      noHeader,     speed,       proxy,
+                       direct,     maxSeconds,     connections, timeout,      notifyBelow, metrics,
+                       listGroups, schedule,       unschedule,  scheduleName, spread,      listSchedules,
+                       system,     publishMetrics, help,        version});
 
     const auto usageError = [&options](const QString& text) {
         options.failure = text;
@@ -402,8 +408,8 @@ std::optional<int> parseOptions(const QStringList& arguments, const QList<QByteA
         return usageError(QStringLiteral("unexpected argument: ") + positional.first());
     }
     for (const QCommandLineOption* single :
-         {&dir, &group, &format, &speed, &proxy, &maxSeconds, &timeout, &notifyBelow, &metrics, &schedule,
-          &scheduleName, &spread, &publishMetrics}) {
+         {&dir, &group, &format, &speed, &proxy, &maxSeconds, &connections, &timeout, &notifyBelow, &metrics,
+          &schedule, &scheduleName, &spread, &publishMetrics}) {
         if (parser.values(*single).size() > 1) {
             return usageError(QStringLiteral("--%1 given more than once").arg(single->names().first()));
         }
@@ -477,6 +483,16 @@ std::optional<int> parseOptions(const QStringList& arguments, const QList<QByteA
         }
         // A schedule sets its own deadline from it.
         options.timeoutText = parser.value(timeout);
+    }
+    if (parser.isSet(connections)) {
+        bool ok = false;
+        const int value = parser.value(connections).toInt(&ok);
+        if (!ok || value < 1 || value > RangedDownload::MaxConnections) {
+            return usageError(QStringLiteral("--connections needs a number from 1 to %1")
+                                  .arg(RangedDownload::MaxConnections));
+        }
+        options.connections = value;
+        options.passOn << QStringLiteral("--connections") << QString::number(value);
     }
     if (parser.isSet(notifyBelow)) {
         if (!options.notifyBelow) {
@@ -722,9 +738,14 @@ RunResult collect(const AnalysisRun& run, const QMap<int, SiteTiming>& timings, 
         site.performance = s->SitePercent;
         site.tooShort = s->TooShortForRating();
         site.timing = timings.value(slot);
+        const AnalysisRun::SiteDetail detail = run.siteDetail(slot);
+        site.connections = detail.connections;
+        site.ranged = detail.ranged;
         result.performance = s->GroupPercent;
         result.sites.append(site);
     }
+    result.warnings = run.resultHints();
+    result.warnings.removeAll(QString::fromLatin1(Run::TooShortHint)); // each site's own warning says it
     for (const SiteResult& site : result.sites) {
         const std::optional<double> rate = site.rateBps();
         if (!site.failure && rate &&
@@ -814,10 +835,12 @@ int runCommand(const QStringList& arguments, const QList<QByteArray>& rawArgumen
     ConnectionMonitor monitor(view);
     firstMonitorTick(monitor);
 
-    THttpCli& http = run.httpClient();
+    RangedDownload& http = run.httpClient();
     if (options.maxSeconds) {
-        http.MaxDuration = std::chrono::milliseconds(static_cast<qint64>(*options.maxSeconds * 1000));
+        run.setMaxDurationOverride(
+            std::chrono::milliseconds(static_cast<qint64>(*options.maxSeconds * 1000)));
     }
+    run.setConnectionsOverride(options.connections);
     QMap<int, SiteTiming> timings;
     QObject::connect(&run, &AnalysisRun::siteFinished, &run, [&](int slot) {
         const THttpCli::TransferTiming t = http.Timing();

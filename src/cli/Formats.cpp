@@ -131,6 +131,8 @@ QByteArray formatJson(const RunResult& result, bool compact) {
                         {QStringLiteral("connect"), roundedTo(site.timing.connect, 6)},
                         {QStringLiteral("first_byte"), roundedTo(site.timing.firstByte, 6)},
                         {QStringLiteral("total"), roundedTo(site.timing.total, 6)}};
+        o[QStringLiteral("connections")] = site.connections;
+        o[QStringLiteral("ranged")] = site.ranged;
         if (site.tooShort) {
             o[QStringLiteral("warning")] = QLatin1String(TooShortWarning);
         }

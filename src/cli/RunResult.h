@@ -51,6 +51,8 @@ struct SiteResult {
     bool tooShort = false;
     SiteTiming timing;
     std::optional<SiteFailure> failure; // set for the site that ended the run; its figures are void
+    int connections = 1;                // as used
+    bool ranged = false;
 
     // bytes x 8 / seconds to two decimals; none when no time passed.
     std::optional<double> rateBps() const {

@@ -2,6 +2,7 @@
 #include "config/ConfigureDialog.h"
 
 #include "config/GroupsDialog.h"
+#include "config/MeasurementPage.h"
 #include "config/SiteList.h"
 #include "config/TextInput.h"
 #include "data/Maker.h"
@@ -134,6 +135,15 @@ TfmConfigure::TfmConfigure(QWidget* owner)
     connect(ui->btnAddSpeed, &QPushButton::clicked, this, &TfmConfigure::btnAddSpeedClick);
     connect(ui->chkProxy, &QCheckBox::clicked, this, &TfmConfigure::chkProxyClick);
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* measurement = new MeasurementPage(ui->pageConfig);
+    ui->pageConfig->addTab(measurement, QString::fromLatin1(MeasurementPage::Title));
+    // A speed picked on the page before may change what Automatic means.
+    connect(ui->pageConfig, &QTabWidget::currentChanged, measurement, [this, measurement] {
+        if (ui->pageConfig->currentWidget() == measurement) {
+            measurement->ShowSettings();
+        }
+    });
 
     FormCreate();
 }

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 TSettings Settings;
 
 QByteArray DefaultGroupName() {
@@ -27,6 +29,13 @@ bool LoadSettings() {
     Settings.ConnectSpeed = store.readInteger64(QStringLiteral("ConnectSpeed"));
     Settings.AutoDetect = store.readInteger(QStringLiteral("AutoDetect"));
     Settings.Tweak = store.readInteger(QStringLiteral("Tweak"));
+    // Added later: a store written before them keeps the defaults.
+    if (store.valueExists(QStringLiteral("Connections"))) {
+        Settings.Connections = store.readInteger(QStringLiteral("Connections"));
+    }
+    if (store.valueExists(QStringLiteral("MaxSeconds"))) {
+        Settings.MaxSeconds = store.readInteger(QStringLiteral("MaxSeconds"));
+    }
     store.closeKey();
     if (Settings.Group.isEmpty()) {
         Settings.Group = DefaultGroupName();
@@ -39,7 +48,7 @@ bool SaveSettings() {
     if (!store.openKey(true)) {
         return false;
     }
-    // One write of the store for all seven; a failure names the first of them.
+    // One write of the store for all of them; a failure names the first of them.
     store.holdWrites();
     store.writeInteger(QStringLiteral("UseProxy"), Settings.UseProxy);
     store.writeInteger(QStringLiteral("ProxyPort"), Settings.ProxyPort);
@@ -48,7 +57,23 @@ bool SaveSettings() {
     store.writeInteger64(QStringLiteral("ConnectSpeed"), Settings.ConnectSpeed);
     store.writeInteger(QStringLiteral("AutoDetect"), Settings.AutoDetect);
     store.writeInteger(QStringLiteral("Tweak"), Settings.Tweak);
+    store.writeInteger(QStringLiteral("Connections"), Settings.Connections);
+    store.writeInteger(QStringLiteral("MaxSeconds"), Settings.MaxSeconds);
     store.commitWrites();
     store.closeKey();
     return true;
+}
+
+qint32 EffectiveConnections(const TSettings& settings) {
+    if (settings.Connections > 0) {
+        return std::min(settings.Connections, qint32(16));
+    }
+    return settings.ConnectSpeed >= FastLineSpeed ? FastLineConnections : 1;
+}
+
+qint32 EffectiveMaxSeconds(const TSettings& settings) {
+    if (settings.MaxSeconds >= 0) {
+        return settings.MaxSeconds;
+    }
+    return settings.ConnectSpeed >= FastLineSpeed ? FastLineMaxSeconds : 0;
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The seven persisted user settings, read from the settings store once at start and written back once
+// The persisted user settings, read from the settings store once at start and written back once
 // at a normal exit. Every part of the program reads and assigns the fields of `Settings` directly.
 
 #include <QByteArray>
@@ -19,7 +19,22 @@ struct TSettings {
     qint64 ConnectSpeed = 56000;
     qint32 AutoDetect = 1;
     qint32 Tweak = 0;
+    // Connections per site: 0 is Automatic (AutomaticConnections()), else 1 to 16.
+    qint32 Connections = 0;
+    // Stop each download after this many seconds: 0 is the whole file, -1 the default for the
+    // connect speed (DefaultMaxSeconds()).
+    qint32 MaxSeconds = -1;
 };
+
+// From this connect speed on (bit/s) a site is measured over several connections for a bounded time;
+// below it, as dial-up and slow lines want, one download of the whole file.
+inline constexpr qint64 FastLineSpeed = 20000000;
+inline constexpr qint32 FastLineConnections = 8;
+inline constexpr qint32 FastLineMaxSeconds = 15;
+
+// The connections and the time bound (0: the whole file) that a run uses with these settings.
+qint32 EffectiveConnections(const TSettings& settings);
+qint32 EffectiveMaxSeconds(const TSettings& settings);
 
 // The process-wide record; tests reset it with `Settings = TSettings{};`.
 extern TSettings Settings;
@@ -29,6 +44,6 @@ extern TSettings Settings;
 // read before it are kept, the rest keep their defaults.
 bool LoadSettings();
 
-// Writes all seven values. False when the store cannot be opened or created (nothing is written);
+// Writes all the values. False when the store cannot be opened or created (nothing is written);
 // a value that cannot be written raises ERegistryException.
 bool SaveSettings();

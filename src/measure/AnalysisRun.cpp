@@ -10,9 +10,11 @@
 #include "measure/ResultDisplay.h"
 #include "measure/SpeedQuestion.h"
 #include "platform/AnsiCodec.h"
-#include "platform/HttpCli.h"
+#include "platform/RangedDownload.h"
 
 #include <QMetaObject>
+
+#include <algorithm>
 
 QString Run::ProgressCaption(int percent) {
     return QString::asprintf("%d%% complete.", percent);
@@ -22,16 +24,16 @@ AnalysisRun::AnalysisRun(AnalysisRunView& view, ResultDisplay& display, QObject*
     : QObject(parent)
     , m_view(view)
     , m_display(display)
-    , HttpCli1(std::make_unique<THttpCli>()) {
+    , HttpCli1(std::make_unique<RangedDownload>()) {
     HttpCli1->Agent = QStringLiteral("Quorizer (") + QString::fromLatin1(Maker::WebHost) +
                       QStringLiteral(") Mozilla/3.0 (compatible)");
     HttpCli1->Accept = QStringLiteral("image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*");
     HttpCli1->NoCache = false;
     HttpCli1->ProxyPort = QStringLiteral("80");
-    connect(HttpCli1.get(), &THttpCli::OnDocBegin, this, &AnalysisRun::BeginSite);
-    connect(HttpCli1.get(), &THttpCli::OnDocData, this, &AnalysisRun::CountBytes);
-    connect(HttpCli1.get(), &THttpCli::OnDocEnd, this, &AnalysisRun::onDocEnd);
-    connect(HttpCli1.get(), &THttpCli::OnRequestDone, this, &AnalysisRun::onRequestDone);
+    connect(HttpCli1.get(), &RangedDownload::OnDocBegin, this, &AnalysisRun::BeginSite);
+    connect(HttpCli1.get(), &RangedDownload::OnDocData, this, &AnalysisRun::CountBytes);
+    connect(HttpCli1.get(), &RangedDownload::OnDocEnd, this, &AnalysisRun::onDocEnd);
+    connect(HttpCli1.get(), &RangedDownload::OnRequestDone, this, &AnalysisRun::onRequestDone);
 }
 
 AnalysisRun::~AnalysisRun() {
@@ -62,6 +64,42 @@ int AnalysisRun::averagePercent() const {
         }
     }
     return static_cast<int>(sum / RunSiteCount);
+}
+
+AnalysisRun::SiteDetail AnalysisRun::siteDetail(int slot) const {
+    if (slot < 1 || slot > Run::MaxSamples) {
+        return {};
+    }
+    return m_details[static_cast<size_t>(slot)];
+}
+
+QStringList AnalysisRun::resultHints() const {
+    QStringList hints;
+    if (tooShortForRating()) {
+        hints << QString::fromLatin1(Run::TooShortHint);
+    }
+    for (int slot = 1; slot <= RunSiteCount; ++slot) {
+        const TPerformance* s = sample(slot);
+        if (!s) {
+            continue;
+        }
+        hints << siteHints(Ansi::decode(lstSites.at(slot - 1)), m_details[static_cast<size_t>(slot)],
+                           s->SitePercent);
+    }
+    return hints;
+}
+
+QStringList AnalysisRun::siteHints(const QString& id, const SiteDetail& detail, int sitePercent) {
+    QStringList hints;
+    // In the whole milliseconds that the hint shows.
+    const qint64 roundTrip = qRound64(detail.roundTripMs);
+    if (roundTrip > Run::FarRoundTripMs && sitePercent < Run::FarBelowPercent) {
+        hints << QString::fromLatin1(Run::FarAwayHint).arg(id).arg(roundTrip);
+    }
+    if (detail.rangesRefused) {
+        hints << QString::fromLatin1(Run::NoRangesHint).arg(id);
+    }
+    return hints;
 }
 
 bool AnalysisRun::tooShortForRating() const {
@@ -103,6 +141,7 @@ void AnalysisRun::btnAnalyseClick() {
     }
 
     ++m_runNumber;
+    m_details = {};
     m_phase = Phase::Downloading;
     m_startWhenIdle = false;
     m_finishedPercent = 0;
@@ -133,8 +172,12 @@ void AnalysisRun::startRequest() {
     // The address is empty for a direct connection: the configuration empties it when the proxy is off.
     HttpCli1->Proxy = Ansi::decode(Settings.ProxyAddress);
     HttpCli1->ProxyPort = QString::number(Settings.ProxyPort);
-    // The body is never read: the client discards it instead of keeping it in memory.
-    HttpCli1->RcvdStream = nullptr;
+    m_connectionsAsked = m_connectionsOverride ? *m_connectionsOverride : EffectiveConnections(Settings);
+    HttpCli1->Connections = m_connectionsAsked;
+    HttpCli1->MaxDuration = m_boundOverride
+                                ? *m_boundOverride
+                                : std::chrono::milliseconds(qint64(EffectiveMaxSeconds(Settings)) * 1000);
+    HttpCli1->ExpectedSize = SiteFileSize(id);
     m_docBegun = false;
     m_requestRun = m_runNumber;
     try {
@@ -192,7 +235,7 @@ void AnalysisRun::onRequestDone(bool failed, int statusCode, const QString& reas
     // may have begun.
     const quint64 run = m_requestRun;
     const bool docBegun = m_docBegun;
-    const int status = statusCode == HttpCli1->LineStatus() ? statusCode : 0;
+    const int status = statusCode == HttpCli1->ResponseStatus() ? statusCode : 0;
     QMetaObject::invokeMethod(
         this,
         [this, run, failed, status, reasonPhrase, docBegun] {
@@ -226,6 +269,12 @@ void AnalysisRun::SiteDone(quint64 run) {
     TPerformance* finished = Samples[static_cast<size_t>(CurrentSite)].get();
     finished->StopTiming();
     m_finishedPercent += finished->PercentDone();
+    SiteDetail& detail = m_details[static_cast<size_t>(CurrentSite)];
+    detail.connections = HttpCli1->ConnectionsUsed();
+    detail.ranged = HttpCli1->Ranged();
+    detail.rangesRefused = m_connectionsAsked > 1 && !detail.ranged;
+    const THttpCli::TransferTiming timing = HttpCli1->Timing();
+    detail.roundTripMs = std::max(0.0, timing.connect - timing.dns) * 1000;
     emit siteFinished(CurrentSite);
     ++CurrentSite;
     if (CurrentSite <= RunSiteCount) {
@@ -239,7 +288,7 @@ void AnalysisRun::SiteDone(quint64 run) {
     m_view.ProcessPendingMessages();
     m_display.ClearResultBar();
     const int average = averagePercent();
-    m_view.SetResultHint(tooShortForRating() ? QString::fromLatin1(Run::TooShortHint) : QString());
+    m_view.SetResultHint(resultHints().join(u'\n'));
     m_display.BeginResultAnimation(average);
     for (int i = 1; i <= RunSiteCount; ++i) {
         CurrentSite = i;

@@ -12,11 +12,15 @@
 #include <QObject>
 #include <QString>
 
+#include <QStringList>
+
 #include <array>
+#include <chrono>
 #include <exception>
 #include <memory>
+#include <optional>
 
-class THttpCli;
+class RangedDownload;
 class TPerformance;
 class ResultDisplay;
 
@@ -34,6 +38,16 @@ inline constexpr char EmptyBodyReason[] = "the server sent an empty test file";
 // The result panel's hint after a run in which some site's download ended within MinReliableSeconds.
 inline constexpr char TooShortHint[] =
     "Some downloads were too short for a reliable rating: choose a group with larger files.";
+
+// A site whose round trip exceeds FarRoundTripMs and whose rating is below FarBelowPercent gets
+// FarAwayHint ("%1" its ID, "%2" the round trip in milliseconds).
+inline constexpr int FarRoundTripMs = 100;
+inline constexpr int FarBelowPercent = 50;
+inline constexpr char FarAwayHint[] =
+    "Site %1 is far away (round trip %2 ms): distance limits one download more than your line does.";
+// A site asked for byte ranges that sent the whole file instead ("%1" its ID).
+inline constexpr char NoRangesHint[] = "Site %1 sent the whole file instead of byte ranges: it was measured "
+                                       "over one connection.";
 
 // Width of the paint box pbDownload in pixels.
 inline constexpr int DownloadBoxWidth = 283;
@@ -67,7 +81,8 @@ public:
     virtual void ShowRunFailure(const QString& text, const QString& title) = 0;
     // A log line could not be appended: the application's standard error box with the error's text.
     virtual void ShowLogError(const std::exception& error) = 0;
-    // The result panel's hint: Run::TooShortHint, or empty when every download was long enough.
+    // The result panel's hint, one line each: Run::TooShortHint, Run::FarAwayHint and Run::NoRangesHint
+    // where they apply; empty when none does.
     virtual void SetResultHint(const QString& /*text*/) {}
 };
 
@@ -100,7 +115,25 @@ public:
     // seconds (0 when none was timed).
     double measuredRate() const;
 
-    THttpCli& httpClient() { return *HttpCli1; }
+    // How a site's download went: connections used, split in byte ranges, the first connection's
+    // round trip (its TCP connect time) in milliseconds.
+    struct SiteDetail {
+        int connections = 0;
+        bool ranged = false;
+        bool rangesRefused = false; // several connections were asked for, the server allowed one
+        double roundTripMs = 0;
+    };
+    SiteDetail siteDetail(int slot) const;
+    // The hint lines for one site: Run::FarAwayHint, Run::NoRangesHint where they apply.
+    static QStringList siteHints(const QString& id, const SiteDetail& detail, int sitePercent);
+    // The hint lines of the finished run, as SetResultHint receives them joined.
+    QStringList resultHints() const;
+
+    // For this run only, in place of the settings (the runner's --connections and --max-seconds).
+    void setConnectionsOverride(std::optional<int> connections) { m_connectionsOverride = connections; }
+    void setMaxDurationOverride(std::optional<std::chrono::milliseconds> bound) { m_boundOverride = bound; }
+
+    RangedDownload& httpClient() { return *HttpCli1; }
     // The window's own copy of the group list (lstGroups), reloaded at every press of Quorize.
     GroupList& groups() { return lstGroups; }
 
@@ -133,13 +166,17 @@ private:
 
     AnalysisRunView& m_view;
     ResultDisplay& m_display;
-    std::unique_ptr<THttpCli> HttpCli1;
+    std::unique_ptr<RangedDownload> HttpCli1;
     GroupList lstGroups;
 
     QList<QByteArray> lstSites;
     int RunSiteCount = 0;
     int CurrentSite = 0;
     std::array<std::unique_ptr<TPerformance>, Run::MaxSamples + 1> Samples; // slot 0 unused
+    std::array<SiteDetail, Run::MaxSamples + 1> m_details;
+    std::optional<int> m_connectionsOverride;
+    std::optional<std::chrono::milliseconds> m_boundOverride;
+    int m_connectionsAsked = 1;
     int DownloadBarWidth = 0;
 
     int m_boxWidth = Run::DownloadBoxWidth;

@@ -8,10 +8,13 @@
 
 #include <QtGlobal>
 
+#include <cmath>
+
 inline constexpr qint32 DefaultExpectedSize = 36864;
-// Whole-second timing errs by at most 6 % from this many seconds of download on; shorter downloads
-// still get a rating, but one that cannot be trusted.
-inline constexpr double MinReliableSeconds = 8.0;
+// Whole-second timing counts up to 0.7 s too much (t.301 s counts as t + 1 s): that errs by at most
+// 0.7 / 12.301, under 6 %, from this many seconds of download on; shorter downloads still get a
+// rating, but one that cannot be trusted.
+inline constexpr double MinReliableSeconds = 12.0;
 
 class TPerformance {
 public:
@@ -29,8 +32,11 @@ public:
     qint32 GetSitePercent() const { return SitePercent; }
     // The exact time the download took, in seconds (Elapsed as measured, not rounded).
     double ElapsedSeconds() const { return static_cast<double>(Elapsed) * (MSecsPerDay / 1000); }
-    // The download ended within MinReliableSeconds of its start.
-    bool TooShortForRating() const { return ElapsedSeconds() < MinReliableSeconds; }
+    // The download ended within MinReliableSeconds of its start, in whole milliseconds as the clock
+    // gives them (a date-time difference holds 12 s as 11.9999994 s).
+    bool TooShortForRating() const {
+        return std::llround(std::fabs(ElapsedSeconds()) * 1000) < std::llround(MinReliableSeconds * 1000);
+    }
 
     // The speeds and counts are 64-bit: links of 10 Gbit/s and test files above 2 GiB must not wrap.
     qint64 ExpectedSize = 0;

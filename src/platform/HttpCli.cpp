@@ -173,6 +173,28 @@ std::optional<QList<QByteArray>> transferCodings(const QByteArray& line) {
     return codings;
 }
 
+// "Content-Range: bytes 0-99/1000"; anything else gives nothing.
+std::optional<THttpCli::ContentRange> contentRange(const QByteArray& line) {
+    static const QByteArray name = "content-range:";
+    if (line.size() < name.size() || line.left(name.size()).toLower() != name) {
+        return std::nullopt;
+    }
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*bytes\\s+(\\d{1,18})-(\\d{1,18})/(\\d{1,18})\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = form.match(QString::fromLatin1(line.mid(name.size())));
+    THttpCli::ContentRange range;
+    if (m.hasMatch()) {
+        range.first = m.captured(1).toLongLong();
+        range.last = m.captured(2).toLongLong();
+        range.total = m.captured(3).toLongLong();
+        if (range.first > range.last || range.last >= range.total) {
+            range = {};
+        }
+    }
+    return range;
+}
+
 } // namespace
 
 // The request in flight and its libcurl state. libcurl's callbacks only record what happened; the
@@ -190,6 +212,7 @@ public:
     QString reasonPhrase;
     qint64 received = 0;
     TransferTiming timing;
+    ContentRange lineRange;
 
 private:
     struct Watch {
@@ -241,6 +264,7 @@ private:
     void failSoon(const Failure& failure);
     bool configure(const ParsedUrl& url, const QByteArray& proxyUrl);
     void endTransfer();
+    void readTiming();
     void onSocketReady(QSocketDescriptor fd, QSocketNotifier::Type type);
     void onCurlTimer();
     void onStallCheck();
@@ -307,6 +331,7 @@ void THttpCli::Transfer::start() {
     m_pendingData.clear();
     m_lineStatus = 0;
     m_lineReason.clear();
+    lineRange = {};
     m_osErrno = 0;
     m_contentLength = -1;
     m_redirects = 0;
@@ -352,6 +377,9 @@ void THttpCli::Transfer::start() {
         return;
     }
     m_clock.start();
+    if (m_maxDuration.count() > 0) {
+        m_maxTimer.start(std::min(m_maxDuration, std::chrono::milliseconds(INT_MAX)));
+    }
     // Sixty looks per window: a stall shows within a sixtieth of the window.
     m_stallTimer.start(
         std::max<std::chrono::milliseconds>(g_stallTimeout / 60, std::chrono::milliseconds(10)));
@@ -411,6 +439,9 @@ bool THttpCli::Transfer::configure(const ParsedUrl& url, const QByteArray& proxy
     curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &Transfer::onConnected);
     curl_easy_setopt(e, CURLOPT_PREREQDATA, this);
+    if (!m_q->Range.isEmpty()) {
+        curl_easy_setopt(e, CURLOPT_RANGE, m_q->Range.constData());
+    }
     if (m_stream) {
         m_pendingData.reserve(static_cast<size_t>(ReceiveBufferSize));
     }
@@ -422,11 +453,7 @@ bool THttpCli::Transfer::configure(const ParsedUrl& url, const QByteArray& proxy
     return true;
 }
 
-// Takes what the outcome needs from the handle, then lets go of it. Never called from a libcurl
-// callback.
-void THttpCli::Transfer::endTransfer() {
-    m_stallTimer.stop();
-    m_maxTimer.stop();
+void THttpCli::Transfer::readTiming() {
     if (!m_easy) {
         return;
     }
@@ -437,6 +464,17 @@ void THttpCli::Transfer::endTransfer() {
     };
     timing = {seconds(CURLINFO_NAMELOOKUP_TIME_T), seconds(CURLINFO_CONNECT_TIME_T),
               seconds(CURLINFO_STARTTRANSFER_TIME_T), seconds(CURLINFO_TOTAL_TIME_T)};
+}
+
+// Takes what the outcome needs from the handle, then lets go of it. Never called from a libcurl
+// callback.
+void THttpCli::Transfer::endTransfer() {
+    m_stallTimer.stop();
+    m_maxTimer.stop();
+    if (!m_easy) {
+        return;
+    }
+    readTiming();
     curl_easy_getinfo(m_easy, CURLINFO_OS_ERRNO, &m_osErrno);
     curl_easy_getinfo(m_easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &m_contentLength);
     curl_easy_getinfo(m_easy, CURLINFO_REDIRECT_COUNT, &m_redirects);
@@ -499,8 +537,12 @@ size_t THttpCli::Transfer::onHeader(char* buffer, size_t size, size_t count, voi
             }
         }
     }
+    if (const std::optional<ContentRange> range = contentRange(line)) {
+        t->lineRange = *range;
+    }
     if (line.startsWith("HTTP/")) {
         t->m_inBody = false;
+        t->lineRange = {};
         // "HTTP/1.0 404 Not Found": every response of a redirect chain starts with one.
         const qsizetype codeAt = line.indexOf(' ');
         const QByteArray rest = codeAt < 0 ? QByteArray() : line.mid(codeAt + 1).trimmed();
@@ -587,9 +629,14 @@ void THttpCli::Transfer::onMaxDuration() {
     if (!m_busy || !m_easy || m_ended) {
         return;
     }
-    // What came so far is the whole document.
+    // What came so far is the whole document; with nothing come there is none.
+    const bool nothing = !m_docBegun && m_pendingBytes == 0;
     endTransfer();
     m_result = CURLE_OK;
+    if (nothing) {
+        m_failure = Failure{ConnectionFailureStatus,
+                            QStringLiteral("no data received within ") + durationText(m_maxDuration)};
+    }
     m_ended = true;
     afterAction();
 }
@@ -643,9 +690,7 @@ bool THttpCli::Transfer::deliverBody(const QPointer<THttpCli>& alive, quint64 ge
     received += length;
     if (!m_docBegun) {
         m_docBegun = true;
-        if (m_maxDuration.count() > 0) {
-            m_maxTimer.start(m_maxDuration);
-        }
+        readTiming();
         emit m_q->OnDocBegin();
         if (!alive || generation != m_generation) {
             return false;
@@ -761,16 +806,20 @@ QString THttpCli::ReasonPhrase() const {
     return m_transfer->reasonPhrase;
 }
 
-int THttpCli::LineStatus() const {
-    return m_transfer->lineStatus();
-}
-
 qint64 THttpCli::RcvdCount() const {
     return m_transfer->received;
 }
 
 THttpCli::TransferTiming THttpCli::Timing() const {
     return m_transfer->timing;
+}
+
+int THttpCli::ResponseStatus() const {
+    return m_transfer->lineStatus();
+}
+
+THttpCli::ContentRange THttpCli::ResponseRange() const {
+    return m_transfer->lineRange;
 }
 
 void THttpCli::setTimeoutsForTesting(std::chrono::milliseconds connect, std::chrono::milliseconds stall) {

@@ -69,8 +69,13 @@ public:
     // Where the body goes; null discards it. Must outlive the request (or be deleted only after
     // OnRequestDone); the client never reads it and never holds the body in memory.
     QIODevice* RcvdStream = nullptr;
-    // Above zero: the document ends this long after it began, as if the server had ended it there.
+    // Above zero: the request ends this long after it started (name lookup, connect and wait
+    // included), and what arrived is the whole document, as if the server had ended it there. A
+    // request that has received no body byte by then fails.
     std::chrono::milliseconds MaxDuration{0};
+    // Non-empty: "first-last" (or "first-"), sent as "Range: bytes=first-last". Empty sends no Range
+    // header.
+    QByteArray Range;
 
     // Starts the GET and returns at once. Throws EHttpException("HTTP component is busy", BusyStatus)
     // while a request is in flight.
@@ -84,9 +89,6 @@ public:
     int StatusCode() const;
     QString ReasonPhrase() const;
     qint64 RcvdCount() const;
-    // The code of the latest request's last status line, 0 when none came (a refused connection, an
-    // unknown host): tells a server's answer from a failure that only borrows ConnectionFailureStatus.
-    int LineStatus() const;
 
     // libcurl's own clock for the latest request, in seconds from its start: name resolved, connected,
     // first byte of the response, transfer ended. Zero for a step that was never reached.
@@ -97,6 +99,18 @@ public:
         double total = 0;
     };
     TransferTiming Timing() const;
+
+    // The latest response's status line as it arrived (0 before one, and when none came: a refused
+    // connection, an unknown host, which only borrow ConnectionFailureStatus), readable from OnDocBegin on,
+    // and its "Content-Range: bytes first-last/total" (-1 each when there was none or it was not of
+    // that form).
+    int ResponseStatus() const;
+    struct ContentRange {
+        qint64 first = -1;
+        qint64 last = -1;
+        qint64 total = -1;
+    };
+    ContentRange ResponseRange() const;
 
     // Process-wide, for tests only: shorter limits for the requests started from now on.
     static void setTimeoutsForTesting(std::chrono::milliseconds connect, std::chrono::milliseconds stall);

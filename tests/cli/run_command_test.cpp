@@ -4,6 +4,7 @@
 #include "cli/CliFixture.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSet>
@@ -84,7 +85,7 @@ TEST_F(RunCommand, JsonCarriesEveryFieldAndTheFiguresAsLogged) {
         const double connect =
             site.value(QStringLiteral("timing")).toObject().value(QStringLiteral("connect")).toDouble();
         EXPECT_NEAR(site.value(QStringLiteral("rtt_ms")).toDouble(-1), connect * 1000, 0.0005);
-        // Both downloads end well within 8 s.
+        // Both downloads end well within 12 s.
         EXPECT_EQ(site.value(QStringLiteral("warning")).toString(),
                   QStringLiteral("download too short for a reliable rating"));
     }
@@ -364,6 +365,12 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{
             "bad max-seconds", {QStringLiteral("--max-seconds"), QStringLiteral("0")}, 2, "--max-seconds"},
         ExitCase{
+            "no connections", {QStringLiteral("--connections"), QStringLiteral("0")}, 2, "--connections"},
+        ExitCase{"too many connections",
+                 {QStringLiteral("--connections"), QStringLiteral("17")},
+                 2,
+                 "--connections needs a number from 1 to 16"},
+        ExitCase{
             "bad threshold", {QStringLiteral("--notify-below"), QStringLiteral("lots")}, 2, "--notify-below"},
         ExitCase{"bad interval", {QStringLiteral("--schedule"), QStringLiteral("often")}, 2, "often"},
         ExitCase{"zero interval",
@@ -437,20 +444,84 @@ TEST_F(RunCommand, MaxSecondsEndsAnEndlessDownloadAndRatesWhatCame) {
     EXPECT_EQ(site.value(QStringLiteral("performance")).toInteger(-1), log[0][4].toInt());
 }
 
-TEST_F(RunCommand, ADownloadOfEightSecondsOrMoreCarriesNoWarning) {
+// The bound counts from the start of the request: a server that waits past it has sent nothing to rate.
+TEST_F(RunCommand, MaxSecondsCountsTheWaitForTheServer) {
+    // 4.8 s of header lines before the body.
+    addSite("a01", 36864, FixtureResponse::endless().chunks(4096, 20ms).headerDrip(12, 400ms));
+    writeGroups({{"Default Group", "a01"}});
+    QElapsedTimer clock;
+    clock.start();
+    const CliOutcome outcome = run({QStringLiteral("--max-seconds"), QStringLiteral("1")}, 60000);
+    EXPECT_LT(clock.elapsed(), 4000) << "the wait for the body was not counted";
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_TRUE(outcome.err.contains("no data received within 1 second")) << outcome.err.constData();
+    EXPECT_TRUE(logRecords().isEmpty());
+}
+
+TEST_F(RunCommand, ADownloadOfTwelveSecondsOrMoreCarriesNoWarning) {
     addSite("a01", 36864, FixtureResponse::endless().chunks(2048, 50ms));
     writeGroups({{"Default Group", "a01"}});
     for (const QString& format : {QStringLiteral("json"), QStringLiteral("text")}) {
         const CliOutcome outcome =
-            run({QStringLiteral("--max-seconds"), QStringLiteral("8.2"), QStringLiteral("--format"), format},
+            run({QStringLiteral("--max-seconds"), QStringLiteral("12.3"), QStringLiteral("--format"), format},
                 60000);
         ASSERT_EQ(outcome.code, 0) << outcome.err.constData();
         EXPECT_FALSE(outcome.out.contains("too short")) << outcome.out.constData();
         if (format == QLatin1String("json")) {
             const QJsonObject site = json(outcome).value(QStringLiteral("sites")).toArray().at(0).toObject();
-            EXPECT_GE(site.value(QStringLiteral("seconds")).toDouble(), 8.19); // whole milliseconds as days
+            // The bound counts from the request, the seconds from the first body byte.
+            EXPECT_GE(site.value(QStringLiteral("seconds")).toDouble(), 12.0);
             EXPECT_FALSE(site.contains(QStringLiteral("warning")));
         }
+    }
+}
+
+// --- several connections ------------------------------------------------------------------------------
+
+// --connections N for this run: each site says how many connections carried it and whether the file
+// came in byte ranges; a server without ranges is named among the warnings, in JSON and text alike.
+TEST_F(RunCommand, ConnectionsSplitTheFileWhereTheServerAllowsIt) {
+    addSite("a01", 400'000, FixtureResponse::generated(400'000).ranges());
+    addSite("a02", 300'000, FixtureResponse::generated(300'000));
+    writeGroups({{"Default Group", "a01a02"}});
+    const QString refused = QStringLiteral(
+        "Site a02 sent the whole file instead of byte ranges: it was measured over one connection.");
+    const CliOutcome outcome = run({QStringLiteral("--connections"), QStringLiteral("4"),
+                                    QStringLiteral("--format"), QStringLiteral("json")});
+    ASSERT_EQ(outcome.code, 0) << outcome.err.constData();
+    const QJsonObject doc = json(outcome);
+    const QJsonArray sites = doc.value(QStringLiteral("sites")).toArray();
+    ASSERT_EQ(sites.size(), 2);
+    EXPECT_EQ(sites[0].toObject().value(QStringLiteral("connections")).toInteger(), 4);
+    EXPECT_EQ(sites[0].toObject().value(QStringLiteral("ranged")), QJsonValue(true));
+    EXPECT_EQ(sites[0].toObject().value(QStringLiteral("bytes")).toInteger(), 400'000);
+    EXPECT_EQ(sites[1].toObject().value(QStringLiteral("connections")).toInteger(), 1);
+    EXPECT_EQ(sites[1].toObject().value(QStringLiteral("ranged")), QJsonValue(false));
+    // Beside the warning that the line is faster than the default connect speed.
+    EXPECT_TRUE(doc.value(QStringLiteral("warnings")).toArray().contains(refused));
+    // The log keeps one line per site.
+    EXPECT_EQ(logRecords().size(), 2);
+
+    const CliOutcome text = run({QStringLiteral("--connections"), QStringLiteral("4")});
+    ASSERT_EQ(text.code, 0) << text.err.constData();
+    EXPECT_TRUE(text.out.contains(("warning: " + refused + u'\n').toUtf8())) << text.out.constData();
+
+    // Without the option the settings decide: at the default speed, one connection and no range.
+    const int before = server.requestCount();
+    const CliOutcome plain = run({QStringLiteral("--format"), QStringLiteral("json")});
+    ASSERT_EQ(plain.code, 0);
+    const QJsonObject one = json(plain).value(QStringLiteral("sites")).toArray().at(0).toObject();
+    EXPECT_EQ(one.value(QStringLiteral("connections")).toInteger(), 1);
+    EXPECT_EQ(one.value(QStringLiteral("ranged")), QJsonValue(false));
+    EXPECT_FALSE(json(plain)
+                     .value(QStringLiteral("warnings"))
+                     .toArray()
+                     .contains(QStringLiteral(
+                         "Site a01 sent the whole file instead of byte ranges: it was measured over one "
+                         "connection.")));
+    const QList<FixtureRequest> requests = server.requests();
+    for (qsizetype i = before; i < requests.size(); ++i) {
+        EXPECT_TRUE(requests[i].range().isEmpty());
     }
 }
 
@@ -632,8 +703,15 @@ TEST_F(RunCommand, SpeedRatesThisRunOnlyAndSilencesTheWarning) {
                                 .toObject()
                                 .value(QStringLiteral("rate_bps"))
                                 .toDouble();
-        const QJsonArray expected = rate > double(bps) * 1.1 ? QJsonArray{warning.arg(bps)} : QJsonArray{};
-        EXPECT_EQ(doc.value(QStringLiteral("warnings")).toArray(), expected) << rate;
+        const QStringList expected = rate > double(bps) * 1.1 ? QStringList{warning.arg(bps)} : QStringList{};
+        // From 20 Mbit/s on the run asks for byte ranges, which the fixture refuses: that says so too.
+        QStringList said;
+        for (const QJsonValue& value : doc.value(QStringLiteral("warnings")).toArray()) {
+            if (value.toString().startsWith(QStringLiteral("the line is faster"))) {
+                said << value.toString();
+            }
+        }
+        EXPECT_EQ(said, expected) << rate;
     }
     EXPECT_EQ(logRecords().last()[3], "2500000") << "the log carries the speed rated against";
     EXPECT_EQ(readFileBytes(store), stored) << "nothing is stored";
@@ -715,11 +793,11 @@ TEST_F(RunCommand, ListGroupsShowsSitesSizesAndTheTopReliableSpeed) {
     writeGroups({{"Default Group", "a01a02"}, {"Big", "a01"}, {"Lost", "a77"}});
     const CliOutcome outcome = run({QStringLiteral("--list-groups")});
     ASSERT_EQ(outcome.code, 0) << outcome.err.constData();
-    EXPECT_EQ(outcome.out, "Default Group: 2 site(s), reliable up to 20.0 kbit/s\n"
-                           "  a01 Stockholm: 10485760 bytes, reliable up to 10.49 Mbit/s\n"
-                           "  a02 Frankfurt: 20000 bytes, reliable up to 20.0 kbit/s\n"
-                           "Big: 1 site(s), reliable up to 10.49 Mbit/s\n"
-                           "  a01 Stockholm: 10485760 bytes, reliable up to 10.49 Mbit/s\n"
+    EXPECT_EQ(outcome.out, "Default Group: 2 site(s), reliable up to 13.3 kbit/s\n"
+                           "  a01 Stockholm: 10485760 bytes, reliable up to 6.99 Mbit/s\n"
+                           "  a02 Frankfurt: 20000 bytes, reliable up to 13.3 kbit/s\n"
+                           "Big: 1 site(s), reliable up to 6.99 Mbit/s\n"
+                           "  a01 Stockholm: 10485760 bytes, reliable up to 6.99 Mbit/s\n"
                            "Lost: 1 site(s)\n"
                            "  a77: not in Quorizer.ste\n");
     EXPECT_EQ(server.requestCount(), 0);

@@ -46,6 +46,8 @@ void expectDefaults(const TSettings& s) {
     EXPECT_EQ(s.ConnectSpeed, 56000);
     EXPECT_EQ(s.AutoDetect, 1);
     EXPECT_EQ(s.Tweak, 0);
+    EXPECT_EQ(s.Connections, 0);
+    EXPECT_EQ(s.MaxSeconds, -1);
 }
 
 TEST_F(SettingsTest, FirstStartCreatesTheKeyWithTheDefaults) {
@@ -59,7 +61,9 @@ TEST_F(SettingsTest, FirstStartCreatesTheKeyWithTheDefaults) {
                                                                {"Group", "Default Group                 "},
                                                                {"ConnectSpeed", "56000"},
                                                                {"AutoDetect", "1"},
-                                                               {"Tweak", "0"}};
+                                                               {"Tweak", "0"},
+                                                               {"Connections", "0"},
+                                                               {"MaxSeconds", "-1"}};
     for (const auto& [name, text] : values) {
         EXPECT_EQ(stored(name).toStdString(), text) << name;
     }
@@ -78,6 +82,8 @@ TEST_F(SettingsTest, SavedValuesComeBackByteForByte) {
     Settings.ConnectSpeed = -1;
     Settings.AutoDetect = 0;
     Settings.Tweak = -5;
+    Settings.Connections = 4;
+    Settings.MaxSeconds = 30;
     const TSettings saved = Settings;
     ASSERT_TRUE(SaveSettings());
 
@@ -90,6 +96,8 @@ TEST_F(SettingsTest, SavedValuesComeBackByteForByte) {
     EXPECT_EQ(Settings.ConnectSpeed, saved.ConnectSpeed);
     EXPECT_EQ(Settings.AutoDetect, saved.AutoDetect);
     EXPECT_EQ(Settings.Tweak, saved.Tweak);
+    EXPECT_EQ(Settings.Connections, 4);
+    EXPECT_EQ(Settings.MaxSeconds, 30);
 }
 
 struct StoredCase {
@@ -125,6 +133,8 @@ TEST_P(StoredSettingsTest, LoadsWhatIsThereAndStopsAtABadInteger) {
     EXPECT_EQ(Settings.ConnectSpeed, want.ConnectSpeed);
     EXPECT_EQ(Settings.AutoDetect, want.AutoDetect);
     EXPECT_EQ(Settings.Tweak, want.Tweak);
+    EXPECT_EQ(Settings.Connections, want.Connections);
+    EXPECT_EQ(Settings.MaxSeconds, want.MaxSeconds);
 }
 
 constexpr char kAllIntegers[] = "UseProxy=1\nProxyPort=80\nConnectSpeed=33600\nAutoDetect=0\nTweak=2\n";
@@ -152,6 +162,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "UseProxy=1\nProxyPort=80\nConnectSpeed=99999999999999999999\nAutoDetect=0\nTweak=2\n",
                    "Invalid data type for 'ConnectSpeed'",
                    with([](TSettings& s) { s.UseProxy = 1, s.ProxyPort = 80, s.Group = ""; })},
+        // A store written before the measurement settings existed gets their defaults, and no error.
+        StoredCase{"WithoutTheMeasurementSettings", QByteArray(kAllIntegers), "", with([](TSettings& s) {
+                       s.UseProxy = 1, s.ProxyPort = 80, s.ConnectSpeed = 33600, s.AutoDetect = 0,
+                       s.Tweak = 2;
+                   })},
+        StoredCase{"MeasurementSettings", QByteArray(kAllIntegers) + "Connections=16\nMaxSeconds=0\n", "",
+                   with([](TSettings& s) {
+                       s.UseProxy = 1, s.ProxyPort = 80, s.ConnectSpeed = 33600, s.AutoDetect = 0,
+                       s.Tweak = 2;
+                       s.Connections = 16, s.MaxSeconds = 0;
+                   })},
+        StoredCase{"MistypedConnections", QByteArray(kAllIntegers) + "Connections=many\n",
+                   "Invalid data type for 'Connections'", with([](TSettings& s) {
+                       s.UseProxy = 1, s.ProxyPort = 80, s.ConnectSpeed = 33600, s.AutoDetect = 0,
+                       s.Tweak = 2;
+                       s.Group = ""; // the padding step comes after the last value
+                   })},
         StoredCase{"MissingFirstInteger", "Tweak=2\n", "Failed to get data for 'UseProxy'", TSettings{}},
         StoredCase{
             "MistypedConnectSpeed",
@@ -167,6 +194,29 @@ INSTANTIATE_TEST_SUITE_P(
                    "Invalid data type for 'Group'",
                    with([](TSettings& s) { s.UseProxy = 1, s.ProxyPort = 80; })}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Automatic is one download of the whole file below 20 Mbit/s, eight connections for 15 s from there up;
+// a choice of the user's holds at every speed.
+TEST(EffectiveMeasurement, FollowsTheConnectSpeedUnlessChosen) {
+    struct {
+        qint64 speed;
+        qint32 connections, maxSeconds; // as stored
+        qint32 usedConnections, usedSeconds;
+    } const cases[] = {
+        {56000, 0, -1, 1, 0},          {19'999'999, 0, -1, 1, 0}, {20'000'000, 0, -1, 8, 15},
+        {500'000'000, 0, -1, 8, 15},   {56000, 4, 20, 4, 20},     {500'000'000, 1, 0, 1, 0},
+        {500'000'000, 16, 30, 16, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.speed << " " << c.connections << " " << c.maxSeconds);
+        TSettings s;
+        s.ConnectSpeed = c.speed;
+        s.Connections = c.connections;
+        s.MaxSeconds = c.maxSeconds;
+        EXPECT_EQ(EffectiveConnections(s), c.usedConnections);
+        EXPECT_EQ(EffectiveMaxSeconds(s), c.usedSeconds);
+    }
+}
 
 // Speeds beyond 32 bits are stored as their decimal text and come back whole; the others as before.
 class SavedSpeedTest : public SettingsTest, public ::testing::WithParamInterface<qint64> {};

@@ -127,4 +127,22 @@ INSTANTIATE_TEST_SUITE_P(
                       std::numeric_limits<qint32>::max()}),
     [](const ::testing::TestParamInfo<CalculateCase>& info) { return std::string(info.param.name); });
 
+// Whole seconds err by up to 0.7 s (12.301 s counts as 13): within 6 % only from 12 s on, so a
+// download is too short to trust below 12 s, and 12.000 s exactly is long enough.
+TEST(PerformanceTest, TooShortForRatingBelowTwelveSeconds) {
+    struct {
+        qint64 ms;
+        bool tooShort;
+    } const cases[] = {{300, true},     {8000, true},    {11'900, true}, {11'999, true},
+                       {12'000, false}, {12'001, false}, {60'000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ms);
+        TPerformance sample;
+        sample.StartTime = 46000.5;
+        sample.EndTime = sample.StartTime + static_cast<TDateTime>(c.ms) / MSecsPerDay;
+        sample.Calculate();
+        EXPECT_EQ(sample.TooShortForRating(), c.tooShort);
+    }
+}
+
 } // namespace

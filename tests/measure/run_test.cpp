@@ -188,6 +188,9 @@ TEST(RunTenGigabit, RatesByTheBytesAndSecondsAndLogsTheWholeSpeed) {
     f.writeGroup("a01");
     Settings.AutoDetect = 0;
     Settings.ConnectSpeed = 10'000'000'000;
+    // The whole file over one connection: the percentage below is of all its bytes.
+    Settings.Connections = 1;
+    Settings.MaxSeconds = 0;
     ASSERT_TRUE(f.press());
     ASSERT_TRUE(f.lastCompleted);
 
@@ -515,5 +518,99 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunDuringAnimation,
                          [](const ::testing::TestParamInfo<AnimationCase>& info) {
                              return std::string(info.param.label);
                          });
+
+// ---------------------------------------------------------------------------------------------------
+// Several connections per site
+
+// From 20 Mbit/s on, Automatic takes eight connections: a server of byte ranges gets them all, and the
+// bar and the sample count the bytes of all; a server without ranges is measured over one, and the
+// hint says so. The log keeps one line per site.
+TEST(RunConnections, AFastLineSplitsEachFileAndSaysWhereAServerWouldNot) {
+    RunFixture f;
+    f.addSite("a01", 2'000'000, FixtureResponse::generated(2'000'000).ranges());
+    f.addSite("a02", 500'000, FixtureResponse::generated(500'000).withContentLength());
+    f.writeGroup("a01a02");
+    Settings.AutoDetect = 0;
+    Settings.ConnectSpeed = 100'000'000;
+    ASSERT_TRUE(f.press());
+    ASSERT_TRUE(f.lastCompleted);
+
+    ASSERT_NE(f.run.sample(1), nullptr);
+    EXPECT_EQ(f.run.sample(1)->BytesRead, 2'000'000);
+    EXPECT_EQ(f.run.sample(2)->BytesRead, 500'000);
+    EXPECT_EQ(f.view.lastPercentPerSite(), (QList<int>{50, 100}));
+    const AnalysisRun::SiteDetail one = f.run.siteDetail(1);
+    EXPECT_EQ(one.connections, 8);
+    EXPECT_TRUE(one.ranged);
+    EXPECT_FALSE(one.rangesRefused);
+    const AnalysisRun::SiteDetail two = f.run.siteDetail(2);
+    EXPECT_EQ(two.connections, 1);
+    EXPECT_FALSE(two.ranged);
+    EXPECT_TRUE(two.rangesRefused);
+    int ranged = 0;
+    for (const FixtureRequest& request : f.server.requests()) {
+        ranged += request.range().isEmpty() ? 0 : 1;
+    }
+    EXPECT_EQ(ranged, 9); // eight for a01, the first one for a02
+
+    EXPECT_EQ(
+        f.view.hints,
+        QStringList{QString::fromLatin1(Run::TooShortHint) + u'\n' +
+                    QStringLiteral("Site a02 sent the whole file instead of byte ranges: it was measured "
+                                   "over one connection.")});
+    EXPECT_EQ(f.logLines().size(), 2);
+
+    // One connection as chosen: no range is asked for, and nothing is said about it.
+    Settings.Connections = 1;
+    const int before = f.server.requestCount();
+    ASSERT_TRUE(f.press());
+    ASSERT_TRUE(f.lastCompleted);
+    const QList<FixtureRequest> requests = f.server.requests();
+    ASSERT_EQ(requests.size(), before + 2);
+    EXPECT_TRUE(requests[before].range().isEmpty());
+    EXPECT_TRUE(requests[before + 1].range().isEmpty());
+    EXPECT_EQ(f.view.hints.last(), QString::fromLatin1(Run::TooShortHint));
+}
+
+TEST(RunConnections, AFailingConnectionFailsTheRunWithItsMessage) {
+    RunFixture f;
+    f.addSite("a01", 3'000'000,
+              FixtureResponse::generated(3'000'000)
+                  .chunks(64 * 1024, 2ms)
+                  .ranges()
+                  .failRange(3, FixtureResponse::fail(503, "Service Unavailable")));
+    f.writeGroup("a01");
+    Settings.AutoDetect = 0;
+    Settings.ConnectSpeed = 100'000'000;
+    ASSERT_TRUE(f.press());
+    EXPECT_FALSE(f.lastCompleted);
+    EXPECT_EQ(f.view.failures, QStringList{FailurePrefix + QStringLiteral("Service Unavailable")});
+    EXPECT_TRUE(f.logLines().isEmpty());
+}
+
+// A far site that rates poorly is told apart from a poor line; a near one or one rated well is not.
+TEST(RunConnections, TheDistanceHintNeedsALongRoundTripAndAPoorRating) {
+    const QString far = QStringLiteral(
+        "Site a01 is far away (round trip 151 ms): distance limits one download more than your line does.");
+    const struct {
+        double roundTripMs;
+        int percent;
+        bool hinted;
+    } cases[] = {{151, 27, true},  {100.4, 10, false}, {100.6, 10, true},
+                 {151, 50, false}, {151, 49, true},    {1.8, 5, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.roundTripMs << " ms " << c.percent << " %");
+        AnalysisRun::SiteDetail detail;
+        detail.roundTripMs = c.roundTripMs;
+        const QStringList hints = AnalysisRun::siteHints(QStringLiteral("a01"), detail, c.percent);
+        ASSERT_EQ(hints.size(), c.hinted ? 1 : 0);
+        if (c.hinted) {
+            EXPECT_TRUE(hints[0].startsWith(QStringLiteral("Site a01 is far away (round trip ")));
+            if (c.roundTripMs == 151) {
+                EXPECT_EQ(hints[0], far);
+            }
+        }
+    }
+}
 
 } // namespace

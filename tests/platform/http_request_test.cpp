@@ -189,6 +189,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The one transfer coding taken: its framing is not part of the document.
         DocumentCase{"ChunkedCoding", FixtureResponse::generated(10000).chunks(3000, 1ms).chunkedCoding(),
                      10000, 0},
+        // Coding names are case-insensitive.
+        DocumentCase{
+            "ChunkedCodingMixedCase",
+            FixtureResponse::generated(10000).chunks(3000, 1ms).chunkedCoding("Transfer-Encoding: Chunked"),
+            10000, 0},
         // A content coding is the file's own business: its bytes arrive as they are, not inflated.
         DocumentCase{"ContentCodingKept", FixtureResponse::body(GzipOfZeros).header("Content-Encoding: gzip"),
                      GzipOfZeros.size(), 0},
@@ -201,6 +206,10 @@ INSTANTIATE_TEST_SUITE_P(
 // A reason phrase of 21,000 characters, and what is shown of it: the first 200 and "…".
 const QByteArray LongPhrase = QByteArray("Gateway ").repeated(2625);
 const std::string LongPhraseShown = LongPhrase.left(200).toStdString() + "\u2026";
+// At the limit: 200 characters are kept whole, 201 are cut to 200 and "…".
+const QByteArray Phrase200 = QByteArray("Bad Gateway ").repeated(16) + QByteArray(200 - 12 * 16, 'g');
+const QByteArray Phrase201 = Phrase200 + 'h';
+const std::string Phrase201Shown = Phrase200.toStdString() + "\u2026";
 
 FixtureResponse withManyHeaders(FixtureResponse response, int count, int size) {
     for (int i = 0; i < count; ++i) {
@@ -246,6 +255,8 @@ TEST_P(HttpFailure, GivesNoDocumentEventAndTheStatusWithItsReason) {
     server.route(QStringLiteral("/moved-gzip"),
                  FixtureResponse::redirect(302, "/gzip").header("Transfer-Encoding: GZip"));
     server.route(QStringLiteral("/long-reason"), FixtureResponse::fail(502, LongPhrase));
+    server.route(QStringLiteral("/reason-200"), FixtureResponse::fail(502, Phrase200));
+    server.route(QStringLiteral("/reason-201"), FixtureResponse::fail(502, Phrase201));
     server.route(QStringLiteral("/huge-header"),
                  FixtureResponse::body("x").header("X-Huge: " + QByteArray(1024 * 1024, 'h')));
     server.route(QStringLiteral("/many-headers"), withManyHeaders(FixtureResponse::body("x"), 400, 1000));
@@ -278,6 +289,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"BadRequest", "http://127.0.0.1:{port}/bad-request", "", 400, "Bad Request"},
         FailureCase{"LongReasonPhrase", "http://127.0.0.1:{port}/long-reason", "", 502,
                     LongPhraseShown.c_str()},
+        FailureCase{"ReasonOf200Characters", "http://127.0.0.1:{port}/reason-200", "", 502,
+                    Phrase200.constData()},
+        FailureCase{"ReasonOf201Characters", "http://127.0.0.1:{port}/reason-201", "", 502,
+                    Phrase201Shown.c_str()},
         FailureCase{"GzipTransferCoding", "http://127.0.0.1:{port}/gzip", "", 404,
                     "the server sent an unsupported transfer coding: gzip"},
         FailureCase{"GzipBeforeChunked", "http://127.0.0.1:{port}/gzip-chunked", "", 404,
@@ -375,7 +390,9 @@ INSTANTIATE_TEST_SUITE_P(
                     UnfitAddress},
         RefusalCase{"NulInPath", withNul("http://127.0.0.1:{port}/ok.bin", ".exe"), "", "0", UnfitAddress},
         RefusalCase{"NulInHost", withNul("http://127.0.0.1", ":{port}/ok.bin"), "", "0", UnfitAddress},
-        RefusalCase{"TabInPath", QStringLiteral("http://127.0.0.1:{port}/ok\t.bin"), "", "0", UnfitAddress}),
+        RefusalCase{"TabInPath", QStringLiteral("http://127.0.0.1:{port}/ok\t.bin"), "", "0", UnfitAddress},
+        RefusalCase{"DeleteInPath", QStringLiteral("http://127.0.0.1:{port}/ok\x7f.bin"), "", "0",
+                    UnfitAddress}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------------

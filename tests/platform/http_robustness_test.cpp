@@ -168,6 +168,47 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------------------------------------------
 
+// The stall rule as shipped (under 100 bytes a second over 60 s): a server that pauses for 10 s in the
+// middle of the file is slow, not stalled.
+TEST(HttpStallRule, ATenSecondPauseMidFileCompletes) {
+    FixtureHttpServer server;
+    server.route(QStringLiteral("/pause"), FixtureResponse::generated(2 * 50'000).chunks(50'000, 10s));
+    THttpCli http;
+    http.URL = server.url(QStringLiteral("/pause"));
+    HttpRecorder recorder(http);
+    http.Get();
+    ASSERT_TRUE(recorder.waitDone(40s));
+    EXPECT_FALSE(recorder.outcome->failed) << recorder.outcome->reason.toStdString();
+    EXPECT_EQ(recorder.shape(), QStringLiteral("begin data+ end done"));
+    EXPECT_EQ(recorder.bytes, 100'000);
+}
+
+// The messages name the window in force and the rate, whatever the window is.
+TEST(HttpStallRule, TheMessagesNameTheFiguresInForce) {
+    struct Guard {
+        Guard() { THttpCli::setTimeoutsForTesting(300ms, 2000ms); }
+        ~Guard() { THttpCli::resetTimeoutsForTesting(); }
+    } guard;
+    FixtureHttpServer server;
+    server.route(QStringLiteral("/quiet"), FixtureResponse::generated(2000).chunks(1000, 5000ms));
+    server.route(QStringLiteral("/drip"), FixtureResponse::generated(400).chunks(1, 20ms));
+    const struct {
+        const char* path;
+        const char* reason;
+    } cases[] = {{"/quiet", "no data received for 2 seconds"},
+                 {"/drip", "the transfer stalled: under 100 bytes a second for 2 seconds"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        THttpCli http;
+        http.URL = server.url(QString::fromLatin1(c.path));
+        HttpRecorder recorder(http);
+        http.Get();
+        ASSERT_TRUE(recorder.waitDone());
+        EXPECT_TRUE(recorder.outcome->failed);
+        EXPECT_EQ(recorder.outcome->reason.toStdString(), std::string(c.reason));
+    }
+}
+
 TEST(HttpBusy, RefusesASecondRequestUntilTheFirstHasEnded) {
     FixtureHttpServer server;
     server.route(QStringLiteral("/a"), FixtureResponse::generated(3000).chunks(1000, 20ms));

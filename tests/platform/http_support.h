@@ -22,9 +22,10 @@ struct HttpOutcome {
 
 class HttpRecorder : public QObject {
 public:
-    explicit HttpRecorder(THttpCli& http) {
-        connect(&http, &THttpCli::OnDocBegin, this, [this] { events << QStringLiteral("begin"); });
-        connect(&http, &THttpCli::OnDocData, this, [this](qint64 length) {
+    // Any client with THttpCli's signals (THttpCli, RangedDownload).
+    template <class Client> explicit HttpRecorder(Client& http) {
+        connect(&http, &Client::OnDocBegin, this, [this] { events << QStringLiteral("begin"); });
+        connect(&http, &Client::OnDocData, this, [this](qint64 length) {
             if (events.isEmpty() || events.last() != QStringLiteral("data+")) {
                 events << QStringLiteral("data+");
             }
@@ -34,13 +35,12 @@ public:
                 ++emptyChunks;
             }
         });
-        connect(&http, &THttpCli::OnDocEnd, this, [this] { events << QStringLiteral("end"); });
-        connect(&http, &THttpCli::OnRequestDone, this,
-                [this](bool failed, int status, const QString& reason) {
-                    events << QStringLiteral("done");
-                    outcome = HttpOutcome{failed, status, reason};
-                    m_loop.quit();
-                });
+        connect(&http, &Client::OnDocEnd, this, [this] { events << QStringLiteral("end"); });
+        connect(&http, &Client::OnRequestDone, this, [this](bool failed, int status, const QString& reason) {
+            events << QStringLiteral("done");
+            outcome = HttpOutcome{failed, status, reason};
+            m_loop.quit();
+        });
     }
 
     // Runs the event loop until OnRequestDone; false when it did not come within `guard`, which only

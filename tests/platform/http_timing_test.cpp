@@ -53,12 +53,12 @@ TEST(HttpMaxDuration, AnEndlessDocumentEndsAfterTheLimitAsIfTheServerHadEndedIt)
     server.route(QStringLiteral("/e.bin"), FixtureResponse::endless().chunks(4096, 10ms));
     THttpCli http;
     HttpRecorder recorder(http);
-    QElapsedTimer sinceBegin;
-    QObject::connect(&http, &THttpCli::OnDocBegin, &recorder, [&] { sinceBegin.start(); });
+    QElapsedTimer sinceStart;
     qint64 atEnd = -1;
-    QObject::connect(&http, &THttpCli::OnDocEnd, &recorder, [&] { atEnd = sinceBegin.elapsed(); });
+    QObject::connect(&http, &THttpCli::OnDocEnd, &recorder, [&] { atEnd = sinceStart.elapsed(); });
     http.URL = server.url(QStringLiteral("/e.bin"));
     http.MaxDuration = 700ms;
+    sinceStart.start();
     http.Get();
     ASSERT_TRUE(recorder.waitDone(20s));
     EXPECT_EQ(recorder.shape(), QStringLiteral("begin data+ end done"));
@@ -70,6 +70,39 @@ TEST(HttpMaxDuration, AnEndlessDocumentEndsAfterTheLimitAsIfTheServerHadEndedIt)
     EXPECT_TRUE(http.isIdle());
     // The connection is let go of: the server sees it close.
     EXPECT_TRUE(waitUntilClosed(server));
+}
+
+// The limit counts from the start of the request: a server that waits before it answers uses up the
+// time too, and one that sends nothing by then fails the request.
+TEST(HttpMaxDuration, CountsFromTheStartOfTheRequest) {
+    FixtureHttpServer server;
+    // 2.4 s of header lines before the body, which then never ends.
+    server.route(QStringLiteral("/late.bin"),
+                 FixtureResponse::endless().chunks(4096, 10ms).headerDrip(8, 300ms));
+    server.route(QStringLiteral("/never.bin"), FixtureResponse::silent());
+    THttpCli http;
+    http.MaxDuration = 1000ms;
+    {
+        HttpRecorder recorder(http);
+        http.URL = server.url(QStringLiteral("/late.bin"));
+        QElapsedTimer clock;
+        clock.start();
+        http.Get();
+        ASSERT_TRUE(recorder.waitDone(20s));
+        // Counted from the first body byte it would take 3.4 s and bring a body.
+        EXPECT_LT(clock.elapsed(), 2300);
+        EXPECT_TRUE(recorder.outcome->failed);
+        EXPECT_EQ(recorder.outcome->reason, QStringLiteral("no data received within 1 second"));
+        EXPECT_EQ(recorder.shape(), QStringLiteral("done"));
+    }
+    {
+        HttpRecorder recorder(http);
+        http.URL = server.url(QStringLiteral("/never.bin"));
+        http.Get();
+        ASSERT_TRUE(recorder.waitDone(20s));
+        EXPECT_TRUE(recorder.outcome->failed);
+        EXPECT_EQ(recorder.outcome->reason, QStringLiteral("no data received within 1 second"));
+    }
 }
 
 TEST(HttpMaxDuration, ADocumentThatEndsBeforeTheLimitIsWhole) {

@@ -6,8 +6,8 @@
 #include "data/Settings.h"
 #include "look/Pictures.h"
 #include "platform/Clock.h"
-#include "platform/HttpCli.h"
 #include "platform/MagRas.h"
+#include "platform/RangedDownload.h"
 #include "shell/WindowFixture.h"
 
 #include <QHelpEvent>
@@ -36,7 +36,7 @@ TEST_F(RunWindowTest, TwoSitesThatArriveCompleteEndOnTheResultPanel) {
     open();
 
     QStringList captionsAtDocEnd;
-    QObject::connect(&window->run().httpClient(), &THttpCli::OnDocEnd, window.get(),
+    QObject::connect(&window->run().httpClient(), &RangedDownload::OnDocEnd, window.get(),
                      [&] { captionsAtDocEnd << text("lblFilePc"); });
     ASSERT_TRUE(runAndSettle());
 
@@ -76,7 +76,7 @@ TEST_F(RunWindowTest, ARunAtOneSecondPerSiteShowsFiftyEightPercent) {
 
     Clock::setNowForTest(QDateTime(QDate(2001, 1, 1), QTime(12, 0)));
     // After the run has started a site's timing, its document ends one second later.
-    QObject::connect(&window->run().httpClient(), &THttpCli::OnDocBegin, window.get(),
+    QObject::connect(&window->run().httpClient(), &RangedDownload::OnDocBegin, window.get(),
                      [] { Clock::advanceForTest(1000); });
     const bool settled = runAndSettle();
     Clock::resetForTest();
@@ -105,7 +105,7 @@ TEST_F(RunWindowTest, ClosingTheWindowDuringARunHidesItAndTheRunStillLogs) {
     open();
 
     bool closeAccepted = true;
-    QObject::connect(&window->run().httpClient(), &THttpCli::OnDocBegin, window.get(), [&] {
+    QObject::connect(&window->run().httpClient(), &RangedDownload::OnDocBegin, window.get(), [&] {
         if (window->isVisible()) {
             closeAccepted = window->close();
         }
@@ -159,7 +159,7 @@ TEST_F(RunWindowTest, TheResultPanelHintWarnsOfDownloadsTooShortToRate) {
     } clockGuard;
     Clock::setNowForTest(QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
     QList<qint64> durations;
-    QObject::connect(&window->run().httpClient(), &THttpCli::OnDocEnd, window.get(), [&] {
+    QObject::connect(&window->run().httpClient(), &RangedDownload::OnDocEnd, window.get(), [&] {
         if (!durations.isEmpty()) {
             Clock::advanceForTest(durations.takeFirst());
         }
@@ -171,10 +171,10 @@ TEST_F(RunWindowTest, TheResultPanelHintWarnsOfDownloadsTooShortToRate) {
         QList<qint64> ms; // of a01 and a02
         QString tip;
     } const runs[] = {
-        {{8100, 12000}, QString()}, // both long enough
-        {{8100, 7900}, hint},       // one of them is not
-        {{20000, 9000}, QString()}, // the warning does not stay
-        {{300, 500}, hint},
+        {{12000, 12100}, QString()}, // both long enough: 12 s exactly is
+        {{12100, 11900}, hint},      // one of them is not
+        {{20000, 13000}, QString()}, // the warning does not stay
+        {{300, 8500}, hint},
     };
     for (const auto& run : runs) {
         SCOPED_TRACE(testing::Message() << run.ms[0] << " " << run.ms[1]);

@@ -3,7 +3,7 @@
 
 #include "data/SpeedList.h"
 #include "platform/Clock.h"
-#include "platform/HttpCli.h"
+#include "platform/RangedDownload.h"
 
 #include <QComboBox>
 #include <QToolButton>
@@ -28,7 +28,7 @@ protected:
         open();
         Clock::setNowForTest(QDateTime(QDate(2026, 1, 5), QTime(12, 0)));
         // After the run has started a site's timing, its document ends one second later.
-        QObject::connect(&window->run().httpClient(), &THttpCli::OnDocBegin, window.get(),
+        QObject::connect(&window->run().httpClient(), &RangedDownload::OnDocBegin, window.get(),
                          [] { Clock::advanceForTest(1000); });
     }
     ~SpeedQuestionWindowTest() override { Clock::resetForTest(); }

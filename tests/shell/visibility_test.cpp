@@ -14,8 +14,9 @@
 
 namespace {
 
-const QStringList sevenValues{"AutoDetect", "ConnectSpeed", "Group",   "ProxyAddress",
-                              "ProxyPort",  "Tweak",        "UseProxy"};
+// The seven values and the two measurement settings, in the store's order.
+const QStringList storedNames{"AutoDetect",   "ConnectSpeed", "Connections", "Group",   "MaxSeconds",
+                              "ProxyAddress", "ProxyPort",    "Tweak",       "UseProxy"};
 
 class ExitTest : public WindowTest, public ::testing::WithParamInterface<const char*> {};
 
@@ -46,7 +47,7 @@ TEST_P(ExitTest, EndsTheProgramAndTheSettingsAreWrittenAtDestruction) {
 
     window.reset();
     const QMap<QString, QString> stored = storedValues();
-    EXPECT_EQ(stored.keys(), sevenValues);
+    EXPECT_EQ(stored.keys(), storedNames);
     EXPECT_EQ(stored.value(QStringLiteral("Tweak")), QStringLiteral("4"));
     EXPECT_EQ(stored.value(QStringLiteral("ConnectSpeed")), QStringLiteral("115200"));
     EXPECT_EQ(stored.value(QStringLiteral("ProxyAddress")), QStringLiteral("proxy.local"));
@@ -158,7 +159,7 @@ TEST_P(StoreErrorTest, TheStartShowsTheErrorOnceAndGoesOn) {
     EXPECT_EQ(window->trayicon().ToolTip(), QStringLiteral("Quorizer"));
 
     window.reset();
-    EXPECT_EQ(storedValues().keys(), sevenValues);
+    EXPECT_EQ(storedValues().keys(), storedNames);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -60,8 +60,14 @@ public:
     FixtureResponse status(int code, const QByteArray& reasonPhrase) const;
     // One more header line (without CR LF).
     FixtureResponse header(const QByteArray& line) const;
-    // Sends the body with "Transfer-Encoding: chunked", each piece (see chunks()) as one chunk.
-    FixtureResponse chunkedCoding() const;
+    // Sends the body with "Transfer-Encoding: chunked" (or the header line given), each piece (see
+    // chunks()) as one chunk.
+    FixtureResponse chunkedCoding(const QByteArray& headerLine = "Transfer-Encoding: chunked") const;
+    // Answers "Range: bytes=first-last" (or "first-") with 206, Content-Range and Content-Length, as
+    // a server that serves byte ranges does; a range that starts beyond the end gets 416.
+    FixtureResponse ranges() const;
+    // With ranges(): the ranged request number `nth` (0 the first) is answered with `failure` instead.
+    FixtureResponse failRange(int nth, const FixtureResponse& failure) const;
     // Before the other header lines, `lines` lines "X-Drip-<n>: <n>", with `delay` before each.
     FixtureResponse headerDrip(int lines, std::chrono::milliseconds delay) const;
 
@@ -83,11 +89,18 @@ public:
     QByteArray location;
     QList<QByteArray> extraHeaders;
     bool chunkedBody = false;
+    QByteArray chunkedHeader = "Transfer-Encoding: chunked";
     int dripLines = 0;
     std::chrono::milliseconds dripDelay{0};
+    bool servesRanges = false;
+    int failingRange = -1;
+    std::shared_ptr<FixtureResponse> rangeFailure;
 };
 
 struct FixtureRequest {
+    // "first-last" of its Range header, empty without one.
+    QByteArray range() const;
+
     QByteArray raw;    // every byte up to and including the empty line
     QByteArray target; // the request line's target: "/a.bin" or, through the proxy, "http://h:p/a.bin"
     QByteArray path;   // the path the server answered: the target, or the absolute target's path

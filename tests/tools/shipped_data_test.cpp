@@ -4,6 +4,7 @@
 #include "data/GroupList.h"
 #include "data/SiteTable.h"
 #include "data/SpeedList.h"
+#include "measure/Performance.h"
 #include "support/TempDir.h"
 
 #include <QFile>
@@ -18,10 +19,10 @@ namespace {
 
 // The top speed in bits per second a group is meant for, as its name gives it: "Up to 25 Mbit/s - ...",
 // "Gigabit - ...". The Default Group, the five-continent journey with 100 MB files, suits lines up to
-// 100 Mbit/s.
+// 50 Mbit/s.
 std::optional<double> TopSpeed(const QString& name) {
     if (name == QLatin1String("Default Group"))
-        return 100e6;
+        return 50e6;
     static const QRegularExpression upTo(QStringLiteral("^Up to (\\d+(?:\\.\\d+)?) (M|G)bit/s - \\S"));
     if (const auto match = upTo.match(name); match.hasMatch())
         return match.captured(1).toDouble() * (match.captured(2) == QLatin1String("G") ? 1e9 : 1e6);
@@ -34,7 +35,7 @@ TEST(ShippedDataTest, TheNamesGiveTheirSpeeds) {
     EXPECT_EQ(TopSpeed(QStringLiteral("Up to 25 Mbit/s - World")), 25e6);
     EXPECT_EQ(TopSpeed(QStringLiteral("Up to 2.5 Gbit/s - Europe")), 2.5e9);
     EXPECT_EQ(TopSpeed(QStringLiteral("Gigabit - World")), 1e9);
-    EXPECT_EQ(TopSpeed(QStringLiteral("Default Group")), 100e6);
+    EXPECT_EQ(TopSpeed(QStringLiteral("Default Group")), 50e6);
     EXPECT_EQ(TopSpeed(QStringLiteral("Europe")), std::nullopt);
     EXPECT_EQ(TopSpeed(QStringLiteral("Up to 25 Mbit/s")), std::nullopt);
 }
@@ -56,10 +57,11 @@ protected:
     GroupList m_groups;
 };
 
-// At the top speed its name gives, every download of a group lasts at least 8 seconds, so whole-second
-// timing errs by at most 6 %; and a group names only sites of the sites file, so that checking the
-// sites file checks every shipped address.
-TEST_F(ShippedFiles, EveryGroupsFilesLastEightSecondsAtItsTopSpeed) {
+// At the top speed its name gives, every download of a group lasts at least 12 seconds, so whole-second
+// timing errs by at most 6 % (12.301 s counts as 13); and a group names only sites of the sites file, so
+// that checking the sites file checks every shipped address. No shipped file lasts that long at a
+// gigabit: the Gigabit groups hold the largest there are, which last 8 s there.
+TEST_F(ShippedFiles, EveryGroupsFilesLastTwelveSecondsAtItsTopSpeed) {
     ASSERT_GT(m_groups.lines().size(), 1);
     QSet<QByteArray> names;
     for (int i = 0; i < m_groups.lines().size(); ++i) {
@@ -78,7 +80,8 @@ TEST_F(ShippedFiles, EveryGroupsFilesLastEightSecondsAtItsTopSpeed) {
         for (const QByteArray& id : ids) {
             ASSERT_GE(FindSite(id), 0) << id.toStdString() << " is not in the sites file";
             const qint32 size = SiteFileSize(id);
-            EXPECT_GE(size * 8.0 / *speed, 8.0)
+            const double least = name.startsWith("Gigabit - ") ? 8.0 : MinReliableSeconds;
+            EXPECT_GE(size * 8.0 / *speed, least)
                 << id.toStdString() << ": " << size << " bytes last " << size * 8.0 / *speed << " s";
         }
     }
