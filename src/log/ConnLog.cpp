@@ -155,8 +155,12 @@ public:
         m_fd = LogFile::openLocked(logName(), O_RDONLY | flags);
         if (m_fd < 0 && errno == EACCES)
             m_fd = LogFile::openLocked(logName(), O_WRONLY | flags);
-        if (m_fd < 0 && errno != ENOENT)
-            LogFile::raise(logName(), errno);
+        // A file nobody may open cannot be written by another writer either: it is replaced or
+        // removed without the lock, as its folder allows.
+        const int code = m_fd >= 0 ? 0 : errno;
+        m_exists = m_fd >= 0 || (code == EACCES && LogFile::exists(logName()));
+        if (!m_exists && code != ENOENT)
+            LogFile::raise(logName(), code);
     }
     ~HeldLog() {
         if (m_fd >= 0)
@@ -164,10 +168,11 @@ public:
     }
     HeldLog(const HeldLog&) = delete;
     HeldLog& operator=(const HeldLog&) = delete;
-    bool exists() const { return m_fd >= 0; }
+    bool exists() const { return m_exists; }
 
 private:
     int m_fd = -1;
+    bool m_exists = false;
 };
 
 // EmptyLogFile for a file whose lock this process holds already.
