@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Connection log at scale: a million lines loaded, sorted by each column, written back and cleared,
-// and load + sort set against GNU sort of the same file.
+// and load + sort set against GNU sort of the same file; then eight processes appending at once.
 
 #include "log/ConnLog.h"
 #include "platform/LocaleFormat.h"
@@ -12,7 +12,11 @@
 #include <QProcess>
 
 #include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -78,9 +82,60 @@ void writeLog(const QString& path) {
     file.write(text);
 }
 
+constexpr int ContendedWriters = 8;
+constexpr int ContendedAppends = 10'000;
+
+// One of the contending writers (this program started again): appends in the folder given.
+int appendWriter(const char* folder) {
+    if (::chdir(folder) != 0)
+        return 2;
+    TLogClass record;
+    record.DateTime = 45000.25;
+    record.Service = "Direct Connection";
+    record.Speed = 56000;
+    record.SiteId = "a01";
+    record.GroupName = "Default Group                 ";
+    try {
+        for (int i = 0; i < ContendedAppends; ++i) {
+            record.Seconds = i;
+            record.AppendToLog();
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "log_bench: %s\n", error.what());
+        return 3;
+    }
+    return 0;
+}
+
+// Appends per second of eight writer processes on one log, each taking the log's lock per line.
+void appendContended() {
+    TempCwd folder;
+    std::vector<std::unique_ptr<QProcess>> writers;
+    QElapsedTimer timer;
+    timer.start();
+    for (int w = 0; w < ContendedWriters; ++w) {
+        writers.push_back(std::make_unique<QProcess>());
+        writers.back()->start(QCoreApplication::applicationFilePath(),
+                              {QStringLiteral("--append-writer"), folder.path()});
+    }
+    bool fine = true;
+    for (auto& writer : writers)
+        fine = writer->waitForFinished(-1) && writer->exitCode() == 0 && fine;
+    const double elapsed = seconds(timer);
+    const QString log = folder.filePath(QString::fromLatin1(QuorizerLogName));
+    const QByteArray bytes = QFile::exists(log) ? readFileBytes(log) : QByteArray();
+    if (!fine || bytes.count('\n') != ContendedWriters * ContendedAppends) {
+        std::fprintf(stderr, "log_bench: contended appends failed\n");
+        return;
+    }
+    report("log.append_contended", ContendedWriters * ContendedAppends / elapsed, "appends/s");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--append-writer") == 0)
+        return appendWriter(argv[2]);
     QCoreApplication app(argc, argv);
     LocaleFormat::setLocaleForTest(QLocale(QStringLiteral("en_US"))); // "h:mm:ss AP" for the Time key
     TempCwd cwd;
@@ -127,11 +182,11 @@ int main(int argc, char** argv) {
     sort.setStandardOutputFile(QProcess::nullDevice());
     timer.start();
     sort.start(QStringLiteral("sort"), {QStringLiteral("-t,"), QStringLiteral("-k4,4n"), log});
-    if (!sort.waitForFinished(-1) || sort.exitCode() != 0) {
+    if (!sort.waitForFinished(-1) || sort.exitCode() != 0)
         std::fprintf(stderr, "log_bench: sort failed\n");
-        return 0;
-    }
-    const double gnu = seconds(timer);
-    report("log.vs_gnu_sort", ours / gnu, "x");
+    else
+        report("log.vs_gnu_sort", ours / seconds(timer), "x");
+
+    appendContended();
     return 0;
 }

@@ -144,6 +144,51 @@ int openForReading(const QString& name) {
     return LogFile::open(name, O_RDONLY);
 }
 
+// The log's lock for a whole write-back (or Clear Log): no line can be appended between reading what
+// the file gained and replacing the file, and a writer that waited on the replaced file opens the new
+// one. Without `create`, a missing log stays missing (exists() false) and nothing is locked: with no
+// file there is nothing another writer's line could be lost from.
+class HeldLog {
+public:
+    explicit HeldLog(bool create) {
+        const int flags = create ? O_CREAT : 0;
+        m_fd = LogFile::openLocked(logName(), O_RDONLY | flags);
+        if (m_fd < 0 && errno == EACCES)
+            m_fd = LogFile::openLocked(logName(), O_WRONLY | flags);
+        // A file nobody may open cannot be written by another writer either: it is replaced or
+        // removed without the lock, as its folder allows.
+        const int code = m_fd >= 0 ? 0 : errno;
+        m_exists = m_fd >= 0 || (code == EACCES && LogFile::exists(logName()));
+        if (!m_exists && code != ENOENT)
+            LogFile::raise(logName(), code);
+    }
+    ~HeldLog() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    HeldLog(const HeldLog&) = delete;
+    HeldLog& operator=(const HeldLog&) = delete;
+    bool exists() const { return m_exists; }
+
+private:
+    int m_fd = -1;
+    bool m_exists = false;
+};
+
+// EmptyLogFile for a file whose lock this process holds already.
+void truncateHeld(const QString& fileName) {
+    const int fd = LogFile::open(fileName, O_WRONLY | O_CREAT);
+    if (fd < 0)
+        LogFile::raise(fileName, errno);
+    if (::ftruncate(fd, 0) != 0) {
+        const int code = errno;
+        ::close(fd);
+        LogFile::raise(fileName, code);
+    }
+    if (::close(fd) != 0)
+        LogFile::raise(fileName, errno);
+}
+
 // Reads up to `length` bytes at `offset`; fewer only at the end of the file.
 qint64 readAt(int fd, char* data, qint64 length, qint64 offset) {
     qint64 done = 0;
@@ -285,13 +330,14 @@ template <class Fill> void replaceFile(const QString& name, Fill&& fill) {
         if (name == logName()) {
             struct stat info;
             if (::stat(QuorizerLogName, &info) == 0)
-                rememberContent(info, qint64(info.st_size), content.right(FingerprintSize));
+                rememberContent(info, content.size(), content.right(FingerprintSize));
             else
                 forgetLoaded();
         }
         return;
     }
     QByteArray last;
+    qint64 written = 0;
     auto write = [&](const char* data, qint64 size) {
         if (size <= 0)
             return;
@@ -300,6 +346,7 @@ template <class Fill> void replaceFile(const QString& name, Fill&& fill) {
             file.cancel();
             LogFile::raise(name, code);
         }
+        written += size;
         last = QByteArray(data + std::max<qint64>(size - FingerprintSize, 0), std::min(size, FingerprintSize))
                    .prepend(last)
                    .right(FingerprintSize);
@@ -308,9 +355,10 @@ template <class Fill> void replaceFile(const QString& name, Fill&& fill) {
     if (!file.commit())
         LogFile::raise(name, errno);
     if (name == logName()) {
+        // The size written, not the size seen: a writer that opened the new file may have added to it.
         struct stat info;
         if (::stat(QuorizerLogName, &info) == 0)
-            rememberContent(info, qint64(info.st_size), last);
+            rememberContent(info, written, last);
         else
             forgetLoaded();
     }
@@ -734,7 +782,8 @@ void TConnectLog::operator delete(void* block, size_t size) noexcept {
 }
 
 bool TConnectLog::LoadLog() {
-    const int fd = openForReading(logName());
+    // Shared with other readers: no line is read half written.
+    const int fd = LogFile::openLocked(logName(), O_RDONLY, true);
     if (fd < 0) {
         if (errno != ENOENT)
             LogFile::raise(logName(), errno);
@@ -838,6 +887,7 @@ void TConnectLog::RewriteLog(const QString& fileName) {
         EmptyLogFile(fileName);
         return;
     }
+    const HeldLog held(true);
     const QByteArray gained = gainedSinceLoad();
     replaceFile(fileName, [&](auto&& write) {
         constexpr qsizetype Batch = 1 << 20;
@@ -875,15 +925,25 @@ void TConnectLog::SaveAndRelease(const QString& fileName) {
         RewriteLog(fileName);
         return;
     }
-    const QByteArray gained = fileName == logName() ? gainedSinceLoad() : QByteArray();
+    if (fileName != logName()) {
+        if (LogFile::exists(fileName))
+            EmptyLogFile(fileName);
+        return;
+    }
+    const HeldLog held(false);
+    if (!held.exists())
+        return;
+    const QByteArray gained = gainedSinceLoad();
     if (!gained.isEmpty())
         replaceFile(fileName, [&](auto&& write) { write(gained.constData(), gained.size()); });
-    else if (LogFile::exists(fileName))
-        EmptyLogFile(fileName);
+    else
+        truncateHeld(fileName);
 }
 
 bool TConnectLog::DeleteLogFile() {
-    const bool existed = LogFile::exists(logName());
+    // A writer waiting on the removed file finds it gone and starts a new one.
+    const HeldLog held(false);
+    const bool existed = held.exists();
     if (existed && ::unlink(QuorizerLogName) != 0 && errno != ENOENT)
         LogFile::raise(logName(), errno);
     forgetLoaded();
@@ -893,9 +953,16 @@ bool TConnectLog::DeleteLogFile() {
 
 bool EmptyLogFile(const QString& fileName) {
     const bool existed = LogFile::exists(fileName);
-    const int fd = LogFile::open(fileName, O_WRONLY | O_CREAT | O_TRUNC);
+    // Cut under the lock, not by O_TRUNC at the open: a line being appended is either kept whole
+    // before the cut or written after it.
+    const int fd = LogFile::openLocked(fileName, O_WRONLY | O_CREAT);
     if (fd < 0)
         LogFile::raise(fileName, errno);
+    if (::ftruncate(fd, 0) != 0) {
+        const int code = errno;
+        ::close(fd);
+        LogFile::raise(fileName, code);
+    }
     if (::close(fd) != 0)
         LogFile::raise(fileName, errno);
     return existed;

@@ -182,10 +182,12 @@ bool TLogClass::AppendToLog() const {
     const QString name = QString::fromLatin1(QuorizerLogName);
     QByteArray line = LogLine();
 
-    int fd = LogFile::open(name, O_RDWR | O_APPEND | O_CREAT);
+    // Under the log's lock from the look at the last byte to the close: another writer's line can come
+    // neither between the two nor into the bytes cut back after a failed write.
+    int fd = LogFile::openLocked(name, O_RDWR | O_APPEND | O_CREAT);
     bool canRead = true;
     if (fd < 0 && errno == EACCES) {
-        fd = LogFile::open(name, O_WRONLY | O_APPEND | O_CREAT);
+        fd = LogFile::openLocked(name, O_WRONLY | O_APPEND | O_CREAT);
         canRead = false;
     }
     if (fd < 0)

@@ -28,7 +28,8 @@ public:
     qint32 TweakLevel = 0;
 
     // Appends the record's line to "Quorizer.log", creating the file; one whole line per call (a file
-    // whose last line lacks its line end gets one first). Raises EInOutError. Returns true.
+    // whose last line lacks its line end gets one first), under the log's lock that every writer takes.
+    // Raises EInOutError, also when the lock stays taken past FileLock::waitLimitMs(). Returns true.
     bool AppendToLog() const;
 
     // The record's line with its CR LF, the date-time written with the locale's decimal separator.

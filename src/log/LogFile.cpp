@@ -2,6 +2,7 @@
 #include "log/LogFile.h"
 
 #include "platform/Errors.h"
+#include "platform/FileLock.h"
 
 #include <QFile>
 
@@ -62,6 +63,33 @@ int open(const QString& fileName, int flags, int mode) {
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
+}
+
+int openLocked(const QString& fileName, int flags, bool shared, int mode) {
+    const qint64 deadline = FileLock::deadlineFromNow();
+    const QByteArray name = QFile::encodeName(fileName);
+    for (;;) {
+        const int fd = open(fileName, flags, mode);
+        if (fd < 0)
+            return -1;
+        switch (FileLock::lock(fd, shared ? FileLock::Kind::Shared : FileLock::Kind::Exclusive, deadline)) {
+        case FileLock::Outcome::Locked:
+            break;
+        case FileLock::Outcome::Unsupported:
+            // No locks on this file system: as good as it gets there.
+            return fd;
+        case FileLock::Outcome::TimedOut:
+            ::close(fd);
+            throw EInOutError(
+                QStringLiteral("%1: locked by another program for more than %2 seconds; the log "
+                               "was left as it was")
+                    .arg(fileName, QString::number(double(FileLock::waitLimitMs()) / 1000.0)),
+                ETIMEDOUT);
+        }
+        if (FileLock::stillNamed(fd, name))
+            return fd;
+        ::close(fd);
+    }
 }
 
 bool exists(const QString& fileName) {

@@ -19,6 +19,12 @@ void refuseIrregular(const QString& fileName);
 // open fails.
 int open(const QString& fileName, int flags, int mode = 0666);
 
+// open() as above, then the file's lock (FileLock): exclusive for a writer, shared for a reader. A file
+// renamed over or removed while this one waited is not under the name any more: the name is opened
+// again. -1 with errno when an open fails; EInOutError when another holder keeps the lock past
+// FileLock::waitLimitMs(). The lock goes with the descriptor's close.
+int openLocked(const QString& fileName, int flags, bool shared = false, int mode = 0666);
+
 // True when the file exists (anything that can be stat'ed under the name).
 bool exists(const QString& fileName);
 

@@ -3,6 +3,7 @@
 
 #include "data/FileSizeLimit.h"
 #include "platform/Errors.h"
+#include "platform/ProfileFile.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -98,6 +99,20 @@ TEST_F(SpeedListTest, AnAddedEmptySpeedIsSavedAndGoneNextTime) {
     SaveSpeeds(DefaultSpeeds() << "");
     EXPECT_EQ(readFileBytes(path()), kDefaultFile + "Speed6=\r\n");
     EXPECT_EQ(LoadSpeeds(), DefaultSpeeds());
+}
+
+// Keys and the section are found whatever their letter case: a save replaces the lines in place,
+// with their spelling, instead of adding second ones that a load would never see.
+TEST_F(SpeedListTest, KeysWrittenInOtherLetterCaseAreFoundForReadsAndWrites) {
+    writeFileBytes(path(), "[CONNECTIONSPEEDS]\r\nsPEED0=Auto\r\nSPEED1=9600\r\nspeed2=14400\r\n");
+    EXPECT_EQ(LoadSpeeds(), Speeds({"Auto", "9600", "14400"}));
+    SaveSpeeds({"Auto Detect", "19200", "28800", "33600"});
+    EXPECT_EQ(readFileBytes(path()),
+              "[CONNECTIONSPEEDS]\r\nsPEED0=Auto Detect\r\nSPEED1=19200\r\nspeed2=28800\r\nSpeed3=33600\r\n");
+    EXPECT_EQ(LoadSpeeds(), Speeds({"Auto Detect", "19200", "28800", "33600"}));
+    ProfileFile file(path());
+    EXPECT_EQ(file.readString("ConnectionSpeeds", "Speed1", "none"), "19200");
+    EXPECT_EQ(file.readString("connectionspeeds", "SPEED2", "none"), "28800");
 }
 
 TEST_F(SpeedListTest, AKeyOfAnotherNameStaysAndItsValueAppearsTwice) {

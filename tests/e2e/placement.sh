@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The real program on a private X server of 800 by 600 pixels, with a placement file asking for a report
-# window of 2147483647 by 2147483647 pixels: the report window opens within the screen, and the size
-# written back when it closes lies within the screen too.
+# The real program on a private X server of 800 by 600 pixels whose top 40 pixels are a panel's (the
+# desktop's work area, _NET_WORKAREA, is 800 by 560 below it), with a placement file asking for a
+# report window of 2147483647 by 2147483647 pixels: the report window opens within the work area, not
+# under the panel, and the size written back when it closes lies within the work area too.
 set -euo pipefail
 
 if [ -z "${QUORIZER_E2E_XVFB:-}" ]; then
@@ -11,7 +12,9 @@ fi
 
 work=$(mktemp -d)
 pid=""
+spy=""
 cleanup() {
+    [ -n "$spy" ] && kill "$spy" 2>/dev/null
     if [ -n "$pid" ]; then
         kill -KILL "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
@@ -36,6 +39,15 @@ placement=$work/bin/quorizer.wqz
 printf 'New Screen-File created: 1/1/24 - 9:00:00 AM\r\nQuorizer Report: L246 T128 W2147483647 H2147483647   XXX\r\n' \
     >"$placement"
 cd "$work/cwd"
+# The panel's strip, as a desktop announces it; Qt reads it as the screen's available area. A client
+# stays connected meanwhile: the X server forgets the root's properties when its last client leaves.
+xprop -root -spy _NET_WORKAREA >/dev/null 2>&1 &
+spy=$!
+work_area() {
+    xprop -root -format _NET_WORKAREA 32c -set _NET_WORKAREA '0, 40, 800, 560' &&
+        xprop -root _NET_WORKAREA | grep -q '= 0, 40, 800, 560$'
+}
+waitfor work_area || fail "cannot set the work area"
 
 window=""
 find_window() {
@@ -53,7 +65,7 @@ xdotool key --clearmodifiers alt+r
 waitfor find_window '^Quorizer Report$' || fail "Alt+R did not open the report window"
 report=$window
 
-# Within the 800 by 600 screen: its position and size as the X server has them.
+# Within the work area of the 800 by 600 screen: its position and size as the X server has them.
 geometry() {
     xwininfo -id "$report" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
         /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
@@ -61,12 +73,12 @@ geometry() {
 within() {
     local x y w h
     read -r x y w h < <(geometry)
-    [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ "$w" -ge 1 ] && [ "$h" -ge 1 ] &&
+    [ "$x" -ge 0 ] && [ "$y" -ge 40 ] && [ "$w" -ge 1 ] && [ "$h" -ge 1 ] &&
         [ $((x + w)) -le 800 ] && [ $((y + h)) -le 600 ]
 }
 viewable() { xwininfo -id "$report" | grep -q 'Map State: IsViewable'; }
 waitfor viewable || fail "the report window is not shown"
-waitfor within || fail "the report window is not within the 800x600 screen: $(geometry)"
+waitfor within || fail "the report window is not within the work area 0,40 800x560: $(geometry)"
 
 # File, Close: the placement is written back.
 xdotool windowfocus --sync "$report"
@@ -79,8 +91,8 @@ saved() { grep -q 'Quorizer Report: L-\?[0-9]* T-\?[0-9]* W[0-9]* H[0-9]*   XXX'
 waitfor saved || fail "the placement was not written back"
 read -r l t w h < <(sed -n 's/.*Quorizer Report: L\(-\?[0-9]*\) T\(-\?[0-9]*\) W\([0-9]*\) H\([0-9]*\)   XXX.*/\1 \2 \3 \4/p' \
     "$placement" | tail -n1)
-[ "$l" -ge 0 ] && [ "$t" -ge 0 ] && [ $((l + w)) -le 800 ] && [ $((t + h)) -le 600 ] ||
-    fail "the stored placement L$l T$t W$w H$h is not within the 800x600 screen"
+[ "$l" -ge 0 ] && [ "$t" -ge 40 ] && [ $((l + w)) -le 800 ] && [ $((t + h)) -le 600 ] ||
+    fail "the stored placement L$l T$t W$w H$h is not within the work area 0,40 800x560"
 
 kill -TERM "$pid"
 ended() { ! kill -0 "$pid" 2>/dev/null; }

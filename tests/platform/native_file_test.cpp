@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,16 @@ TEST_P(NameTest, BytesComeBackUnchanged) {
     } else {
         EXPECT_NE(QFile::encodeName(QFile::decodeName(bytes)), bytes) << "Qt keeps these bytes after all";
     }
+    if (bytes.contains('/'))
+        return;
+    // A file of that name is found by the decoded name.
+    TempCwd cwd;
+    const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "here", 4), 4);
+    ::close(fd);
+    EXPECT_TRUE(NativeFile::exists(name));
+    EXPECT_EQ(NativeFile::readAll(name).value_or("none"), "here");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -41,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NameCase{"Ascii", "/tmp/Quorizer.log"}, NameCase{"Utf8", "/tmp/caf\xc3\xa9/x"},
                       NameCase{"Latin1Byte", "/tmp/caf\xe9/Quorizer.ini"},
                       NameCase{"HighBytesOnly", "\xff\xfe\x80"}, NameCase{"Overlong", "a\xc0\xaf"},
+                      NameCase{"OverlongThreeBytes", "a\xe0\x80\xaf"},
+                      NameCase{"OverlongFourBytes", "a\xf0\x80\x80\xaf"},
                       NameCase{"EncodedSurrogate", "a\xed\xa0\x80z"}, NameCase{"CutSequence", "a\xe2\x82"},
                       NameCase{"FourBytes", "\xf0\x9f\x98\x80 and \xe9"},
                       NameCase{"EscapeLookalike", "\xed\xb3\xa9 is U+DCE9 spelt in UTF-8 \xe9"}),

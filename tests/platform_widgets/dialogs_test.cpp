@@ -7,6 +7,8 @@
 
 #include <ostream>
 
+#include <QDir>
+#include <QFile>
 #include <QStringList>
 
 #include <functional>
@@ -298,6 +300,11 @@ TEST(RecorderDeathTest, WithoutAFaultHandlerAnUnansweredQuestionEndsTheTestLoudl
                        MsgButtons::YesNo);
         },
         "no answer queued.*Clear your connection log");
+    // The dead child's private folders lie inside this program's, which go at its end: none is left
+    // in /tmp.
+    const QDir parent(QFile::decodeName(qgetenv("QUORIZER_TEST_PARENT_FOLDERS")));
+    ASSERT_TRUE(parent.exists());
+    EXPECT_FALSE(parent.entryList({QStringLiteral("child-*")}, QDir::Dirs).isEmpty());
 }
 
 } // namespace

@@ -9,14 +9,31 @@
 
 #include <unistd.h>
 
+namespace {
+
+constexpr char ParentVariable[] = "QUORIZER_TEST_PARENT_FOLDERS";
+
+// A test program started by another one (a death test's child, a child scenario) makes its folders
+// inside its parent's: a child that dies before its end leaves nothing once the parent is done.
+QString templatePath() {
+    const QByteArray parent = qgetenv(ParentVariable);
+    if (!parent.isEmpty() && QDir(QFile::decodeName(parent)).exists()) {
+        return QFile::decodeName(parent) + QStringLiteral("/child-XXXXXX");
+    }
+    return QStringLiteral("/tmp/quorizer-test-XXXXXX");
+}
+
+} // namespace
+
 UserFolders::UserFolders()
-    : m_base(QStringLiteral("/tmp/quorizer-test-XXXXXX"))
+    : m_base(templatePath())
     , m_owner(getpid()) {
     if (!m_base.isValid()) {
         std::abort();
     }
     m_base.setAutoRemove(false);
     const QByteArray base = QFile::encodeName(m_base.path());
+    setenv(ParentVariable, base.constData(), 1);
     for (const char* sub : {"config", "data", "cache", "runtime"}) {
         QDir().mkpath(m_base.filePath(QString::fromLatin1(sub)));
     }

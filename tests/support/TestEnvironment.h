@@ -7,7 +7,8 @@
 
 // Points the user's configuration, data, cache and runtime folders of the test process at a private
 // temporary folder of its own, so that no test reads or changes the real user's settings or another
-// test's. The folder goes when the object does (at the end of main), so test runs leave nothing in /tmp.
+// test's. The folder goes when the object does (at the end of main), so test runs leave nothing in /tmp;
+// a test program started by another one keeps its folder inside its parent's.
 class UserFolders {
 public:
     UserFolders();

@@ -8,6 +8,7 @@
 #include "support/TempDir.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -144,5 +145,85 @@ TEST_F(ShippedFiles, TheSpeedsRunFromDialUpToTenGigabit) {
                            "1000000000",  "2500000000", "5000000000", "10000000000"}));
     EXPECT_EQ(LoadSpeeds().mid(0, 6), DefaultSpeeds());
 }
+
+// The build step that makes the groups and speeds files, run on inputs of a test: good inputs give
+// the exact files, each bad one stops the build with its reason and leaves no file.
+struct BuildCase {
+    const char* name;
+    QByteArray groups;
+    QByteArray speeds;
+    QByteArray refusal; // empty: the build succeeds
+    QByteArray groupsFile;
+};
+
+class ShippedDataBuild : public ::testing::TestWithParam<BuildCase> {};
+
+TEST_P(ShippedDataBuild, RefusesBadInputs) {
+    const BuildCase& c = GetParam();
+    TempCwd cwd;
+    writeFileBytes(cwd.filePath(QStringLiteral("sites.csv")),
+                   "id,host,file,location,size,removed\n"
+                   "a01,one.test,a.bin,\"Here (10 MB)\",10485760,0\n"
+                   "a02,two.test,b.bin,\"There (10 MB)\",10485760,0\n");
+    writeFileBytes(cwd.filePath(QStringLiteral("groups.txt")), c.groups);
+    writeFileBytes(cwd.filePath(QStringLiteral("speeds.txt")), c.speeds);
+    QProcess cmake;
+    cmake.setWorkingDirectory(cwd.path());
+    cmake.setProcessChannelMode(QProcess::MergedChannels);
+    cmake.start(QStringLiteral(QUORIZER_CMAKE),
+                {QStringLiteral("-DSITES=sites.csv"), QStringLiteral("-DGROUPS=groups.txt"),
+                 QStringLiteral("-DSPEEDS=speeds.txt"), QStringLiteral("-DGROUPS_OUT=Quorizer.gop"),
+                 QStringLiteral("-DSPEEDS_OUT=Quorizer.ini"), QStringLiteral("-P"),
+                 QStringLiteral(QUORIZER_SOURCE_DIR "/tools/ShippedData.cmake")});
+    ASSERT_TRUE(cmake.waitForFinished(60000));
+    const QByteArray output = cmake.readAll();
+    const QString gop = cwd.filePath(QStringLiteral("Quorizer.gop"));
+    const QString ini = cwd.filePath(QStringLiteral("Quorizer.ini"));
+    if (c.refusal.isEmpty()) {
+        ASSERT_EQ(cmake.exitCode(), 0) << output.constData();
+        EXPECT_EQ(readFileBytes(gop), c.groupsFile);
+        EXPECT_EQ(readFileBytes(ini), "[ConnectionSpeeds]\r\nSpeed0=Auto Detect\r\nSpeed1=" +
+                                          c.speeds.split('\n').value(1) + "\r\n");
+        return;
+    }
+    EXPECT_NE(cmake.exitCode(), 0);
+    EXPECT_TRUE(output.contains(c.refusal)) << output.constData();
+    EXPECT_FALSE(QFile::exists(gop));
+    EXPECT_FALSE(QFile::exists(ini));
+}
+
+const QByteArray Name30 = "Thirty characters of the group";
+const QByteArray Name31 = Name30 + "s";
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, ShippedDataBuild,
+    ::testing::Values(BuildCase{"good",
+                                "Alpha: a01 a02\n",
+                                "Auto Detect\n28800\n",
+                                {},
+                                "Alpha                         a01a02\r\n"},
+                      BuildCase{
+                          "name_of_30", Name30 + ": a02\n", "Auto Detect\n28800\n", {}, Name30 + "a02\r\n"},
+                      BuildCase{"speed_of_12_digits",
+                                "Alpha: a01\n",
+                                "Auto Detect\n999999999999\n",
+                                {},
+                                "Alpha                         a01\r\n"},
+                      BuildCase{"unknown_site",
+                                "Alpha: a01 a99\n",
+                                "Auto Detect\n28800\n",
+                                "the group \"Alpha\" names a99, which sites.csv does not hold",
+                                {}},
+                      BuildCase{"name_of_31",
+                                Name31 + ": a01\n",
+                                "Auto Detect\n28800\n",
+                                "a group name has 1 to 30 characters",
+                                {}},
+                      BuildCase{"speed_of_13_digits",
+                                "Alpha: a01\n",
+                                "Auto Detect\n1000000000000\n",
+                                "not a speed in bits per second: 1000000000000",
+                                {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

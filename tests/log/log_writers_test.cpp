@@ -1,0 +1,296 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Many writers of one connection log at once: processes appending, the report writing the list back
+// or clearing it. Every writer takes the log's lock, so no line is lost, doubled or broken.
+
+#include "LogFixture.h"
+#include "helpers/WriterRecord.h"
+#include "platform/Errors.h"
+#include "platform/FileLock.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+const QString LogName = QString::fromLatin1(QuorizerLogName);
+
+QString writerProgram() {
+    return QStringLiteral(QUORIZER_BINARY_DIR "/tests/quorizer-log-writer");
+}
+
+// quorizer-log-writer processes in the current folder, started at once.
+class Writers {
+public:
+    void start(const QByteArray& tag, const QStringList& rest) {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        process->setProcessEnvironment(env);
+        process->start(writerProgram(), QStringList{QDir::currentPath(), QString::fromLatin1(tag)} + rest);
+        m_processes.push_back(std::move(process));
+    }
+    void startCounted(int writers, int appends) {
+        for (int w = 0; w < writers; ++w)
+            start(tag(w), {QString::number(appends)});
+    }
+    static QByteArray tag(int writer) { return "w" + QByteArray::number(writer); }
+
+    bool running() {
+        for (auto& process : m_processes)
+            if (process->state() != QProcess::NotRunning && !process->waitForFinished(0))
+                return true;
+        return false;
+    }
+    // Waits for all; true when each ended with 0.
+    bool finish() {
+        bool fine = true;
+        for (auto& process : m_processes) {
+            if (process->state() != QProcess::NotRunning && !process->waitForFinished(240000)) {
+                process->kill();
+                process->waitForFinished();
+                ADD_FAILURE() << "a writer did not end";
+                fine = false;
+                continue;
+            }
+            if (process->error() == QProcess::FailedToStart ||
+                process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0) {
+                ADD_FAILURE() << "writer exit " << process->exitCode() << ": "
+                              << process->readAllStandardError().constData();
+                fine = false;
+            }
+        }
+        return fine;
+    }
+    QByteArray output(size_t i) { return m_processes[i]->readAllStandardOutput(); }
+    qint64 pid(size_t i) {
+        m_processes[i]->waitForStarted(10000);
+        return m_processes[i]->processId();
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+// How often each line occurs in the bytes; false (with a failure) when a line lacks its CR LF.
+QHash<QByteArray, int> lineCounts(const QByteArray& bytes) {
+    QHash<QByteArray, int> counts;
+    qsizetype from = 0;
+    while (from < bytes.size()) {
+        const qsizetype end = bytes.indexOf('\n', from);
+        if (end < 0) {
+            ADD_FAILURE() << "the log ends in half a line: " << bytes.mid(from).constData();
+            break;
+        }
+        ++counts[bytes.mid(from, end + 1 - from)];
+        from = end + 1;
+    }
+    return counts;
+}
+
+// Every line the writers appended is there exactly once, and `others` besides; nothing else.
+void expectLines(const QByteArray& bytes, int writers, int appends,
+                 const QHash<QByteArray, int>& others = {}) {
+    QHash<QByteArray, int> expected = others;
+    for (int w = 0; w < writers; ++w)
+        for (int i = 0; i < appends; ++i)
+            ++expected[writerRecord(Writers::tag(w), i).LogLine()];
+    const QHash<QByteArray, int> found = lineCounts(bytes);
+    int wrong = 0;
+    for (auto it = found.begin(); it != found.end(); ++it) {
+        if (expected.value(it.key()) != it.value() && ++wrong <= 5)
+            ADD_FAILURE() << it.value() << " x " << it.key().toPercentEncoding(" \",").constData()
+                          << " (expected " << expected.value(it.key()) << ")";
+    }
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        if (!found.contains(it.key()) && ++wrong <= 10)
+            ADD_FAILURE() << "missing: " << it.key().constData();
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+class LogWriters : public LogTest {
+protected:
+    void TearDown() override {
+        FileLock::setWaitLimitForTest(-1);
+        LogTest::TearDown();
+    }
+};
+
+TEST_F(LogWriters, EightProcessesAppendEveryLineWholeAndOnce) {
+    constexpr int Processes = 8, Appends = 1500;
+    // A last line without its line end: exactly one writer ends it, and no empty line comes of it.
+    const QByteArray unfinished = record(45000, 28800).LogLine().chopped(2);
+    writeLog(unfinished);
+    Writers writers;
+    writers.startCounted(Processes, Appends);
+    ASSERT_TRUE(writers.finish());
+    const QByteArray bytes = logBytes();
+    ASSERT_TRUE(bytes.startsWith(unfinished + "\r\n"));
+    expectLines(bytes.mid(unfinished.size() + 2), Processes, Appends);
+}
+
+// The report's write-back (after deleting a line) and its Clear Log, again and again while processes
+// append: every appended line survives a write-back exactly once.
+TEST_F(LogWriters, RewritesRacingAppendersLoseNoLine) {
+    constexpr int Processes = 4, Appends = 1500, Seeds = 400;
+    QByteArray seeds;
+    QHash<QByteArray, int> seedCounts;
+    for (int i = 0; i < Seeds; ++i) {
+        const QByteArray line = record(44000 + i, 33600, "Seed").LogLine();
+        seeds += line;
+        ++seedCounts[line];
+    }
+    writeLog(seeds);
+    Writers writers;
+    writers.startCounted(Processes, Appends);
+    int rewrites = 0;
+    do {
+        TConnectLog::LoadLog();
+        if (TConnectLog::RecordCount() > 0 && TConnectLog::GetRecord(0)->Service == "Seed") {
+            --seedCounts[TConnectLog::GetRecord(0)->LogLine()];
+            TConnectLog::DeleteRecord(0);
+        }
+        TConnectLog::SaveAndRelease(LogName);
+        ++rewrites;
+    } while (writers.running());
+    ASSERT_TRUE(writers.finish());
+    EXPECT_GT(rewrites, 0);
+    for (auto it = seedCounts.begin(); it != seedCounts.end();)
+        it = it.value() == 0 ? seedCounts.erase(it) : std::next(it);
+    expectLines(logBytes(), Processes, Appends, seedCounts);
+}
+
+// A writer that waited on the log while it was replaced appends to the new file, not the old one.
+TEST_F(LogWriters, AWriterThatWaitedOnAReplacedLogAppendsToTheNewOne) {
+    const QByteArray oldLine = record(45000, 28800, "Old").LogLine();
+    const QByteArray newLine = record(45001, 28800, "New").LogLine();
+    writeLog(oldLine);
+    ASSERT_EQ(::link(QuorizerLogName, "old.log"), 0);
+    const int held = ::open(QuorizerLogName, O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    Writers writers;
+    writers.start("w0", {QStringLiteral("1")});
+    // Once the writer has the old file open, it can only be waiting for its lock.
+    QElapsedTimer clock;
+    clock.start();
+    const QString logTarget = QDir::current().absoluteFilePath(LogName);
+    bool opened = false;
+    while (!opened && clock.elapsed() < 20000) {
+        QThread::msleep(5);
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(writers.pid(0)));
+        for (const QFileInfo& fd : fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            opened = opened || fd.symLinkTarget() == logTarget;
+    }
+    ASSERT_TRUE(opened);
+    writeFileBytes(QStringLiteral("new.log"), newLine);
+    ASSERT_EQ(::rename("new.log", QuorizerLogName), 0);
+    ::close(held);
+    ASSERT_TRUE(writers.finish());
+    EXPECT_EQ(logBytes(), newLine + writerRecord("w0", 0).LogLine());
+    EXPECT_EQ(readFileBytes(QStringLiteral("old.log")), oldLine);
+}
+
+// Another program holds the log's lock past the wait limit (shortened here): each writer, and the
+// report's load, gives up with an error that says so, and the file is as it was.
+struct HeldCase {
+    const char* name;
+    std::function<void()> prepare;
+    std::function<void()> act;
+};
+
+class LogLockHeld : public LogWriters, public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(LogLockHeld, GivesUpAfterTheWaitLimitAndLeavesTheLogAsItWas) {
+    const HeldCase& c = GetParam();
+    const QByteArray before = record(45000, 28800, "One").LogLine() + record(45001, 28800, "Two").LogLine();
+    writeLog(before);
+    FileLock::setWaitLimitForTest(300);
+    c.prepare();
+    const int held = ::open(QuorizerLogName, O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        c.act();
+        ADD_FAILURE() << "no error while the log was locked";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("Quorizer.log: locked by another program for more than 0.3 seconds; the log "
+                                 "was left as it was"));
+        EXPECT_EQ(error.errorCode(), ETIMEDOUT);
+    }
+    EXPECT_GE(clock.elapsed(), 290); // the deadline is read to the millisecond
+    EXPECT_EQ(logBytes(), before);
+    ::close(held);
+    // Once the lock is free, the same call goes through.
+    TConnectLog::ReleaseAll();
+    c.prepare();
+    EXPECT_NO_THROW(c.act());
+    EXPECT_TRUE(!logExists() || logBytes() != before);
+}
+
+const auto nothing = [] {
+};
+const auto loadAndDeleteFirst = [] {
+    TConnectLog::LoadLog();
+    TConnectLog::DeleteRecord(0);
+};
+const auto loadAndDeleteAll = [] {
+    TConnectLog::LoadLog();
+    while (TConnectLog::RecordCount() > 0)
+        TConnectLog::DeleteRecord(0);
+};
+
+INSTANTIATE_TEST_SUITE_P(Writers, LogLockHeld,
+                         ::testing::Values(HeldCase{"append", nothing,
+                                                    [] {
+                                                        writerRecord("w0", 0).AppendToLog();
+                                                    }},
+                                           HeldCase{"load", nothing,
+                                                    [] {
+                                                        TConnectLog::LoadLog();
+                                                        // Seen through the list: the log itself is not
+                                                        // changed by a load.
+                                                        TConnectLog::DeleteRecord(0);
+                                                        TConnectLog::SaveAndRelease(LogName);
+                                                    }},
+                                           HeldCase{"rewrite", loadAndDeleteFirst,
+                                                    [] {
+                                                        TConnectLog::SaveAndRelease(LogName);
+                                                    }},
+                                           HeldCase{"rewrite of an emptied list", loadAndDeleteAll,
+                                                    [] {
+                                                        TConnectLog::SaveAndRelease(LogName);
+                                                    }},
+                                           HeldCase{"clear", nothing,
+                                                    [] {
+                                                        TConnectLog::DeleteLogFile();
+                                                    }},
+                                           HeldCase{"empty", nothing,
+                                                    [] {
+                                                        EmptyLogFile(LogName);
+                                                    }}),
+                         [](const ::testing::TestParamInfo<HeldCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (c == ' ')
+                                     c = '_';
+                             return name;
+                         });
+
+} // namespace
