@@ -175,9 +175,8 @@ private:
     bool m_exists = false;
 };
 
-// EmptyLogFile for a file whose lock this process holds already.
-void truncateHeld(const QString& fileName) {
-    const int fd = LogFile::open(fileName, O_WRONLY | O_CREAT);
+// Cuts the file open as fd to nothing and closes it.
+void truncateAndClose(int fd, const QString& fileName) {
     if (fd < 0)
         LogFile::raise(fileName, errno);
     if (::ftruncate(fd, 0) != 0) {
@@ -187,6 +186,11 @@ void truncateHeld(const QString& fileName) {
     }
     if (::close(fd) != 0)
         LogFile::raise(fileName, errno);
+}
+
+// EmptyLogFile for a file whose lock this process holds already.
+void truncateHeld(const QString& fileName) {
+    truncateAndClose(LogFile::open(fileName, O_WRONLY | O_CREAT), fileName);
 }
 
 // Reads up to `length` bytes at `offset`; fewer only at the end of the file.
@@ -955,16 +959,7 @@ bool EmptyLogFile(const QString& fileName) {
     const bool existed = LogFile::exists(fileName);
     // Cut under the lock, not by O_TRUNC at the open: a line being appended is either kept whole
     // before the cut or written after it.
-    const int fd = LogFile::openLocked(fileName, O_WRONLY | O_CREAT);
-    if (fd < 0)
-        LogFile::raise(fileName, errno);
-    if (::ftruncate(fd, 0) != 0) {
-        const int code = errno;
-        ::close(fd);
-        LogFile::raise(fileName, code);
-    }
-    if (::close(fd) != 0)
-        LogFile::raise(fileName, errno);
+    truncateAndClose(LogFile::openLocked(fileName, O_WRONLY | O_CREAT), fileName);
     return existed;
 }
 
