@@ -49,8 +49,8 @@ TEST_F(ChartTest, OneLinePerGroupWithOnePointPerRunInTimeOrder) {
     ASSERT_EQ(nominal.size(), 2);
     EXPECT_EQ(nominal[0].y(), 100.0);
     EXPECT_EQ(nominal[1].y(), 100.0);
-    EXPECT_EQ(qint64(nominal[0].x()), chart()->timeAxis()->min().toMSecsSinceEpoch());
-    EXPECT_EQ(qint64(nominal[1].x()), chart()->timeAxis()->max().toMSecsSinceEpoch());
+    EXPECT_EQ(nominal[0].x(), chart()->timeAxis()->min());
+    EXPECT_EQ(nominal[1].x(), chart()->timeAxis()->max());
 
     // The lines keep apart in colour, and the legend names them.
     EXPECT_NE(chart()->lines()[0]->pen().color(), chart()->lines()[1]->pen().color());
@@ -121,7 +121,8 @@ TEST_F(ChartTest, HoveringAPointTipsItsLineAsTheListShowsIt) {
     moveTo(where(0, 0));
     EXPECT_EQ(chart()->tipText(),
               QStringLiteral("Date: %1 (Saturday)\nTime: %2\nGroup: Default Group\n"
-                             "Sites: first.example, second.example\nService: Home Dial-Up\nSpeed: 49333\n"
+                             "Sites: first.example (85%), second.example (75%)\nService: Home Dial-Up\n"
+                             "Speed: 49.3 kbit/s\n"
                              "Performance: 80%\nTweak: -2")
                   .arg(DateToStr(Saturday), TimeToStr(Saturday)));
 
@@ -131,11 +132,12 @@ TEST_F(ChartTest, HoveringAPointTipsItsLineAsTheListShowsIt) {
 
     control<QComboBox>("cmbGroup")->setCurrentIndex(1);
     moveTo(where(1, 1));
-    EXPECT_EQ(chart()->tipText(),
-              QStringLiteral("Date: %1 (Monday)\nTime: %2\nGroup: Default Group (90%)\n"
-                             "Site: first.example (First Town)\nService: Direct Connection\nSpeed: 512000\n"
-                             "Performance: 95%\nTweak: 0")
-                  .arg(DateToStr(MondayEvening), TimeToStr(MondayEvening)));
+    EXPECT_EQ(
+        chart()->tipText(),
+        QStringLiteral("Date: %1 (Monday)\nTime: %2\nGroup: Default Group (90%)\n"
+                       "Site: first.example (First Town)\nService: Direct Connection\nSpeed: 512 kbit/s\n"
+                       "Performance: 95%\nTweak: 0")
+            .arg(DateToStr(MondayEvening), TimeToStr(MondayEvening)));
 }
 
 TEST_F(ChartTest, ClickingAPointSelectsItsLineInTheSortedList) {
@@ -171,7 +173,6 @@ TEST_F(ChartTest, WheelBandAndDoubleClickZoomTheTimeAxis) {
     const double from = chart()->visibleFrom(), to = chart()->visibleTo();
     EXPECT_LT(from, 45352.0 + 8.0 / 24);
     EXPECT_GT(to, 45441.0 + 19.0 / 24);
-    EXPECT_EQ(chart()->timeAxis()->format(), QStringLiteral("dd MMM"));
     const int fullPoints = int(chart()->drawnPoints(0).size());
 
     // Each wheel notch narrows the span by a quarter around the pointer's time.
@@ -192,8 +193,10 @@ TEST_F(ChartTest, WheelBandAndDoubleClickZoomTheTimeAxis) {
     EXPECT_DOUBLE_EQ(chart()->visibleFrom(), bandFrom);
     EXPECT_DOUBLE_EQ(chart()->visibleTo(), bandTo);
     EXPECT_LT(bandTo - bandFrom, 1.5);
-    EXPECT_EQ(chart()->timeAxis()->format(), QStringLiteral("HH:mm"));
-    EXPECT_EQ(chart()->timeAxis()->min(), FromDateTime(bandFrom));
+    for (const TimeTick& tick : chart()->timeTicks())
+        EXPECT_TRUE(tick.label.contains(u':') || tick.time == std::floor(tick.time))
+            << tick.label.toStdString();
+    EXPECT_EQ(chart()->timeAxis()->min(), bandFrom);
     // Only the points inside and one on either side are drawn.
     for (int line = 0; line < int(chart()->lines().size()); ++line) {
         const auto& points = chart()->drawnPoints(line);
@@ -207,21 +210,66 @@ TEST_F(ChartTest, WheelBandAndDoubleClickZoomTheTimeAxis) {
     EXPECT_DOUBLE_EQ(chart()->visibleFrom(), from);
     EXPECT_DOUBLE_EQ(chart()->visibleTo(), to);
     EXPECT_EQ(int(chart()->drawnPoints(0).size()), fullPoints);
-    EXPECT_EQ(chart()->timeAxis()->format(), QStringLiteral("dd MMM"));
+
+    // Zooming out past the whole log stops at the log's span, wherever the pointer is.
+    for (const int x : {int(plot.left()) + 1, middle.x(), int(plot.right()) - 1}) {
+        wheel(QPoint(x, middle.y()), 2);
+        wheel(QPoint(x, middle.y()), -8);
+        EXPECT_DOUBLE_EQ(chart()->visibleFrom(), from) << x;
+        EXPECT_DOUBLE_EQ(chart()->visibleTo(), to) << x;
+    }
 }
 
-struct FormatCase {
-    double days;
-    const char* format;
+// Grid lines on calendar boundaries, at most as many as asked, no label twice.
+struct TickCase {
+    const char* name;
+    double from, to;
+    int most;
+    const char* firstLabel;
+    double firstTime;
 };
-class ChartAxisFormat : public ::testing::TestWithParam<FormatCase> {};
-TEST_P(ChartAxisFormat, HoursDaysOrMonths) {
-    EXPECT_EQ(ChartData::axisFormat(GetParam().days), QString::fromLatin1(GetParam().format));
+void PrintTo(const TickCase& c, std::ostream* os) {
+    *os << c.name;
 }
-INSTANTIATE_TEST_SUITE_P(Spans, ChartAxisFormat,
-                         ::testing::Values(FormatCase{0.01, "HH:mm"}, FormatCase{1.5, "HH:mm"},
-                                           FormatCase{3, "dd MMM HH:mm"}, FormatCase{30, "dd MMM"},
-                                           FormatCase{180, "dd MMM"}, FormatCase{400, "MMM yyyy"}));
+class ChartTimeTicks : public ::testing::TestWithParam<TickCase> {
+protected:
+    ChartTimeTicks() { LocaleFormat::setLocaleForTest(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
+    ~ChartTimeTicks() override { LocaleFormat::resetForTest(); }
+};
+TEST_P(ChartTimeTicks, OnBoundariesNamedOnce) {
+    const TickCase& c = GetParam();
+    const std::vector<TimeTick> ticks = ChartData::timeTicks(c.from, c.to, c.most);
+    ASSERT_FALSE(ticks.empty());
+    EXPECT_LE(int(ticks.size()), c.most);
+    EXPECT_EQ(ticks.front().label, QString::fromUtf8(c.firstLabel));
+    EXPECT_NEAR(ticks.front().time, c.firstTime, 1e-9);
+    std::set<QString> labels;
+    for (size_t i = 0; i < ticks.size(); ++i) {
+        EXPECT_GE(ticks[i].time, c.from);
+        EXPECT_LE(ticks[i].time, c.to);
+        EXPECT_TRUE(labels.insert(ticks[i].label).second) << ticks[i].label.toStdString();
+        if (i > 0) {
+            EXPECT_GT(ticks[i].time, ticks[i - 1].time);
+        }
+        // Each on a whole minute of the calendar.
+        EXPECT_NEAR(ticks[i].time * 1440, std::round(ticks[i].time * 1440), 1e-6);
+    }
+}
+constexpr double June1st2026 = 46174.0; // a Monday
+INSTANTIATE_TEST_SUITE_P(
+    Spans, ChartTimeTicks,
+    ::testing::Values(
+        // A minute today: seconds are not shown, so one label per minute step.
+        TickCase{"OneMinute", June1st2026 + 9.0 / 24 + 20.0 / 1440, June1st2026 + 9.0 / 24 + 21.0 / 1440, 7,
+                 "09:20", June1st2026 + 9.0 / 24 + 20.0 / 1440},
+        TickCase{"Hours", June1st2026 + 0.3, June1st2026 + 0.9, 7, "09:00", June1st2026 + 9.0 / 24},
+        // Across midnight the day is named at its midnight, and no hour repeats.
+        TickCase{"ThreeDays", June1st2026 - 0.4, June1st2026 + 2.6, 8, "01 Jun", June1st2026},
+        TickCase{"Week", June1st2026 - 0.5, June1st2026 + 6.5, 8, "01 Jun", June1st2026},
+        TickCase{"Mondays", June1st2026 - 3, June1st2026 + 40, 8, "01 Jun", June1st2026},
+        TickCase{"Months", June1st2026 - 20, June1st2026 + 200, 8, "Jun 2026", June1st2026},
+        TickCase{"Years", 36892.0, 46000.0, 8, "2005", 38353.0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- following the list ----
 
@@ -395,30 +443,44 @@ INSTANTIATE_TEST_SUITE_P(Spans, ChartDecimation,
                                            DecimationCase{"FewerPointsThanColumns", 800, 0.5, 0.51}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ChartRuns, LinesOfARunShareTheSecondAndTheGroupPercent) {
+TEST(ChartRuns, ARunIsTheLinesOfAGroupStartedWithinTheirDownloadTimes) {
     TConnectLog::ResetForTest();
     struct Line {
-        double time;
+        double seconds; // after Saturday
         const char* group;
         qint32 percent;
+        qint32 downloadSeconds;
+        qint32 tweak;
     };
-    const double second = 1.0 / 86400;
-    // Interleaved groups at the same second still make one point each; a new percent or second is a
-    // new run.
-    for (const Line& l : {Line{Saturday, ChartTest::DefaultGroup, 80}, Line{Saturday, ChartTest::Europe, 50},
-                          Line{Saturday + 0.2 * second, ChartTest::DefaultGroup, 80},
-                          Line{Saturday + 0.3 * second, ChartTest::DefaultGroup, 81},
-                          Line{Saturday + 2 * second, ChartTest::Europe, 50}}) {
+    // As the runner writes them: each site's line at its own start, the group percent on every line.
+    // Interleaved groups still make one point each; a new percent, a new tweak or a start later than
+    // the previous download's end (with two seconds to connect) is a new run.
+    for (const Line& l : {Line{0, ChartTest::DefaultGroup, 80, 9, 0}, Line{1, ChartTest::Europe, 50, 2, 0},
+                          Line{10, ChartTest::DefaultGroup, 80, 12, 0},
+                          Line{23.5, ChartTest::DefaultGroup, 80, 5, 0}, // 12 + 1.5 s later: same run
+                          Line{31, ChartTest::DefaultGroup, 80, 5, 0},   // 5 + 2.5 s later: too late
+                          Line{32, ChartTest::DefaultGroup, 81, 5, 0},   // another percent
+                          Line{33, ChartTest::DefaultGroup, 81, 5, 1},   // another tweak
+                          Line{6, ChartTest::Europe, 50, 2, 0}}) {       // 2 + 3 s later
         auto* record = new TConnectLog;
-        record->DateTime = l.time;
+        record->DateTime = Saturday + l.seconds / 86400;
         record->GroupName = l.group;
         record->GroupPercent = l.percent;
+        record->Seconds = l.downloadSeconds;
+        record->TweakLevel = l.tweak;
+        record->SiteId = "a01";
     }
     ChartData data;
-    data.load();
+    data.load(Saturday);
     ASSERT_EQ(data.series().size(), 2u);
-    EXPECT_EQ(data.series()[0]->points.size(), 2u);
+    EXPECT_EQ(data.series()[0]->points.size(), 4u);
     EXPECT_EQ(data.series()[1]->points.size(), 2u);
+    // The first run's three lines, whichever of them is asked about.
+    const quint32 first = data.series()[0]->points[0];
+    const std::vector<quint32> run = data.runLines(first);
+    ASSERT_EQ(run.size(), 3u);
+    EXPECT_EQ(data.runLines(run[2]), run);
+    EXPECT_EQ(data.record(run[2])->DateTime, Saturday + 23.5 / 86400);
     data.clear();
     TConnectLog::ResetForTest();
 }
@@ -465,19 +527,20 @@ TEST_F(ChartTest, ExportWritesTheLogAsCsvInTheListsOrder) {
     EXPECT_EQ(dialogs.last().defaultText, QStringLiteral("Quorizer log.csv"));
     EXPECT_EQ(dialogs.last().text, QStringLiteral("CSV files (*.csv)"));
 
-    QByteArray expected = "date,time,service,speed_bps,performance,site,group,group_performance,tweak\r\n";
+    QByteArray expected =
+        "date,time,service,speed_bps,performance,site,group,group_performance,tweak,seconds,timestamp\r\n";
     for (int row = 0; row < rows(); ++row)
         expected += LogExport::csvRow(*TConnectLog::GetRecord(row));
     EXPECT_EQ(readFileBytes(path), expected);
     // The rows themselves, as another program reads them.
-    EXPECT_TRUE(
-        expected.contains("2024-03-11,18:00:00,Caf\xc3\xa9 Wi-Fi,512000,95,a01,Default Group,90,0\r\n"))
+    EXPECT_TRUE(expected.contains(
+        "2024-03-11,18:00:00,Caf\xc3\xa9 Wi-Fi,512000,95,a01,Default Group,90,0,4,2024-03-11T18:"))
         << expected.toStdString();
     EXPECT_TRUE(expected.contains(
-        "2024-03-11,18:00:00,\"Home, \"\"Dial-Up\"\"\",512000,85,a02,Default Group,90,0\r\n"))
+        "2024-03-11,18:00:00,\"Home, \"\"Dial-Up\"\"\",512000,85,a02,Default Group,90,0,4,"))
         << expected.toStdString();
-    EXPECT_TRUE(expected.contains("2024-03-09,12:00:00,Home Dial-Up,49333,85,a01,Default Group,80,-2\r\n"));
-    EXPECT_TRUE(expected.contains("2024-03-10,06:00:00,Direct Connection,512000,65,a03,Europe,60,0\r\n"));
+    EXPECT_TRUE(expected.contains("2024-03-09,12:00:00,Home Dial-Up,49333,85,a01,Default Group,80,-2,4,"));
+    EXPECT_TRUE(expected.contains("2024-03-10,06:00:00,Direct Connection,512000,65,a03,Europe,60,0,4,"));
     // The log file itself stays as it was until the window closes.
     EXPECT_EQ(logBytes(), lines(log));
 }
@@ -494,7 +557,11 @@ TEST_F(ChartTest, ExportOnTheChartPageWritesPngOrSvg) {
     EXPECT_EQ(dialogs.last().text, QStringLiteral("PNG pictures (*.png);;SVG drawings (*.svg)"));
     const QImage image(png);
     ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.size(), chart()->view()->size());
+    // The chart under a title line, at the screen's pixel ratio.
+    const qreal ratio = chart()->devicePixelRatioF();
+    EXPECT_EQ(image.width(), int(chart()->view()->width() * ratio));
+    EXPECT_GT(image.height(), int((chart()->view()->height() + 10) * ratio));
+    EXPECT_LT(image.height(), int((chart()->view()->height() + 40) * ratio));
     // The first line's colour is in the picture.
     EXPECT_GT(Screenshot::countColour(image, chart()->lines()[0]->pen().color()), 20);
 
@@ -503,8 +570,102 @@ TEST_F(ChartTest, ExportOnTheChartPageWritesPngOrSvg) {
     control<QAction>("itemExport")->trigger();
     const QByteArray svg = readFileBytes(cwd.filePath(QStringLiteral("chart.svg")));
     EXPECT_TRUE(svg.contains("<svg")) << svg.left(200).toStdString();
-    EXPECT_TRUE(svg.contains("Default Group"));
-    EXPECT_TRUE(svg.contains("Europe"));
+    EXPECT_TRUE(svg.contains(">Default Group<")) << svg.toStdString();
+    EXPECT_TRUE(svg.contains(">Europe<"));
+    EXPECT_TRUE(svg.contains(">Quorizer performance chart: All groups, 09/03/2024 "));
+    // Other renderers find the font: every text names the generic family, laid out with its widths.
+    EXPECT_FALSE(svg.contains("MS Sans Serif"));
+    EXPECT_EQ(svg.count("font-family=\"sans-serif\""), svg.count("font-family="));
+    // The chart on screen keeps its own font.
+    EXPECT_EQ(chart()->view()->chart()->legend()->font().family(), chart()->font().family());
+}
+
+// A name typed without extension is asked about as the name that is written.
+struct ReplaceCase {
+    const char* name;
+    bool chartPage;
+    int filter;
+    const char* written;
+};
+void PrintTo(const ReplaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class ChartExportReplace : public ChartTest, public ::testing::WithParamInterface<ReplaceCase> {};
+TEST_P(ChartExportReplace, TheExtensionIsAddedBeforeTheQuestion) {
+    const ReplaceCase& c = GetParam();
+    writeLog(threeRuns());
+    open();
+    if (c.chartPage)
+        showChart();
+    const QString written = cwd.filePath(QString::fromLatin1(c.written));
+    writeFileBytes(written, "keep");
+
+    // No: the file stays.
+    dialogs.answerSaveFile(cwd.filePath(QStringLiteral("report")), c.filter);
+    dialogs.answerMessage(Dialogs::MsgResult::No);
+    control<QAction>("itemExport")->trigger();
+    ASSERT_EQ(dialogs.count(), 2);
+    EXPECT_EQ(dialogs.last().kind, Dialogs::MsgKind::Confirmation);
+    EXPECT_EQ(dialogs.last().text, QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                       .arg(QDir::toNativeSeparators(written)));
+    EXPECT_EQ(readFileBytes(written), QByteArray("keep"));
+
+    // Yes: replaced.
+    dialogs.answerSaveFile(cwd.filePath(QStringLiteral("report")), c.filter);
+    dialogs.answerMessage(Dialogs::MsgResult::Yes);
+    control<QAction>("itemExport")->trigger();
+    EXPECT_EQ(dialogs.count(), 4);
+    EXPECT_NE(readFileBytes(written), QByteArray("keep"));
+    EXPECT_FALSE(QFile::exists(cwd.filePath(QStringLiteral("report"))));
+}
+INSTANTIATE_TEST_SUITE_P(Formats, ChartExportReplace,
+                         ::testing::Values(ReplaceCase{"Csv", false, 0, "report.csv"},
+                                           ReplaceCase{"Png", true, 0, "report.png"},
+                                           ReplaceCase{"Svg", true, 1, "report.svg"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- deleting on the chart page ----
+
+TEST_F(ChartTest, DeleteOnTheChartPageActsOnTheClickedPointsRunAfterAsking) {
+    writeLog(threeRuns());
+    open();
+    showChart();
+    // No point chosen: neither Edit > Delete nor the Delete key deletes anything (the list's hidden
+    // current row is row 0).
+    ASSERT_EQ(selectedRow(), 0);
+    control<QAction>("itemDelete")->trigger();
+    QTest::keyClick(window.get(), Qt::Key_Delete);
+    EXPECT_EQ(rows(), 6);
+    EXPECT_EQ(dialogs.count(), 0);
+
+    // The Saturday run of the default group, asked about by its date, time and group.
+    Controls::click(viewport(), where(0, 0));
+    dialogs.answerMessage(Dialogs::MsgResult::No);
+    control<QAction>("itemDelete")->trigger();
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().kind, Dialogs::MsgKind::Confirmation);
+    EXPECT_EQ(dialogs.last().text, QStringLiteral("Delete the run of Default Group on %1 at %2 (2 lines)?")
+                                       .arg(DateToStr(Saturday), TimeToStr(Saturday)));
+    EXPECT_EQ(rows(), 6);
+
+    dialogs.answerMessage(Dialogs::MsgResult::Yes);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Delete);
+    EXPECT_EQ(dialogs.count(), 2);
+    ASSERT_EQ(rows(), 4);
+    for (int row = 0; row < rows(); ++row)
+        EXPECT_NE(TConnectLog::GetRecord(row)->DateTime, Saturday) << row;
+    // The chart follows, and nothing is chosen any more.
+    ASSERT_TRUE(waitFor([this] { return !chart()->isStale() && !chart()->lines().isEmpty(); }));
+    EXPECT_EQ(lineNames(), (QStringList{QStringLiteral("Europe"), QStringLiteral("Default Group")}));
+    EXPECT_EQ(drawnPercents(1), (QList<int>{90}));
+    control<QAction>("itemDelete")->trigger();
+    EXPECT_EQ(rows(), 4);
+    EXPECT_EQ(dialogs.count(), 2);
+
+    // The log loses just those lines.
+    close();
+    const QList<TLogClass> left = {threeRuns()[0], threeRuns()[1], threeRuns()[4], threeRuns()[5]};
+    EXPECT_EQ(logBytes(), lines(left));
 }
 
 TEST_F(ChartTest, ExportShowsAWriteFailureAndACancelWritesNothing) {
