@@ -523,13 +523,20 @@ void ChartPage::setLineVisible(int line, bool visible) {
     m_singles[line]->setVisible(visible);
     if (line < m_bands.size())
         m_bands[line]->setVisible(visible);
-    // The entry stays, dimmed, so that a second click brings the line back.
-    for (QLegendMarker* marker : m_chart->legend()->markers(m_lines[line])) {
-        marker->setVisible(true);
-        QColor text = palette().color(QPalette::WindowText);
-        text.setAlphaF(visible ? 1.0 : 0.4);
-        marker->setLabelBrush(text);
-    }
+    // The entry stays, dimmed, so that a second click brings the line back (the legend hides it after
+    // the series has told it).
+    const auto keepEntry = [this, line, visible] {
+        if (line >= m_lines.size())
+            return;
+        for (QLegendMarker* marker : m_chart->legend()->markers(m_lines[line])) {
+            marker->setVisible(true);
+            QColor text = palette().color(QPalette::WindowText);
+            text.setAlphaF(visible ? 1.0 : 0.4);
+            marker->setLabelBrush(text);
+        }
+    };
+    keepEntry();
+    QMetaObject::invokeMethod(this, keepEntry, Qt::QueuedConnection);
     if (!visible && m_chosen.line == line) {
         m_chosen = Hit();
         m_chosenMarker->clear();

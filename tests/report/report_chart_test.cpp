@@ -6,6 +6,10 @@
 #include "support/Screenshot.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QtCharts/QAreaSeries>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QValueAxis>
 
 #include <QImage>
 #include <QTest>
@@ -16,6 +20,9 @@
 #include <map>
 #include <random>
 #include <set>
+#include <tuple>
+
+#include <time.h>
 
 namespace {
 
@@ -685,5 +692,336 @@ TEST_F(ChartTest, ExportShowsAWriteFailureAndACancelWritesNothing) {
     EXPECT_GT(dialogs.last().text.size(), QStringLiteral("Cannot write %1: ").arg(path).size());
     EXPECT_FALSE(QFile::exists(path));
 }
+
+} // namespace
+
+namespace {
+
+// ---- axes that hold on real logs ----
+
+TEST(ChartRange, DatesOutside1990ToTomorrowAreLeftOffAndBlankGroupsNamed) {
+    TConnectLog::ResetForTest();
+    const double now = 45400.0;
+    const double dates[] = {
+        0.0,     std::nan(""), INFINITY, -700000.0, 1e300, 45360.5, 32873.9 /* 31 Dec 1989 */,
+        45361.5, now + 1.5};
+    for (const double date : dates) {
+        auto* record = new TConnectLog;
+        record->DateTime = date;
+        record->GroupName = date == 45361.5 ? "                              " : ChartTest::DefaultGroup;
+        record->GroupPercent = 80;
+    }
+    ChartData data;
+    data.load(now);
+    EXPECT_EQ(data.outsideCount(), 7);
+    EXPECT_EQ(data.firstTime(), 45360.5);
+    EXPECT_EQ(data.lastTime(), 45361.5);
+    EXPECT_EQ(data.groupNames(),
+              (QStringList{QStringLiteral("Default Group"), QStringLiteral("(no group)")}));
+    ASSERT_EQ(data.series().size(), 2u);
+    EXPECT_EQ(data.series()[0]->points.size(), 1u);
+    data.clear();
+    TConnectLog::ResetForTest();
+}
+
+TEST_F(ChartTest, ANoteCountsTheRecordsWithDatesTheChartLeavesOff) {
+    QList<TLogClass> log = threeRuns();
+    for (const double date : {0.0, -700000.0, 1e300}) {
+        TLogClass line = record(1, "a01", date);
+        log << line;
+    }
+    writeLog(log);
+    open();
+    showChart();
+    EXPECT_EQ(rows(), 9);
+    ASSERT_TRUE(chart()->outsideNote()->isVisible());
+    EXPECT_EQ(chart()->outsideNote()->text(),
+              QStringLiteral("3 records with dates outside 1990 \u2013 today are not drawn"));
+    // The axis spans the runs, not the years 0001 to 9999.
+    EXPECT_GT(chart()->visibleFrom(), Saturday - 1);
+    EXPECT_LT(chart()->visibleTo(), MondayEvening + 1);
+}
+
+struct ScaleCase {
+    double highest;
+    double top;
+    double step;
+};
+class ChartValueScale : public ::testing::TestWithParam<ScaleCase> {};
+TEST_P(ChartValueScale, AtMostTenRoundTicks) {
+    const ValueScale scale = ChartData::valueScale(GetParam().highest);
+    EXPECT_DOUBLE_EQ(scale.top, GetParam().top);
+    EXPECT_DOUBLE_EQ(scale.step, GetParam().step);
+}
+INSTANTIATE_TEST_SUITE_P(Highest, ChartValueScale,
+                         ::testing::Values(ScaleCase{120, 120, 20}, ScaleCase{240, 250, 50},
+                                           ScaleCase{1000, 1000, 200}, ScaleCase{90, 90, 10},
+                                           ScaleCase{225, 225, 25}, ScaleCase{0.37, 0.4, 0.05},
+                                           ScaleCase{4500, 4500, 500}, ScaleCase{4600, 5000, 1000}));
+
+struct PercentAxisCase {
+    const char* name;
+    qint32 highest;
+    double top;
+    bool clipped;
+};
+void PrintTo(const PercentAxisCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class ChartPercentAxis : public ChartTest, public ::testing::WithParamInterface<PercentAxisCase> {};
+TEST_P(ChartPercentAxis, RoundTicksWholeLabelsAndPointsBeyondAtTheEdge) {
+    const PercentAxisCase& c = GetParam();
+    writeLog(threeRuns() + run(MondayEvening + 1, Europe, c.highest, {{"a02", c.highest}}));
+    open();
+    showChart();
+    QValueAxis* axis = chart()->valueAxis();
+    EXPECT_EQ(axis->min(), 0.0);
+    EXPECT_EQ(axis->max(), c.top);
+    EXPECT_LE(axis->max() / axis->tickInterval() + 1, 10.0);
+    // The labels as drawn: whole, one per tick.
+    const QByteArray svg = chart()->picture("SVG");
+    EXPECT_FALSE(svg.contains("\xe2\x80\xa6")) << "an elided label";
+    for (double value = 0; value <= c.top; value += axis->tickInterval())
+        EXPECT_TRUE(svg.contains(">" + QByteArray::number(value) + " %<")) << value;
+    EXPECT_EQ(chart()->clippedMarkers()->count(), c.clipped ? 1 : 0);
+    // The point beyond sits at the edge; its tip tells its true value.
+    const int line = 1;
+    ASSERT_EQ(lineNames()[line], QStringLiteral("Europe"));
+    moveTo(where(line, 1));
+    EXPECT_TRUE(chart()->tipText().contains(QStringLiteral("Performance: %1%").arg(c.highest)))
+        << chart()->tipText().toStdString();
+}
+INSTANTIATE_TEST_SUITE_P(Highest, ChartPercentAxis,
+                         ::testing::Values(PercentAxisCase{"Above200", 240, 250, false},
+                                           PercentAxisCase{"FirstRunAtTheDefaultSpeed", 7142, 1000, true},
+                                           PercentAxisCase{"Largest", 2147483647, 1000, true},
+                                           PercentAxisCase{"Negative", -40, 120, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChartTest, LonePointsAreMarkersAndGapsBreakTheLine) {
+    // One run alone, and two runs of a group in the same second.
+    writeLog(run(Saturday, DefaultGroup, 80, {{"a01", 80}}) + run(SundayMorning, Europe, 60, {{"a02", 60}}) +
+             run(SundayMorning, Europe, 70, {{"a03", 70}}));
+    open();
+    showChart();
+    EXPECT_EQ(chart()->singleMarkers(0)->count(), 1);
+    EXPECT_EQ(chart()->singleMarkers(1)->count(), 2);
+    close();
+
+    // Ten daily runs, forty days without, ten more: two stretches, no ramp across the gap.
+    QList<TLogClass> log;
+    for (int day = 0; day < 20; ++day)
+        log << run(45300.5 + day + (day >= 10 ? 40 : 0), DefaultGroup, 70 + day % 5, {{"a01", 70}});
+    writeLog(log);
+    open();
+    showChart();
+    ASSERT_EQ(chart()->segments(0).size(), 2);
+    EXPECT_EQ(chart()->segments(0)[0]->count(), 10);
+    EXPECT_EQ(chart()->segments(0)[1]->count(), 10);
+    EXPECT_EQ(chart()->singleMarkers(0)->count(), 0);
+}
+
+// ---- series, legend and colours ----
+
+TEST_F(ChartTest, TheGroupLineLiesOnTopAndTheLegendHidesAndShowsLines) {
+    writeLog(threeRuns());
+    open();
+    showChart();
+    control<QComboBox>("cmbGroup")->setCurrentIndex(1);
+    const QList<QAbstractSeries*> drawnOrder = chart()->view()->chart()->series();
+    EXPECT_GT(drawnOrder.indexOf(chart()->lines()[0]), drawnOrder.indexOf(chart()->lines()[1]));
+    EXPECT_GT(drawnOrder.indexOf(chart()->lines()[0]), drawnOrder.indexOf(chart()->lines()[2]));
+
+    QLegendMarker* marker = chart()->view()->chart()->legend()->markers(chart()->lines()[1]).front();
+    emit marker->clicked();
+    settle();
+    EXPECT_FALSE(chart()->lines()[1]->isVisible());
+    EXPECT_TRUE(marker->isVisible());
+    moveTo(where(1, 0));
+    EXPECT_FALSE(chart()->tipText().contains(QStringLiteral("Site: first.example")));
+    emit marker->clicked();
+    EXPECT_TRUE(chart()->lines()[1]->isVisible());
+}
+
+TEST_F(ChartTest, FortyGroupsNeverShareAColourAndADash) {
+    QList<TLogClass> log;
+    for (int group = 0; group < 41; ++group) {
+        const QByteArray name = QByteArray("Group ") + QByteArray::number(group);
+        log << run(Saturday + group / 24.0, name.leftJustified(30, ' ').constData(), 50 + group,
+                   {{"a01", 50}});
+    }
+    writeLog(log);
+    open();
+    showChart();
+    ASSERT_EQ(chart()->lines().size(), 41);
+    std::set<std::tuple<QRgb, int, QList<qreal>>> looks;
+    for (QLineSeries* line : chart()->lines())
+        looks.insert(
+            {line->pen().color().rgb(), int(line->pen().style()),
+             line->pen().style() == Qt::CustomDashLine ? line->pen().dashPattern() : QList<qreal>()});
+    EXPECT_EQ(looks.size(), 41u);
+}
+
+// ---- the rate, averages and ranges ----
+
+TEST_F(ChartTest, TheRateInMbitPerSecondDoesNotFallWhenTheConnectSpeedRises) {
+    writeLog(run(Saturday, DefaultGroup, 100, {{"a01", 100}}, "Direct Connection", 50000000) +
+             run(MondayEvening, DefaultGroup, 50, {{"a01", 50}}, "Direct Connection", 100000000));
+    open();
+    showChart();
+    auto* show = control<QComboBox>("cmbShow");
+    EXPECT_EQ(show->itemText(0), QStringLiteral("Performance (%)"));
+    EXPECT_EQ(show->itemText(1), QStringLiteral("Download rate (Mbit/s)"));
+    show->setCurrentIndex(1);
+    ASSERT_EQ(chart()->drawnPoints(0).size(), 2u);
+    EXPECT_DOUBLE_EQ(chart()->drawnPoints(0)[0].value, 50.0);
+    EXPECT_DOUBLE_EQ(chart()->drawnPoints(0)[1].value, 50.0);
+    EXPECT_TRUE(chart()->valueAxis()->labelFormat().contains(QStringLiteral("Mbit/s")));
+    // The change of connect speed is marked on the time axis.
+    QScatterSeries* changes = nullptr;
+    for (QAbstractSeries* series : chart()->view()->chart()->series())
+        if (series->name() == QStringLiteral("Connect speed change"))
+            changes = static_cast<QScatterSeries*>(series);
+    ASSERT_NE(changes, nullptr);
+    ASSERT_EQ(changes->count(), 1);
+    EXPECT_EQ(changes->at(0), QPointF(MondayEvening, 0));
+    moveTo(where(0, 1));
+    EXPECT_TRUE(chart()->tipText().contains(QStringLiteral("\nSpeed: 100 Mbit/s\n")));
+    EXPECT_TRUE(chart()->tipText().contains(QStringLiteral("\nDownload rate: 50 Mbit/s\n")));
+}
+
+TEST_F(ChartTest, DailyAveragesDrawOnePointPerDayWithItsBand) {
+    // Three days of hourly runs: 60 % at night, 90 % by day.
+    QList<TLogClass> log;
+    for (int hour = 0; hour < 72; ++hour) {
+        const int percent = hour % 24 < 12 ? 60 : 90 + hour / 24;
+        log << run(45360.0 + hour / 24.0 + 0.01, DefaultGroup, percent, {{"a01", percent}});
+    }
+    writeLog(log);
+    open();
+    showChart();
+    auto* average = control<QComboBox>("cmbAverage");
+    EXPECT_EQ(average->itemText(2), QStringLiteral("Daily"));
+    average->setCurrentIndex(2);
+    const std::vector<ChartPoint>& days = chart()->drawnPoints(0);
+    ASSERT_EQ(days.size(), 3u);
+    for (int day = 0; day < 3; ++day) {
+        EXPECT_DOUBLE_EQ(days[size_t(day)].time, 45360.5 + day);
+        EXPECT_DOUBLE_EQ(days[size_t(day)].value, (60.0 + 90 + day) / 2);
+        EXPECT_EQ(days[size_t(day)].low, 60);
+        EXPECT_EQ(days[size_t(day)].high, 90 + day);
+        EXPECT_EQ(days[size_t(day)].count, 24);
+    }
+    ASSERT_NE(chart()->band(0), nullptr);
+    EXPECT_EQ(chart()->band(0)->upperSeries()->count(), 3);
+    EXPECT_EQ(chart()->band(0)->lowerSeries()->at(1), QPointF(45361.5, 60));
+    moveTo(where(0, 1));
+    EXPECT_TRUE(chart()->tipText().contains(QStringLiteral("Average: 75.5% (lowest 60%, highest 91%)")))
+        << chart()->tipText().toStdString();
+    average->setCurrentIndex(1);
+    EXPECT_EQ(chart()->drawnPoints(0).size(), 72u);
+    average->setCurrentIndex(0);
+    EXPECT_EQ(chart()->band(0), nullptr);
+}
+
+TEST_F(ChartTest, TimeRangesAndPanning) {
+    const double now = NowDateTime();
+    writeLog(run(now - 20, DefaultGroup, 70, {{"a01", 70}}) + run(now - 3, DefaultGroup, 80, {{"a01", 80}}) +
+             run(now - 2.0 / 24, DefaultGroup, 90, {{"a01", 90}}));
+    open();
+    showChart();
+    auto* range = control<QComboBox>("cmbRange");
+    EXPECT_EQ(range->itemText(1), QStringLiteral("Last 24 hours"));
+    range->setCurrentIndex(1);
+    EXPECT_NEAR(chart()->visibleTo() - chart()->visibleFrom(), 1.0, 1e-9);
+    EXPECT_NEAR(chart()->visibleTo(), now, 1.0 / 24);
+    range->setCurrentIndex(2);
+    EXPECT_NEAR(chart()->visibleTo() - chart()->visibleFrom(), 7.0, 1e-9);
+    range->setCurrentIndex(0);
+    const double fullFrom = chart()->visibleFrom();
+
+    // Zoomed in, Shift+wheel and a right-button drag move the span without changing its width.
+    chart()->zoomTo(now - 10, now - 5);
+    QWheelEvent event(QPointF(100, 100), viewport()->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::ShiftModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport(), &event);
+    EXPECT_NEAR(chart()->visibleFrom(), now - 10.5, 1e-9);
+    EXPECT_NEAR(chart()->visibleTo(), now - 5.5, 1e-9);
+    // Never past the log's start.
+    for (int i = 0; i < 40; ++i)
+        chart()->panBy(-0.5);
+    EXPECT_DOUBLE_EQ(chart()->visibleFrom(), fullFrom);
+    EXPECT_NEAR(chart()->visibleTo() - chart()->visibleFrom(), 5.0, 1e-9);
+}
+
+// ---- time zones ----
+
+// The process's zone for one test: the machine's own is often UTC, which hides a swapped sign.
+class ScopedZone {
+public:
+    explicit ScopedZone(const char* zone)
+        : m_old(qgetenv("TZ"))
+        , m_had(qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ScopedZone() {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    ScopedZone(const ScopedZone&) = delete;
+    ScopedZone& operator=(const ScopedZone&) = delete;
+
+private:
+    QByteArray m_old;
+    bool m_had;
+};
+
+struct ZoneCase {
+    const char* zone;
+    double dateTime;
+    const char* timestamp;
+};
+class ChartZones : public ChartTest, public ::testing::WithParamInterface<ZoneCase> {};
+TEST_P(ChartZones, TheCsvTimestampAndTheTimeAxisFollowTheLocalZone) {
+    const ZoneCase& c = GetParam();
+    const ScopedZone zone(c.zone);
+    TLogClass line = record(512000, "a01", c.dateTime);
+    EXPECT_TRUE(LogExport::csvRow(line).endsWith(QByteArray(",3,") + c.timestamp + "\r\n"))
+        << LogExport::csvRow(line).toStdString();
+
+    // A run at local midnight sits on the axis' midnight line, named by its day.
+    writeLog(run(June1st2026 - 1, DefaultGroup, 70, {{"a01", 70}}) +
+             run(June1st2026, DefaultGroup, 80, {{"a01", 80}}) +
+             run(June1st2026 + 1, DefaultGroup, 90, {{"a01", 90}}));
+    open();
+    showChart();
+    chart()->zoomTo(June1st2026 - 0.6, June1st2026 + 0.6);
+    const auto tick = std::find_if(chart()->timeTicks().begin(), chart()->timeTicks().end(),
+                                   [](const TimeTick& t) { return t.label == QStringLiteral("01 Jun"); });
+    ASSERT_NE(tick, chart()->timeTicks().end());
+    EXPECT_EQ(tick->time, June1st2026);
+    const auto& points = chart()->drawnPoints(0);
+    const auto midnight =
+        std::find_if(points.begin(), points.end(), [](const ChartPoint& p) { return p.percent == 80; });
+    ASSERT_NE(midnight, points.end());
+    EXPECT_EQ(midnight->time, tick->time);
+    const QRectF plot = chart()->plotArea();
+    EXPECT_NEAR(chart()->positionOf(0, *midnight).x(), plot.left() + plot.width() / 2, 1.0);
+    moveTo(where(0, int(midnight - points.begin())));
+    EXPECT_TRUE(chart()->tipText().contains(QStringLiteral("Time: 00:00:00")))
+        << chart()->tipText().toStdString();
+}
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, ChartZones,
+    ::testing::Values(ZoneCase{"Asia/Kolkata", 45360.5, "2024-03-09T12:00:00+05:30"},
+                      ZoneCase{"America/St_Johns", 45360.5, "2024-03-09T12:00:00-03:30"},
+                      ZoneCase{"America/St_Johns", 45474.25, "2024-07-01T06:00:00-02:30"}),
+    [](const auto& info) {
+        return std::string(info.index == 0 ? "Kolkata" : info.index == 1 ? "StJohnsWinter" : "StJohnsSummer");
+    });
 
 } // namespace
