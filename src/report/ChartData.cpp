@@ -301,7 +301,11 @@ void ChartData::load(double now) {
         if (previous && previous->Speed != record->Speed)
             m_speedChanges.push_back(position);
         previous = record;
-        m_highest = std::max({m_highest, record->GroupPercent, record->SitePercent});
+        m_highest = std::max(m_highest, record->SitePercent);
+        // A group percent that did not read is no 0 %: the line counts for its site only.
+        if (!record->GroupPercentRead)
+            continue;
+        m_highest = std::max(m_highest, record->GroupPercent);
         if (group < 0 || !sameBytes(m_groups[size_t(group)].key, record->GroupName)) {
             group = -1;
             for (size_t g = 0; g < m_groups.size(); ++g) {
@@ -544,7 +548,7 @@ std::vector<quint32> ChartData::runLines(quint32 position) const {
         const TConnectLog* line = m_records[p];
         if (line->DateTime - last->DateTime > latest)
             break;
-        if (!drawn(*line) || !sameBytes(line->GroupName, record->GroupName))
+        if (!drawn(*line) || !line->GroupPercentRead || !sameBytes(line->GroupName, record->GroupName))
             continue;
         if (!sameRun(*last, *line))
             break;
@@ -572,9 +576,10 @@ QString ChartData::tipText(const ChartSeries& series, quint32 position) const {
         lines << (sites.size() == 1 ? QStringLiteral("Site: %1") : QStringLiteral("Sites: %1"))
                      .arg(sites.join(QStringLiteral(", ")));
     } else {
-        lines << QStringLiteral("Group: %1 (%2%)")
-                     .arg(displayName(record->GroupName))
-                     .arg(record->GroupPercent);
+        lines << (record->GroupPercentRead ? QStringLiteral("Group: %1 (%2%)")
+                                                 .arg(displayName(record->GroupName))
+                                                 .arg(record->GroupPercent)
+                                           : QStringLiteral("Group: %1").arg(displayName(record->GroupName)));
         const QString location = siteLocation(record->SiteId);
         lines << (location.isEmpty()
                       ? QStringLiteral("Site: %1").arg(siteName(record->SiteId))

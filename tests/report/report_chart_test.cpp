@@ -742,6 +742,26 @@ TEST_F(ChartTest, ANoteCountsTheRecordsWithDatesTheChartLeavesOff) {
     EXPECT_LT(chart()->visibleTo(), MondayEvening + 1);
 }
 
+TEST_F(ChartTest, ALineWhoseGroupPercentDoesNotReadIsNoZero) {
+    QByteArray bytes = lines(threeRuns());
+    // The Saturday run's second line: its group percent is text.
+    QByteArray broken = run(Saturday + 5.0 / 86400, DefaultGroup, 80, {{"a03", 70}})[0].LogLine();
+    broken.replace("\"80\"", "\"eighty\"");
+    writeFileBytes(logPath(), bytes + broken);
+    open();
+    showChart();
+    EXPECT_EQ(rows(), 7);
+    EXPECT_EQ(drawnPercents(0), (QList<int>{80, 90}));
+    EXPECT_EQ(chart()->data().highestPercent(), 95);
+    // Its site still draws it.
+    control<QComboBox>("cmbGroup")->setCurrentIndex(1);
+    ASSERT_EQ(lineNames().last(), QStringLiteral("third.example"));
+    EXPECT_EQ(drawnPercents(3), (QList<int>{70}));
+    moveTo(where(3, 0));
+    EXPECT_TRUE(chart()->tipText().contains(QStringLiteral("\nGroup: Default Group\n")))
+        << chart()->tipText().toStdString();
+}
+
 struct ScaleCase {
     double highest;
     double top;
@@ -985,6 +1005,9 @@ struct ZoneCase {
     double dateTime;
     const char* timestamp;
 };
+void PrintTo(const ZoneCase& c, std::ostream* os) {
+    *os << c.zone << ' ' << c.timestamp;
+}
 class ChartZones : public ChartTest, public ::testing::WithParamInterface<ZoneCase> {};
 TEST_P(ChartZones, TheCsvTimestampAndTheTimeAxisFollowTheLocalZone) {
     const ZoneCase& c = GetParam();
