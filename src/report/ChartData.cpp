@@ -25,6 +25,8 @@ constexpr double SecondsPerDay = 86400.0;
 // Between one site's end and the next one's start: the connection, the request and the rounding of the
 // seconds field.
 constexpr double RunSlackSeconds = 2.0;
+// More changes of connect speed than this are no events to mark but a speed that varies.
+constexpr size_t MostSpeedChanges = 1000;
 // A broken seconds field does not join the lines of an hour.
 constexpr double LongestDownloadSeconds = 3600.0;
 
@@ -222,6 +224,7 @@ void ChartData::clear() {
     m_sites.clear();
     m_groups.clear();
     m_averages.clear();
+    m_spacings.clear();
     std::vector<quint32>().swap(m_speedChanges);
     std::vector<TConnectLog*>().swap(m_records);
     m_chosen = -1;
@@ -298,7 +301,7 @@ void ChartData::load(double now) {
         if (m_firstTime > m_lastTime)
             m_firstTime = record->DateTime;
         m_lastTime = record->DateTime;
-        if (previous && previous->Speed != record->Speed)
+        if (previous && previous->Speed != record->Speed && m_speedChanges.size() <= MostSpeedChanges)
             m_speedChanges.push_back(position);
         previous = record;
         m_highest = std::max(m_highest, record->SitePercent);
@@ -333,13 +336,16 @@ void ChartData::load(double now) {
     // The points stay for the window's life: no spare capacity.
     for (ChartSeries& series : m_groups)
         series.points.shrink_to_fit();
+    // A speed that changes from run to run (a modem's) has no changes worth marking.
+    if (m_speedChanges.size() > MostSpeedChanges)
+        m_speedChanges.clear();
     m_speedChanges.shrink_to_fit();
+    chooseGroup(-1);
 #ifdef __GLIBC__
-    // The sort's keys and the points' earlier buffers were three times the size of what stays; the heap
-    // gives their pages back.
+    // The sort's keys, the points' earlier buffers and the spacings' gaps were three times the size of
+    // what stays; the heap gives their pages back.
     malloc_trim(0);
 #endif
-    chooseGroup(-1);
 }
 
 double ChartData::firstTime() const {
@@ -407,6 +413,9 @@ void ChartData::setMeasure(Measure measure) {
 void ChartData::setAverage(Average average) {
     m_average = average;
     m_averages.clear();
+    m_spacings.clear();
+    for (const ChartSeries* series : m_shown)
+        m_spacings.push_back(spacingOf(*series));
     if (average == Average::None)
         return;
     for (const ChartSeries* series : m_shown)
@@ -510,6 +519,12 @@ std::vector<ChartPoint> ChartData::averages(const ChartSeries& series, Average a
 }
 
 double ChartData::usualSpacing(const ChartSeries& series) const {
+    const auto shown = std::find(m_shown.begin(), m_shown.end(), &series);
+    const size_t index = size_t(shown - m_shown.begin());
+    return index < m_spacings.size() ? m_spacings[index] : spacingOf(series);
+}
+
+double ChartData::spacingOf(const ChartSeries& series) const {
     switch (m_average) {
     case Average::Hourly:
         return 1.0 / 24.0;

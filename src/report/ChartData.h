@@ -117,7 +117,8 @@ public:
     // The positions of the lines of the run that holds the line at `position` (of a shown series),
     // earliest first.
     std::vector<quint32> runLines(quint32 position) const;
-    // Where the connect speed differs from the drawn line before it: positions in time order.
+    // Where the connect speed differs from the drawn line before it: positions in time order; none when
+    // it changes more than a thousand times.
     const std::vector<quint32>& speedChanges() const { return m_speedChanges; }
 
     // The hover text of a point: date, time, group, site(s), service, speed, performance and tweak level;
@@ -140,6 +141,7 @@ public:
 
 private:
     bool drawn(const TConnectLog& record) const;
+    double spacingOf(const ChartSeries& series) const;
 
     std::vector<TConnectLog*> m_records;
     std::vector<ChartSeries> m_groups;
@@ -148,6 +150,8 @@ private:
     std::vector<quint32> m_speedChanges;
     // The averages of the shown series, in their order, while an average is chosen.
     std::vector<std::vector<ChartPoint>> m_averages;
+    // The usual spacing of each shown series.
+    std::vector<double> m_spacings;
     int m_chosen = -1;
     int m_highest = 0;
     int m_outside = 0;

@@ -311,9 +311,11 @@ void ChartPage::invalidate() {
 
 void ChartPage::reload() {
     m_stale = false;
-    m_data.load();
+    // Chosen before the records come: the load works out what they need once.
+    m_data.clear();
     m_data.setMeasure(m_show->currentIndex() == 1 ? ChartData::Measure::Rate : ChartData::Measure::Percent);
     m_data.setAverage(ChartData::Average(std::max(0, m_averageBox->currentIndex())));
+    m_data.load();
     applyLook();
     {
         const QSignalBlocker blocker(m_groups);
@@ -485,7 +487,10 @@ void ChartPage::buildLines() {
         attach(band);
         hideFromLegend(m_chart, band);
     }
-    for (qsizetype i = m_lines.size() - 1; i >= 0; --i) {
+    // Among its sites the group's line goes last, on top; otherwise the legend keeps the groups' order.
+    const bool groupOnTop = m_data.chosenGroup() >= 0;
+    for (qsizetype n = 0; n < m_lines.size(); ++n) {
+        const qsizetype i = groupOnTop ? (n + 1) % m_lines.size() : n;
         attach(m_lines[i]);
         const int line = int(i);
         for (QLegendMarker* marker : m_chart->legend()->markers(m_lines[i]))
