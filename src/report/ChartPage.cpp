@@ -11,9 +11,12 @@
 #include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QRubberBand>
 #include <QStackedWidget>
 #include <QSvgGenerator>
@@ -81,8 +84,8 @@ public:
         setRenderHint(QPainter::Antialiasing);
         setMouseTracking(true);
         viewport()->setMouseTracking(true);
-        // Nothing here answers keys; a click leaves the focus where it was.
-        setFocusPolicy(Qt::NoFocus);
+        // A click gives it the focus, for the arrow keys.
+        setFocusPolicy(Qt::ClickFocus);
         m_band->hide();
     }
 
@@ -147,6 +150,28 @@ protected:
             m_page->panBy(-steps / 10.0);
         else if (steps != 0)
             m_page->zoomBy(std::pow(1.25, steps), m_page->timeAt(event->position().toPoint().x()));
+        event->accept();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        switch (event->key()) {
+        case Qt::Key_Left:
+            m_page->panBy(-0.1);
+            break;
+        case Qt::Key_Right:
+            m_page->panBy(0.1);
+            break;
+        case Qt::Key_Plus:
+        case Qt::Key_Up:
+            m_page->zoomBy(1.25, (m_page->visibleFrom() + m_page->visibleTo()) / 2);
+            break;
+        case Qt::Key_Minus:
+        case Qt::Key_Down:
+            m_page->zoomBy(0.8, (m_page->visibleFrom() + m_page->visibleTo()) / 2);
+            break;
+        default:
+            QChartView::keyPressEvent(event);
+            return;
+        }
         event->accept();
     }
     void leaveEvent(QEvent* event) override {
@@ -244,6 +269,23 @@ ChartPage::ChartPage(QWidget* parent)
     m_view->setObjectName(QStringLiteral("chtPerformance"));
     m_view->setParent(chartSide);
     chartLayout->addWidget(m_view, 1);
+    m_legend = new QListWidget(chartSide);
+    m_legend->setObjectName(QStringLiteral("lstLegend"));
+    m_legend->setFlow(QListView::LeftToRight);
+    m_legend->setWrapping(true);
+    m_legend->setResizeMode(QListView::Adjust);
+    m_legend->setSelectionMode(QAbstractItemView::NoSelection);
+    m_legend->setIconSize(QSize(24, 10));
+    m_legend->setSpacing(2);
+    m_legend->setMaximumHeight(4 * (fontMetrics().height() + 8));
+    m_legend->hide();
+    chartLayout->addWidget(m_legend);
+    connect(m_legend, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        const int line = m_legend->row(item);
+        const bool checked = item->checkState() == Qt::Checked;
+        if (line >= 0 && line < m_lines.size() && m_lines[line]->isVisible() != checked)
+            setLineVisible(line, checked);
+    });
     m_outsideNote = new QLabel(chartSide);
     m_outsideNote->setObjectName(QStringLiteral("lblOutside"));
     m_outsideNote->setTextFormat(Qt::PlainText);
@@ -507,6 +549,30 @@ void ChartPage::buildLines() {
     attach(m_chosenMarker);
     hideFromLegend(m_chart, m_chosenMarker);
     m_drawn.resize(shown.size());
+    // More lines than colours: names in a list that wraps, each with its colour and dash.
+    const bool listed = m_lines.size() > qsizetype(std::size(LineColours)) + 1;
+    {
+        const QSignalBlocker blocker(m_legend);
+        m_legend->clear();
+        if (listed) {
+            for (QLineSeries* line : m_lines) {
+                QPixmap sample(m_legend->iconSize());
+                sample.fill(Qt::transparent);
+                {
+                    QPainter painter(&sample);
+                    painter.setPen(line->pen());
+                    painter.drawLine(0, sample.height() / 2, sample.width(), sample.height() / 2);
+                }
+                auto* item = new QListWidgetItem(QIcon(sample), line->name(), m_legend);
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+                item->setCheckState(Qt::Checked);
+            }
+        }
+    }
+    m_legend->setVisible(listed);
+    for (QLineSeries* line : m_lines)
+        for (QLegendMarker* marker : m_chart->legend()->markers(line))
+            marker->setVisible(!listed);
     for (QLegendMarker* marker : m_chart->legend()->markers(m_nominal))
         marker->setVisible(!m_lines.isEmpty() && m_nominal->isVisible());
     // The speed markers sit on the time axis.
@@ -540,8 +606,15 @@ void ChartPage::setLineVisible(int line, bool visible) {
             marker->setLabelBrush(text);
         }
     };
-    keepEntry();
-    QMetaObject::invokeMethod(this, keepEntry, Qt::QueuedConnection);
+    if (m_legend->isVisible()) {
+        if (QListWidgetItem* item = m_legend->item(line)) {
+            const QSignalBlocker blocker(m_legend);
+            item->setCheckState(visible ? Qt::Checked : Qt::Unchecked);
+        }
+    } else {
+        keepEntry();
+        QMetaObject::invokeMethod(this, keepEntry, Qt::QueuedConnection);
+    }
     if (!visible && m_chosen.line == line) {
         m_chosen = Hit();
         m_chosenMarker->clear();
@@ -787,7 +860,8 @@ QByteArray ChartPage::picture(const char* format) const {
         textFont.setPixelSize(12);
     }
     const int titleHeight = empty ? 0 : QFontMetrics(textFont).height() + 8;
-    const QSize size(own.width(), own.height() + titleHeight);
+    const int legendHeight = !empty && m_legend->isVisible() ? m_legend->height() : 0;
+    const QSize size(own.width(), own.height() + titleHeight + legendHeight);
     auto* chart = const_cast<QChart*>(m_chart);
     const QFont chartFont = chart->legend()->font();
     const auto useFont = [&](const QFont& chosen) {
@@ -810,6 +884,8 @@ QByteArray ChartPage::picture(const char* format) const {
         if (svg)
             useFont(textFont);
         m_view->render(&painter, QRectF(QPointF(0, titleHeight), QSizeF(own)), m_view->viewport()->rect());
+        if (legendHeight > 0)
+            m_legend->render(&painter, QPoint(0, titleHeight + own.height()));
         if (svg)
             useFont(chartFont);
     };

@@ -25,6 +25,7 @@ class QChartView;
 class QComboBox;
 class QLabel;
 class QLineSeries;
+class QListWidget;
 class QScatterSeries;
 class QStackedWidget;
 class QValueAxis;
@@ -64,6 +65,9 @@ public:
     QList<QLineSeries*> segments(int line) const;
     // The lowest-to-highest band of an averaged line; nullptr without averages.
     QAreaSeries* band(int line) const { return line < m_bands.size() ? m_bands[line] : nullptr; }
+    // With more lines than colours, the legend is this list of names (it wraps and scrolls) in place of
+    // the chart's own.
+    QListWidget* legendList() const { return m_legend; }
     // The note under the chart about records it leaves off; hidden when there are none.
     QLabel* outsideNote() const { return m_outsideNote; }
     QChartView* view() const { return m_view; }
@@ -141,6 +145,7 @@ private:
     QComboBox* m_range = nullptr;
     QLabel* m_empty = nullptr;
     QLabel* m_outsideNote = nullptr;
+    QListWidget* m_legend = nullptr;
     QChartView* m_view = nullptr;
     QChart* m_chart = nullptr;
     QCategoryAxis* m_timeAxis = nullptr;

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QListWidget>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
@@ -880,6 +881,20 @@ TEST_F(ChartTest, FortyGroupsNeverShareAColourAndADash) {
             {line->pen().color().rgb(), int(line->pen().style()),
              line->pen().style() == Qt::CustomDashLine ? line->pen().dashPattern() : QList<qreal>()});
     EXPECT_EQ(looks.size(), 41u);
+
+    // The legend lists the names in rows that wrap within the page, and a click on one hides its line.
+    QListWidget* legend = chart()->legendList();
+    ASSERT_TRUE(legend->isVisible());
+    ASSERT_EQ(legend->count(), 41);
+    EXPECT_EQ(legend->item(40)->text(), QStringLiteral("Group 40"));
+    EXPECT_LE(legend->geometry().right(), chart()->width());
+    EXPECT_GT(legend->visualItemRect(legend->item(40)).top(), legend->visualItemRect(legend->item(0)).top());
+    for (QLegendMarker* marker : chart()->view()->chart()->legend()->markers(chart()->lines()[0]))
+        EXPECT_FALSE(marker->isVisible());
+    legend->item(3)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(chart()->lines()[3]->isVisible());
+    legend->item(3)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(chart()->lines()[3]->isVisible());
 }
 
 // ---- the rate, averages and ranges ----
@@ -967,6 +982,14 @@ TEST_F(ChartTest, TimeRangesAndPanning) {
     QApplication::sendEvent(viewport(), &event);
     EXPECT_NEAR(chart()->visibleFrom(), now - 10.5, 1e-9);
     EXPECT_NEAR(chart()->visibleTo(), now - 5.5, 1e-9);
+    // The arrow keys, once a click has given the chart the focus.
+    Controls::click(viewport(), QPoint(5, 5));
+    chart()->view()->setFocus(Qt::MouseFocusReason);
+    const double before = chart()->visibleFrom();
+    QTest::keyClick(chart()->view(), Qt::Key_Right);
+    EXPECT_NEAR(chart()->visibleFrom(), before + 0.5, 1e-9);
+    QTest::keyClick(chart()->view(), Qt::Key_Left);
+    EXPECT_NEAR(chart()->visibleFrom(), before, 1e-9);
     // Never past the log's start.
     for (int i = 0; i < 40; ++i)
         chart()->panBy(-0.5);
