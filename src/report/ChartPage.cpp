@@ -7,7 +7,6 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFontDatabase>
 #include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QImage>
@@ -788,10 +787,9 @@ ChartPage::Hit ChartPage::pointAt(QPoint viewportPos) const {
                 continue;
             const QPointF at = positionOf(line, point) - QPointF(viewportPos);
             const double distance = at.x() * at.x() + at.y() * at.y();
-            // The group's line lies on top of its sites': on a tie it wins; among the others the later.
-            const bool onTop = line == 0 && m_data.chosenGroup() >= 0;
-            if (distance < nearest ||
-                (distance == nearest && (onTop || best.line != 0 || m_data.chosenGroup() < 0))) {
+            // The chosen group's line lies on top of its sites': on a tie it wins; otherwise the later.
+            const bool bestOnTop = best.line == 0 && m_data.chosenGroup() >= 0;
+            if (distance < nearest || (distance == nearest && !bestOnTop)) {
                 nearest = distance;
                 best = Hit{line, point.position};
             }
@@ -853,10 +851,8 @@ QByteArray ChartPage::picture(const char* format) const {
     // Other programs draw the SVG with their own fonts: it names a generic family, and the texts are
     // laid out with a font that has one.
     QFont textFont = font();
-    if (svg)
-        textFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     if (svg) {
-        textFont.setFamilies({QStringLiteral("sans-serif")});
+        textFont = QFont(QStringLiteral("sans-serif"));
         textFont.setPixelSize(12);
     }
     const int titleHeight = empty ? 0 : QFontMetrics(textFont).height() + 8;
