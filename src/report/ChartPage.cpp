@@ -263,6 +263,14 @@ ChartPage::ChartPage(QWidget* parent)
     m_chosenMarker->setMarkerSize(13);
     m_chosenMarker->setColor(Qt::transparent);
     m_chosenMarker->setBorderColor(Qt::black);
+    // In the chart from the start, which owns them from then on.
+    for (QXYSeries* markers : {static_cast<QXYSeries*>(m_speedMarkers), static_cast<QXYSeries*>(m_clipped),
+                               static_cast<QXYSeries*>(m_chosenMarker)}) {
+        m_chart->addSeries(markers);
+        markers->attachAxis(m_timeAxis);
+        markers->attachAxis(m_valueAxis);
+        hideFromLegend(m_chart, markers);
+    }
 
     m_view = new ChartView(m_chart, this);
     m_view->setObjectName(QStringLiteral("chtPerformance"));
@@ -514,7 +522,10 @@ void ChartPage::buildLines() {
         singles->setBorderColor(pen.color());
         m_singles << singles;
         if (averaged) {
-            auto* band = new QAreaSeries(new QLineSeries, new QLineSeries);
+            // The band owns its edges: the chart frees the band, the band its edges.
+            auto* band = new QAreaSeries;
+            band->setUpperSeries(new QLineSeries(band));
+            band->setLowerSeries(new QLineSeries(band));
             QColor fill = pen.color();
             fill.setAlpha(50);
             band->setBrush(fill);
