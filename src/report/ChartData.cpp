@@ -538,9 +538,14 @@ double ChartData::spacingOf(const ChartSeries& series) const {
     const std::vector<quint32>& points = series.points;
     if (points.size() < 2)
         return 0;
-    std::vector<double> gaps(points.size() - 1);
-    for (size_t i = 1; i < points.size(); ++i)
-        gaps[i - 1] = m_records[points[i]]->DateTime - m_records[points[i - 1]]->DateTime;
+    // A few thousand gaps spread over the series tell the usual one as well as all of them.
+    constexpr size_t Samples = 4096;
+    const size_t count = points.size() - 1;
+    const size_t stride = std::max<size_t>(1, count / Samples);
+    std::vector<double> gaps;
+    gaps.reserve(count / stride + 1);
+    for (size_t i = 1; i < points.size(); i += stride)
+        gaps.push_back(m_records[points[i]]->DateTime - m_records[points[i - 1]]->DateTime);
     const auto middle = gaps.begin() + std::ptrdiff_t(gaps.size() / 2);
     std::nth_element(gaps.begin(), middle, gaps.end());
     return *middle;
