@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The report window's chart page over a generated log of 1,000,000 lines in a temporary folder,
 // offscreen: from the loaded records to a drawn chart, a wheel zoom until the chart is drawn again,
-// choosing a group (one line per site), and the resident memory the chart adds per record.
+// choosing a group (one line per site), switching all groups to daily averages, and the resident memory
+// the chart adds per record.
 //
-//   chart.open_1m, chart.zoom_1m, chart.choose_group_1m, chart.bytes_per_record
+//   chart.open_1m, chart.zoom_1m, chart.choose_group_1m, chart.average_daily_1m, chart.bytes_per_record
 
 #include "ReportLog.h"
 #include "log/ConnLog.h"
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
     ReportLog::writeLog(Lines);
     DialogRecorder dialogs;
 
-    std::vector<double> opens, zooms, chooses;
+    std::vector<double> opens, zooms, chooses, averages;
     double bytesPerRecord = 0;
     for (int round = 0; round < Rounds; ++round) {
         auto window = std::make_unique<TfmReport>(nullptr);
@@ -121,12 +122,26 @@ int main(int argc, char** argv) {
         groups->setCurrentIndex(1);
         drawn(page);
         chooses.push_back(seconds(timer));
+
+        groups->setCurrentIndex(0);
+        drawn(page);
+        auto* average = page->findChild<QComboBox*>(QStringLiteral("cmbAverage"));
+        timer.restart();
+        average->setCurrentIndex(2);
+        drawn(page);
+        averages.push_back(seconds(timer));
+        if (page->drawnPoints(0).empty() || page->drawnPoints(0).front().count < 2) {
+            std::fprintf(stderr, "chart_bench: no daily averages drawn\n");
+            return 1;
+        }
+        average->setCurrentIndex(0);
         window->close();
     }
 
     std::printf("chart.open_1m: %.3f s\n", median(opens));
     std::printf("chart.zoom_1m: %.3f s\n", median(zooms));
     std::printf("chart.choose_group_1m: %.3f s\n", median(chooses));
+    std::printf("chart.average_daily_1m: %.3f s\n", median(averages));
     std::printf("chart.bytes_per_record: %.1f bytes\n", bytesPerRecord);
     WindowPlacement::SetFileNameForTest(QString());
     return 0;

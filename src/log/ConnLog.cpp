@@ -435,6 +435,7 @@ struct LineReader {
         if (end > begin && end[-1] == '\r')
             --end;
         TConnectLog* record = new TConnectLog;
+        record->GroupPercentRead = false;
         int index = 0;
         LogLine::split(begin, end, [&](const LogLine::Field& field) {
             const QByteArrayView text(field.begin, field.end - field.begin);
@@ -463,7 +464,7 @@ struct LineReader {
                     field.doubled ? LogLine::text(field) : groups.intern(field.begin, field.end);
                 break;
             case 7:
-                TLogClass::TextToInteger(text, record->GroupPercent);
+                record->GroupPercentRead = TLogClass::TextToInteger(text, record->GroupPercent);
                 break;
             case 8:
                 TLogClass::TextToInteger(text, record->TweakLevel);

@@ -67,6 +67,8 @@ public:
     static void operator delete(void* block, size_t size) noexcept;
 
     qint32 SequenceNumber = 0;
+    // False when the loaded line's group percent did not read as a number (the field then holds 0).
+    bool GroupPercentRead = true;
 
     // False when "Quorizer.log" does not exist (the list untouched); otherwise one record per line is
     // appended to the list. Remembers how much of the file it loaded. Raises EInOutError.

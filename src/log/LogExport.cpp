@@ -6,7 +6,10 @@
 #include "platform/AnsiCodec.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QTime>
+
+#include <cstdlib>
 
 namespace {
 
@@ -61,6 +64,19 @@ QByteArray csvRow(const TLogClass& record) {
     row += QByteArray::number(record.GroupPercent);
     row += ',';
     row += QByteArray::number(record.TweakLevel);
+    row += ',';
+    row += QByteArray::number(record.Seconds);
+    row += ',';
+    row += date.toString(Qt::ISODate).toLatin1();
+    row += 'T';
+    row += time.toString(Qt::ISODate).toLatin1();
+    // East of Greenwich is "+": the offset is local time minus UTC.
+    const int offset = QDateTime(date, time).offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    row += offset < 0 ? '-' : '+';
+    row += QByteArray::number(minutes / 60).rightJustified(2, '0');
+    row += ':';
+    row += QByteArray::number(minutes % 60).rightJustified(2, '0');
     row += "\r\n";
     return row;
 }

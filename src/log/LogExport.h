@@ -2,7 +2,8 @@
 #pragma once
 
 // The loaded log as a comma-separated table for other programs: a header row, then one row per record
-// in the list's order, ISO dates, UTF-8 texts, CR LF line ends.
+// in the list's order, ISO dates, UTF-8 texts, CR LF line ends. `date` and `time` are the log's wall-clock
+// values; `timestamp` is the same moment in ISO 8601 with the local zone's offset at that moment.
 
 #include "log/LogClass.h"
 
@@ -11,7 +12,7 @@
 namespace LogExport {
 
 inline constexpr char CsvHeader[] =
-    "date,time,service,speed_bps,performance,site,group,group_performance,tweak";
+    "date,time,service,speed_bps,performance,site,group,group_performance,tweak,seconds,timestamp";
 
 // One record's row with its line end. Group names lose their padding; a text holding a comma, a quote,
 // a line break or an outer blank is quoted, its quotes doubled.

@@ -5,6 +5,10 @@
 #include "data/SiteTable.h"
 #include "log/ConnLog.h"
 #include "platform/AnsiCodec.h"
+#include "platform/LocaleFormat.h"
+
+#include <QDate>
+#include <QTime>
 
 #include <algorithm>
 #include <bit>
@@ -17,10 +21,14 @@
 
 namespace {
 
-// The lines of one run carry the same date to the second.
-qint64 secondOf(double dateTime) {
-    return qint64(std::floor(dateTime * 86400.0 + 1e-4));
-}
+constexpr double SecondsPerDay = 86400.0;
+// Between one site's end and the next one's start: the connection, the request and the rounding of the
+// seconds field.
+constexpr double RunSlackSeconds = 2.0;
+// More changes of connect speed than this are no events to mark but a speed that varies.
+constexpr size_t MostSpeedChanges = 1000;
+// A broken seconds field does not join the lines of an hour.
+constexpr double LongestDownloadSeconds = 3600.0;
 
 // Loaded texts are shared, so equal ones usually hold the very same bytes.
 bool sameBytes(const QByteArray& a, const QByteArray& b) {
@@ -89,19 +97,163 @@ QString dayName(int dayOfWeek) {
     return dayOfWeek >= 1 && dayOfWeek <= 7 ? QString::fromLatin1(names[dayOfWeek - 1]) : QString();
 }
 
+// The points of a sorted sequence within [from, to] for `columns` pixel columns: per column the lowest and
+// the highest value, plus the nearest point on either side.
+template <class TimeAt, class PointAt, class Prefetch>
+std::vector<ChartPoint> decimateSorted(size_t count, const TimeAt& timeAt, const PointAt& pointAt,
+                                       const Prefetch& prefetch, double from, double to, int columns) {
+    std::vector<ChartPoint> kept;
+    if (count == 0 || columns < 1 || !(to > from))
+        return kept;
+    size_t begin = 0, end = count;
+    {
+        size_t low = 0, high = count;
+        while (low < high) {
+            const size_t middle = (low + high) / 2;
+            if (timeAt(middle) < from)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        begin = low;
+        high = count;
+        while (low < high) {
+            const size_t middle = (low + high) / 2;
+            if (!(to < timeAt(middle)))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        end = low;
+    }
+    kept.reserve(std::min(end - begin, 2 * size_t(columns)) + 2);
+    if (begin > 0)
+        kept.push_back(pointAt(begin - 1));
+
+    const double scale = double(columns) / (to - from);
+    int column = -1;
+    ChartPoint low{}, high{};
+    const auto flush = [&] {
+        if (column < 0)
+            return;
+        if (low.position == high.position && low.time == high.time) {
+            kept.push_back(low);
+        } else if (low.time < high.time || (low.time == high.time && low.position < high.position)) {
+            kept.push_back(low);
+            kept.push_back(high);
+        } else {
+            kept.push_back(high);
+            kept.push_back(low);
+        }
+    };
+    for (size_t i = begin; i < end; ++i) {
+        if (end - i > PrefetchAhead)
+            prefetch(i + PrefetchAhead);
+        const ChartPoint point = pointAt(i);
+        const int at = std::min(columns - 1, int((point.time - from) * scale));
+        if (at != column) {
+            flush();
+            column = at;
+            low = high = point;
+            continue;
+        }
+        if (point.value < low.value)
+            low = point;
+        if (point.value > high.value)
+            high = point;
+    }
+    flush();
+    if (end < count)
+        kept.push_back(pointAt(end));
+    return kept;
+}
+
+qint64 bucketOf(double time, ChartData::Average average) {
+    switch (average) {
+    case ChartData::Average::Hourly:
+        return qint64(std::floor(time * 24.0));
+    case ChartData::Average::Daily:
+        return qint64(std::floor(time));
+    case ChartData::Average::Weekly:
+        // Day 2 is Monday 1 January 1900.
+        return qint64(std::floor((time - 2.0) / 7.0));
+    case ChartData::Average::None:
+        break;
+    }
+    return 0;
+}
+
+double bucketMiddle(qint64 bucket, ChartData::Average average) {
+    switch (average) {
+    case ChartData::Average::Hourly:
+        return (double(bucket) + 0.5) / 24.0;
+    case ChartData::Average::Daily:
+        return double(bucket) + 0.5;
+    case ChartData::Average::Weekly:
+        return double(bucket) * 7.0 + 2.0 + 3.5;
+    case ChartData::Average::None:
+        break;
+    }
+    return 0;
+}
+
+QDate dateOf(double dateTime) {
+    return QDate(1899, 12, 30).addDays(qint64(std::floor(dateTime)));
+}
+
+double dayOf(const QDate& date) {
+    return double(QDate(1899, 12, 30).daysTo(date));
+}
+
+// A number without trailing zeros: "83", "83.5", "0.25".
+QString plainNumber(double value, int decimals) {
+    QString text = QString::number(value, 'f', decimals);
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    return text == u"-0" ? QStringLiteral("0") : text;
+}
+
 } // namespace
 
 void ChartData::clear() {
     m_shown.clear();
     m_sites.clear();
     m_groups.clear();
+    m_averages.clear();
+    m_spacings.clear();
+    std::vector<quint32>().swap(m_speedChanges);
     std::vector<TConnectLog*>().swap(m_records);
     m_chosen = -1;
     m_highest = 0;
+    m_outside = 0;
+    m_firstTime = 1;
+    m_lastTime = 0;
+}
+
+bool ChartData::drawn(const TConnectLog& record) const {
+    // NaN fails both.
+    return record.DateTime >= EarliestDate && record.DateTime <= m_latestDrawn;
+}
+
+bool ChartData::sameRun(const TConnectLog& last, const TConnectLog& next) {
+    if (next.GroupPercent != last.GroupPercent || next.TweakLevel != last.TweakLevel)
+        return false;
+    const double seconds = std::clamp(double(last.Seconds), 0.0, LongestDownloadSeconds) + RunSlackSeconds;
+    const double after = next.DateTime - last.DateTime;
+    return after >= 0 && after <= seconds / SecondsPerDay;
 }
 
 void ChartData::load() {
+    load(NowDateTime());
+}
+
+void ChartData::load(double now) {
     clear();
+    m_latestDrawn = now + 1.0;
     const int count = ConnectionLogList.count();
     if (count == 0)
         return;
@@ -132,12 +284,9 @@ void ChartData::load() {
     }
 
     // One point per run and group; the previous record's group is nearly always the next one's.
-    struct RunEnd {
-        qint64 second;
-        qint32 percent;
-    };
-    std::vector<RunEnd> lastRun;
+    std::vector<const TConnectLog*> lastLine;
     int group = -1;
+    const TConnectLog* previous = nullptr;
     for (quint32 position = 0; position < quint32(count); ++position) {
         if (position + PrefetchAhead < m_records.size()) {
             const TConnectLog* coming = m_records[position + PrefetchAhead];
@@ -145,7 +294,21 @@ void ChartData::load() {
             __builtin_prefetch(&coming->GroupPercent);
         }
         const TConnectLog* record = m_records[position];
-        m_highest = std::max({m_highest, record->GroupPercent, record->SitePercent});
+        if (!drawn(*record)) {
+            ++m_outside;
+            continue;
+        }
+        if (m_firstTime > m_lastTime)
+            m_firstTime = record->DateTime;
+        m_lastTime = record->DateTime;
+        if (previous && previous->Speed != record->Speed && m_speedChanges.size() <= MostSpeedChanges)
+            m_speedChanges.push_back(position);
+        previous = record;
+        m_highest = std::max(m_highest, record->SitePercent);
+        // A group percent that did not read is no 0 %: the line counts for its site only.
+        if (!record->GroupPercentRead)
+            continue;
+        m_highest = std::max(m_highest, record->GroupPercent);
         if (group < 0 || !sameBytes(m_groups[size_t(group)].key, record->GroupName)) {
             group = -1;
             for (size_t g = 0; g < m_groups.size(); ++g) {
@@ -160,35 +323,37 @@ void ChartData::load() {
                 series.key = record->GroupName;
                 series.name = displayName(record->GroupName);
                 m_groups.push_back(std::move(series));
-                lastRun.push_back(RunEnd{-1, 0});
+                lastLine.push_back(nullptr);
                 group = int(m_groups.size() - 1);
             }
         }
-        const qint64 second = secondOf(record->DateTime);
-        RunEnd& run = lastRun[size_t(group)];
-        if (run.second == second && run.percent == record->GroupPercent &&
-            !m_groups[size_t(group)].points.empty())
-            continue;
-        run = RunEnd{second, record->GroupPercent};
-        m_groups[size_t(group)].points.push_back(position);
+        const TConnectLog*& last = lastLine[size_t(group)];
+        const bool joins = last && sameRun(*last, *record);
+        last = record;
+        if (!joins)
+            m_groups[size_t(group)].points.push_back(position);
     }
     // The points stay for the window's life: no spare capacity.
     for (ChartSeries& series : m_groups)
         series.points.shrink_to_fit();
+    // A speed that changes from run to run (a modem's) has no changes worth marking.
+    if (m_speedChanges.size() > MostSpeedChanges)
+        m_speedChanges.clear();
+    m_speedChanges.shrink_to_fit();
+    chooseGroup(-1);
 #ifdef __GLIBC__
-    // The sort's keys and the points' earlier buffers were three times the size of what stays; the heap
-    // gives their pages back.
+    // The sort's keys, the points' earlier buffers and the spacings' gaps were three times the size of
+    // what stays; the heap gives their pages back.
     malloc_trim(0);
 #endif
-    chooseGroup(-1);
 }
 
 double ChartData::firstTime() const {
-    return m_records.empty() ? 0.0 : m_records.front()->DateTime;
+    return isEmpty() ? 0.0 : m_firstTime;
 }
 
 double ChartData::lastTime() const {
-    return m_records.empty() ? 0.0 : m_records.back()->DateTime;
+    return isEmpty() ? 0.0 : m_lastTime;
 }
 
 QStringList ChartData::groupNames() const {
@@ -205,6 +370,7 @@ void ChartData::chooseGroup(int group) {
         m_chosen = -1;
         for (const ChartSeries& series : m_groups)
             m_shown.push_back(&series);
+        setAverage(m_average);
         return;
     }
     m_chosen = group;
@@ -216,7 +382,7 @@ void ChartData::chooseGroup(int group) {
             __builtin_prefetch(&coming->GroupName);
         }
         const TConnectLog* record = m_records[position];
-        if (!sameBytes(record->GroupName, chosen.key))
+        if (!sameBytes(record->GroupName, chosen.key) || !drawn(*record))
             continue;
         auto site = std::find_if(m_sites.begin(), m_sites.end(),
                                  [&](const ChartSeries& s) { return sameBytes(s.key, record->SiteId); });
@@ -236,6 +402,24 @@ void ChartData::chooseGroup(int group) {
     m_shown.push_back(&chosen);
     for (const ChartSeries& series : m_sites)
         m_shown.push_back(&series);
+    setAverage(m_average);
+}
+
+void ChartData::setMeasure(Measure measure) {
+    m_measure = measure;
+    setAverage(m_average);
+}
+
+void ChartData::setAverage(Average average) {
+    m_average = average;
+    m_averages.clear();
+    m_spacings.clear();
+    for (const ChartSeries* series : m_shown)
+        m_spacings.push_back(spacingOf(*series));
+    if (average == Average::None)
+        return;
+    for (const ChartSeries* series : m_shown)
+        m_averages.push_back(averages(*series, average));
 }
 
 int ChartData::percent(const ChartSeries& series, quint32 position) const {
@@ -243,68 +427,157 @@ int ChartData::percent(const ChartSeries& series, quint32 position) const {
     return series.kind == ChartSeries::Kind::Group ? record->GroupPercent : record->SitePercent;
 }
 
-std::vector<ChartPoint> ChartData::decimate(const ChartSeries& series, double from, double to,
-                                            int columns) const {
-    std::vector<ChartPoint> kept;
-    const std::vector<quint32>& points = series.points;
-    if (points.empty() || columns < 1 || !(to > from))
-        return kept;
-    const auto timeOf = [this](quint32 position) {
-        return m_records[position]->DateTime;
-    };
-    const auto begin = std::lower_bound(points.begin(), points.end(), from,
-                                        [&](quint32 position, double t) { return timeOf(position) < t; });
-    const auto end = std::upper_bound(begin, points.end(), to,
-                                      [&](double t, quint32 position) { return t < timeOf(position); });
-    const bool group = series.kind == ChartSeries::Kind::Group;
-    const auto pointAt = [&](quint32 position) {
-        const TConnectLog* record = m_records[position];
-        return ChartPoint{record->DateTime, group ? record->GroupPercent : record->SitePercent, position};
-    };
-    kept.reserve(size_t(std::min<std::ptrdiff_t>(end - begin, 2 * std::ptrdiff_t(columns))) + 2);
-    if (begin != points.begin())
-        kept.push_back(pointAt(*(begin - 1)));
+double ChartData::value(const ChartSeries& series, quint32 position) const {
+    const int shown = percent(series, position);
+    if (m_measure == Measure::Percent)
+        return shown;
+    return double(m_records[position]->Speed) * shown / 100.0 / 1e6;
+}
 
-    const double scale = double(columns) / (to - from);
-    int column = -1;
-    ChartPoint low{}, high{};
-    const auto flush = [&] {
-        if (column < 0)
-            return;
-        if (low.position == high.position) {
-            kept.push_back(low);
-        } else if (low.position < high.position) {
-            kept.push_back(low);
-            kept.push_back(high);
-        } else {
-            kept.push_back(high);
-            kept.push_back(low);
-        }
-    };
-    qint32 TLogClass::*const percentField = group ? &TLogClass::GroupPercent : &TLogClass::SitePercent;
-    for (auto it = begin; it != end; ++it) {
-        if (end - it > std::ptrdiff_t(PrefetchAhead)) {
-            const TConnectLog* coming = m_records[*(it + PrefetchAhead)];
-            __builtin_prefetch(&coming->DateTime);
-            __builtin_prefetch(&(coming->*percentField));
-        }
-        const ChartPoint point = pointAt(*it);
-        const int at = std::min(columns - 1, int((point.time - from) * scale));
-        if (at != column) {
-            flush();
-            column = at;
-            low = high = point;
+double ChartData::highestValue() const {
+    if (m_measure == Measure::Percent)
+        return m_highest;
+    double highest = 0;
+    for (size_t i = 0; i < m_shown.size(); ++i) {
+        if (i < m_averages.size()) {
+            for (const ChartPoint& point : m_averages[i])
+                highest = std::max(highest, point.high);
             continue;
         }
-        if (point.percent < low.percent)
-            low = point;
-        if (point.percent > high.percent)
-            high = point;
+        for (const quint32 position : m_shown[i]->points)
+            highest = std::max(highest, value(*m_shown[i], position));
     }
-    flush();
-    if (end != points.end())
-        kept.push_back(pointAt(*end));
-    return kept;
+    return highest;
+}
+
+std::vector<ChartPoint> ChartData::decimate(const ChartSeries& series, double from, double to,
+                                            int columns) const {
+    const auto shown = std::find(m_shown.begin(), m_shown.end(), &series);
+    if (shown != m_shown.end() && size_t(shown - m_shown.begin()) < m_averages.size()) {
+        const std::vector<ChartPoint>& buckets = m_averages[size_t(shown - m_shown.begin())];
+        return decimateSorted(
+            buckets.size(), [&](size_t i) { return buckets[i].time; }, [&](size_t i) { return buckets[i]; },
+            [](size_t) {}, from, to, columns);
+    }
+    const std::vector<quint32>& points = series.points;
+    const bool group = series.kind == ChartSeries::Kind::Group;
+    const bool rate = m_measure == Measure::Rate;
+    qint32 TLogClass::*const percentField = group ? &TLogClass::GroupPercent : &TLogClass::SitePercent;
+    return decimateSorted(
+        points.size(), [&](size_t i) { return m_records[points[i]]->DateTime; },
+        [&](size_t i) {
+            const TConnectLog* record = m_records[points[i]];
+            const int shownPercent = record->*percentField;
+            const double drawnValue =
+                rate ? double(record->Speed) * shownPercent / 100.0 / 1e6 : shownPercent;
+            return ChartPoint{record->DateTime, shownPercent, points[i], drawnValue,
+                              drawnValue,       drawnValue,   1};
+        },
+        [&](size_t i) {
+            const TConnectLog* coming = m_records[points[i]];
+            __builtin_prefetch(&coming->DateTime);
+            __builtin_prefetch(&(coming->*percentField));
+        },
+        from, to, columns);
+}
+
+std::vector<ChartPoint> ChartData::averages(const ChartSeries& series, Average average) const {
+    std::vector<ChartPoint> buckets;
+    if (average == Average::None)
+        return buckets;
+    qint64 bucket = 0;
+    double sum = 0;
+    const std::vector<quint32>& points = series.points;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (i + PrefetchAhead < points.size()) {
+            const TConnectLog* coming = m_records[points[i + PrefetchAhead]];
+            __builtin_prefetch(&coming->DateTime);
+            __builtin_prefetch(&coming->GroupPercent);
+        }
+        const quint32 position = points[i];
+        const double time = m_records[position]->DateTime;
+        const double v = value(series, position);
+        const qint64 at = bucketOf(time, average);
+        if (buckets.empty() || at != bucket) {
+            if (!buckets.empty())
+                buckets.back().value = sum / buckets.back().count;
+            bucket = at;
+            sum = 0;
+            buckets.push_back(ChartPoint{bucketMiddle(at, average), 0, position, v, v, v, 0});
+        }
+        ChartPoint& current = buckets.back();
+        sum += v;
+        ++current.count;
+        current.low = std::min(current.low, v);
+        current.high = std::max(current.high, v);
+    }
+    if (!buckets.empty())
+        buckets.back().value = sum / buckets.back().count;
+    for (ChartPoint& point : buckets)
+        point.percent = int(std::lround(m_measure == Measure::Percent ? point.value : 0));
+    return buckets;
+}
+
+double ChartData::usualSpacing(const ChartSeries& series) const {
+    const auto shown = std::find(m_shown.begin(), m_shown.end(), &series);
+    const size_t index = size_t(shown - m_shown.begin());
+    return index < m_spacings.size() ? m_spacings[index] : spacingOf(series);
+}
+
+double ChartData::spacingOf(const ChartSeries& series) const {
+    switch (m_average) {
+    case Average::Hourly:
+        return 1.0 / 24.0;
+    case Average::Daily:
+        return 1.0;
+    case Average::Weekly:
+        return 7.0;
+    case Average::None:
+        break;
+    }
+    const std::vector<quint32>& points = series.points;
+    if (points.size() < 2)
+        return 0;
+    // A few thousand gaps spread over the series tell the usual one as well as all of them.
+    constexpr size_t Samples = 4096;
+    const size_t count = points.size() - 1;
+    const size_t stride = std::max<size_t>(1, count / Samples);
+    std::vector<double> gaps;
+    gaps.reserve(count / stride + 1);
+    for (size_t i = 1; i < points.size(); i += stride)
+        gaps.push_back(m_records[points[i]]->DateTime - m_records[points[i - 1]]->DateTime);
+    const auto middle = gaps.begin() + std::ptrdiff_t(gaps.size() / 2);
+    std::nth_element(gaps.begin(), middle, gaps.end());
+    return *middle;
+}
+
+std::vector<quint32> ChartData::runLines(quint32 position) const {
+    const TConnectLog* record = m_records[position];
+    const auto group = std::find_if(m_groups.begin(), m_groups.end(), [&](const ChartSeries& s) {
+        return sameBytes(s.key, record->GroupName);
+    });
+    if (group == m_groups.end() || group->points.empty())
+        return {position};
+    const auto after = std::upper_bound(group->points.begin(), group->points.end(), position);
+    if (after == group->points.begin())
+        return {position};
+    std::vector<quint32> lines{*(after - 1)};
+    const TConnectLog* last = m_records[lines.front()];
+    const double latest = (LongestDownloadSeconds + RunSlackSeconds) / SecondsPerDay;
+    for (quint32 p = lines.front() + 1; p < quint32(m_records.size()); ++p) {
+        const TConnectLog* line = m_records[p];
+        if (line->DateTime - last->DateTime > latest)
+            break;
+        if (!drawn(*line) || !line->GroupPercentRead || !sameBytes(line->GroupName, record->GroupName))
+            continue;
+        if (!sameRun(*last, *line))
+            break;
+        lines.push_back(p);
+        last = line;
+    }
+    if (std::find(lines.begin(), lines.end(), position) == lines.end())
+        return {position};
+    return lines;
 }
 
 QString ChartData::tipText(const ChartSeries& series, quint32 position) const {
@@ -315,47 +588,174 @@ QString ChartData::tipText(const ChartSeries& series, quint32 position) const {
     lines << QStringLiteral("Time: %1").arg(TimeToStr(record->DateTime));
     if (series.kind == ChartSeries::Kind::Group) {
         lines << QStringLiteral("Group: %1").arg(displayName(record->GroupName));
-        // The run's sites: the lines of the group that follow with the same second and group percent.
         QStringList sites;
-        const qint64 second = secondOf(record->DateTime);
-        for (quint32 p = position; p < quint32(m_records.size()); ++p) {
-            const TConnectLog* line = m_records[p];
-            if (secondOf(line->DateTime) != second)
-                break;
-            if (sameBytes(line->GroupName, record->GroupName) && line->GroupPercent == record->GroupPercent)
-                sites << siteName(line->SiteId);
-        }
+        for (const quint32 line : runLines(position))
+            sites << QStringLiteral("%1 (%2%)")
+                         .arg(siteName(m_records[line]->SiteId))
+                         .arg(m_records[line]->SitePercent);
         lines << (sites.size() == 1 ? QStringLiteral("Site: %1") : QStringLiteral("Sites: %1"))
                      .arg(sites.join(QStringLiteral(", ")));
     } else {
-        lines << QStringLiteral("Group: %1 (%2%)")
-                     .arg(displayName(record->GroupName))
-                     .arg(record->GroupPercent);
+        lines << (record->GroupPercentRead ? QStringLiteral("Group: %1 (%2%)")
+                                                 .arg(displayName(record->GroupName))
+                                                 .arg(record->GroupPercent)
+                                           : QStringLiteral("Group: %1").arg(displayName(record->GroupName)));
         const QString location = siteLocation(record->SiteId);
         lines << (location.isEmpty()
                       ? QStringLiteral("Site: %1").arg(siteName(record->SiteId))
                       : QStringLiteral("Site: %1 (%2)").arg(siteName(record->SiteId), location));
     }
     lines << QStringLiteral("Service: %1").arg(Ansi::decode(record->Service));
-    lines << QStringLiteral("Speed: %1").arg(record->Speed);
+    lines << QStringLiteral("Speed: %1").arg(speedText(record->Speed));
     lines << QStringLiteral("Performance: %1%").arg(percent(series, position));
+    if (m_measure == Measure::Rate)
+        lines << QStringLiteral("Download rate: %1 Mbit/s").arg(plainNumber(value(series, position), 2));
     lines << QStringLiteral("Tweak: %1").arg(record->TweakLevel);
     return lines.join(u'\n');
 }
 
-QString ChartData::axisFormat(double spanDays) {
-    if (spanDays <= 1.5)
-        return QStringLiteral("HH:mm");
-    if (spanDays <= 4.0)
-        return QStringLiteral("dd MMM HH:mm");
-    if (spanDays <= 180.0)
-        return QStringLiteral("dd MMM");
-    return QStringLiteral("MMM yyyy");
+QString ChartData::tipText(const ChartSeries& series, const ChartPoint& point) const {
+    if (m_average == Average::None)
+        return tipText(series, point.position);
+    QStringList lines;
+    switch (m_average) {
+    case Average::Hourly: {
+        const double start = std::floor(point.time * 24.0) / 24.0;
+        const int hour = int(std::lround((start - std::floor(start)) * 24.0));
+        lines << QStringLiteral("Hour: %1 %2:00 \u2013 %3:00")
+                     .arg(DateToStr(start))
+                     .arg(hour, 2, 10, QChar(u'0'))
+                     .arg((hour + 1) % 24, 2, 10, QChar(u'0'));
+        break;
+    }
+    case Average::Daily:
+        lines << QStringLiteral("Day: %1 (%2)")
+                     .arg(DateToStr(std::floor(point.time)), dayName(DayOfWeek(point.time)));
+        break;
+    default:
+        lines << QStringLiteral("Week from: %1 (Monday)").arg(DateToStr(std::floor(point.time) - 3));
+        break;
+    }
+    lines << (series.kind == ChartSeries::Kind::Group ? QStringLiteral("Group: %1")
+                                                      : QStringLiteral("Site: %1"))
+                 .arg(series.name);
+    const bool rate = m_measure == Measure::Rate;
+    const auto shown = [rate](double v) {
+        return rate ? QStringLiteral("%1 Mbit/s").arg(plainNumber(v, 2))
+                    : QStringLiteral("%1%").arg(plainNumber(v, 1));
+    };
+    lines << QStringLiteral("Average: %1 (lowest %2, highest %3)")
+                 .arg(shown(point.value), shown(point.low), shown(point.high));
+    lines << (series.kind == ChartSeries::Kind::Group ? QStringLiteral("Runs: %1")
+                                                      : QStringLiteral("Lines: %1"))
+                 .arg(point.count);
+    return lines.join(u'\n');
+}
+
+std::vector<TimeTick> ChartData::timeTicks(double from, double to, int most) {
+    std::vector<TimeTick> ticks;
+    if (!(to > from) || most < 1)
+        return ticks;
+    const QLocale locale = LocaleFormat::locale();
+    const double span = to - from;
+    // Steps within a day, in minutes: each divides the day, so they meet midnight.
+    static const int minuteSteps[] = {1, 2, 5, 10, 15, 30, 60, 120, 180, 360, 720};
+    for (const int step : minuteSteps) {
+        if (span * 1440.0 / step > most)
+            continue;
+        const bool days = span >= 1.0;
+        const qint64 first = qint64(std::ceil(from * 1440.0 / step - 1e-9));
+        const qint64 last = qint64(std::floor(to * 1440.0 / step + 1e-9));
+        for (qint64 k = first; k <= last; ++k) {
+            const qint64 minute = k * step;
+            const qint64 day = qint64(std::floor(double(minute) / 1440.0));
+            const int ofDay = int(minute - day * 1440);
+            const QDate date = QDate(1899, 12, 30).addDays(day);
+            const QString time = QTime(ofDay / 60, ofDay % 60).toString(QStringLiteral("HH:mm"));
+            QString label = ofDay == 0 ? locale.toString(date, QStringLiteral("dd MMM"))
+                            : days     ? locale.toString(date, QStringLiteral("dd MMM ")) + time
+                                       : time;
+            ticks.push_back(TimeTick{double(minute) / 1440.0, label});
+        }
+        return ticks;
+    }
+    if (span / 1.0 <= most || span / 2.0 <= most) {
+        const int step = span <= most ? 1 : 2;
+        for (qint64 day = qint64(std::ceil(from)); double(day) <= to; ++day) {
+            if (day % step != 0)
+                continue;
+            const QDate date = QDate(1899, 12, 30).addDays(day);
+            ticks.push_back(TimeTick{double(day), locale.toString(date, date.dayOfYear() == 1
+                                                                            ? QStringLiteral("dd MMM yyyy")
+                                                                            : QStringLiteral("dd MMM"))});
+        }
+        return ticks;
+    }
+    if (span / 7.0 <= most) {
+        // Mondays.
+        qint64 day = qint64(std::ceil(from));
+        while (QDate(1899, 12, 30).addDays(day).dayOfWeek() != 1)
+            ++day;
+        for (; double(day) <= to; day += 7)
+            ticks.push_back(TimeTick{
+                double(day), locale.toString(QDate(1899, 12, 30).addDays(day), QStringLiteral("dd MMM"))});
+        return ticks;
+    }
+    static const int monthSteps[] = {1, 2, 3, 6, 12, 24, 60, 120, 240, 600, 1200, 2400};
+    for (const int step : monthSteps) {
+        if (span / (30.44 * step) > most)
+            continue;
+        QDate date = dateOf(from);
+        date = QDate(date.year(), date.month(), 1);
+        if (dayOf(date) < from)
+            date = date.addMonths(1);
+        while ((date.year() * 12 + date.month() - 1) % step != 0)
+            date = date.addMonths(1);
+        for (; dayOf(date) <= to; date = date.addMonths(step))
+            ticks.push_back(TimeTick{dayOf(date), step >= 12
+                                                      ? QString::number(date.year())
+                                                      : locale.toString(date, QStringLiteral("MMM yyyy"))});
+        return ticks;
+    }
+    return ticks;
+}
+
+ValueScale ChartData::valueScale(double highest) {
+    if (!(highest > 0))
+        highest = 1;
+    const double power = std::pow(10.0, std::floor(std::log10(highest / 9.0)));
+    for (const double factor : {1.0, 2.0, 2.5, 5.0, 10.0, 20.0}) {
+        const double step = factor * power;
+        const double steps = std::ceil(highest / step - 1e-9);
+        if (steps <= 9)
+            return ValueScale{steps * step, step};
+    }
+    return ValueScale{highest, highest};
+}
+
+QString ChartData::speedText(qint64 bitsPerSecond) {
+    struct Unit {
+        double size;
+        const char* name;
+    };
+    static const Unit units[] = {{1e9, "Gbit/s"}, {1e6, "Mbit/s"}, {1e3, "kbit/s"}};
+    for (const Unit& unit : units) {
+        if (double(bitsPerSecond) >= unit.size) {
+            const double v = double(bitsPerSecond) / unit.size;
+            return QStringLiteral("%1 %2").arg(plainNumber(v, v >= 100  ? 0
+                                                              : v >= 10 ? 1
+                                                                        : 2),
+                                               QString::fromLatin1(unit.name));
+        }
+    }
+    return QStringLiteral("%1 bit/s").arg(bitsPerSecond);
 }
 
 QString ChartData::displayName(const QByteArray& groupName) {
     qsizetype size = groupName.size();
     while (size > 0 && groupName[size - 1] == ' ')
         --size;
+    if (size == 0)
+        return QStringLiteral("(no group)");
     return Ansi::decode(groupName.left(size));
 }

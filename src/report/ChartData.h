@@ -2,9 +2,9 @@
 #pragma once
 
 // The loaded connection log as the report's chart sees it: the records in time order, one series per
-// group (one point per run: its lines share the date to the second and the group percent) or, for a
-// chosen group, that group and one series per site of it; and the few points of a series that one pixel
-// column of the plot needs. Holds pointers to the records, never copies: rebuild it after any deletion.
+// group (one point per run) or, for a chosen group, that group and one series per site of it; the few
+// points of a series that one pixel column of the plot needs; averages per hour, day or week; the ticks
+// of both axes. Holds pointers to the records, never copies: rebuild it after any deletion.
 
 #include <QByteArray>
 #include <QString>
@@ -18,34 +18,67 @@ class TConnectLog;
 struct ChartSeries {
     enum class Kind { Group, Site };
     Kind kind = Kind::Group;
-    // The group's name without its padding, or the site's host (its ID when the site table lacks it).
+    // The group's name without its padding ("(no group)" for a blank one), or the site's host (its ID
+    // when the site table lacks it).
     QString name;
     QByteArray key; // the group name or site ID as stored
-    // Positions in the time order of the records, earliest first.
+    // Positions in the time order of the records, earliest first: a run's first line on a group series.
     std::vector<quint32> points;
 };
 
-// One point kept for drawing: its date-time, its percent and the record behind it.
+// One point kept for drawing: its date-time, the record's percent, the value drawn (percent or Mbit/s;
+// an average's mean) with the lowest and highest value behind it, and the record behind it (an
+// average's first).
 struct ChartPoint {
     double time;
     int percent;
     quint32 position;
+    double value = 0;
+    double low = 0;
+    double high = 0;
+    int count = 1; // the points an average stands for
+};
+
+// A grid line of the time axis and its label.
+struct TimeTick {
+    double time;
+    QString label;
+};
+
+// A round scale from 0: the top value and the step between its ticks.
+struct ValueScale {
+    double top;
+    double step;
 };
 
 class ChartData {
 public:
+    enum class Measure { Percent, Rate };
+    enum class Average { None, Hourly, Daily, Weekly };
+
+    // The dates the chart draws: from 1 January 1990 to one day after now.
+    static constexpr double EarliestDate = 32874.0;
+    // The highest percent the axis reaches; a point beyond is drawn at the edge.
+    static constexpr double HighestPercentShown = 1000.0;
+
     // Takes every record of ConnectionLogList, whatever the list's order; the group choice starts at all.
+    // `now` is the local date-time the latest drawn date follows (the clock's when left out).
     void load();
+    void load(double now);
     // Forgets the records (before any of them is destroyed).
     void clear();
 
     int recordCount() const { return int(m_records.size()); }
-    bool isEmpty() const { return m_records.empty(); }
+    // No record with a date the chart draws.
+    bool isEmpty() const { return m_firstTime > m_lastTime; }
+    // Records whose dates lie outside the drawn range (or are no dates at all).
+    int outsideCount() const { return m_outside; }
     // The record at a position of the time order.
     const TConnectLog* record(quint32 position) const { return m_records[position]; }
+    // The earliest and latest drawn date.
     double firstTime() const;
     double lastTime() const;
-    // The highest percent of any line, group or site.
+    // The highest percent of any drawn line, group or site.
     int highestPercent() const { return m_highest; }
 
     // The groups' names without padding, in the order of their first run.
@@ -56,27 +89,75 @@ public:
     // The series to draw, at most 1 + the sites of a group.
     const std::vector<const ChartSeries*>& series() const { return m_shown; }
 
+    void setMeasure(Measure measure);
+    Measure measure() const { return m_measure; }
+    void setAverage(Average average);
+    Average average() const { return m_average; }
+
     // The point's percent: the group percent on a group series, the site percent on a site series.
     int percent(const ChartSeries& series, quint32 position) const;
+    // What the point draws in the chosen measure: its percent, or the rate in Mbit/s (the connect
+    // speed times the percent).
+    double value(const ChartSeries& series, quint32 position) const;
+    // The highest value of any drawn point in the chosen measure.
+    double highestValue() const;
     // The points of the series within [from, to] for `columns` pixel columns: per column the lowest and
     // the highest, in time order, plus the nearest point on either side so that the line runs on to the
-    // plot's edges. A column with one or two points keeps them all.
+    // plot's edges. A column with one or two points keeps them all. With an average chosen, the series'
+    // averages take the place of its points.
     std::vector<ChartPoint> decimate(const ChartSeries& series, double from, double to, int columns) const;
+    // One point per hour, day or week that holds points of the series: their mean, lowest and highest
+    // value, placed in the middle of the bucket.
+    std::vector<ChartPoint> averages(const ChartSeries& series, Average average) const;
 
-    // The hover text of a point: date, time, group, site(s), service, speed, performance and tweak level.
+    // The time between neighbouring points of the series as it is drawn now (the median; its bucket's
+    // length under an average); a gap of three times that breaks its line.
+    double usualSpacing(const ChartSeries& series) const;
+
+    // The positions of the lines of the run that holds the line at `position` (of a shown series),
+    // earliest first.
+    std::vector<quint32> runLines(quint32 position) const;
+    // Where the connect speed differs from the drawn line before it: positions in time order; none when
+    // it changes more than a thousand times.
+    const std::vector<quint32>& speedChanges() const { return m_speedChanges; }
+
+    // The hover text of a point: date, time, group, site(s), service, speed, performance and tweak level;
+    // of an average: its bucket, mean, lowest, highest and count.
     QString tipText(const ChartSeries& series, quint32 position) const;
+    QString tipText(const ChartSeries& series, const ChartPoint& point) const;
 
-    // The time axis' label format for a visible span of that many days: hours, days or months.
-    static QString axisFormat(double spanDays);
-
-    // A group name without the blanks that pad it to 30 characters.
+    // Grid lines on calendar boundaries (minute steps, hours, midnights, Mondays, the 1st of months,
+    // years) for a visible span, at most `most` of them, each label told apart from the others.
+    static std::vector<TimeTick> timeTicks(double from, double to, int most);
+    // At most ten ticks on steps of 1, 2, 2.5 or 5 times a power of ten reaching `highest`.
+    static ValueScale valueScale(double highest);
+    // A connect speed as people write it: "100 Mbit/s", "49.3 kbit/s".
+    static QString speedText(qint64 bitsPerSecond);
+    // A group name without the blanks that pad it to 30 characters; "(no group)" for a blank one.
     static QString displayName(const QByteArray& groupName);
+    // The run rule: whether `next`, a later line of the same group, belongs to the run whose latest line
+    // is `last`: the same group percent and tweak, started within the last line's download time.
+    static bool sameRun(const TConnectLog& last, const TConnectLog& next);
 
 private:
+    bool drawn(const TConnectLog& record) const;
+    double spacingOf(const ChartSeries& series) const;
+
     std::vector<TConnectLog*> m_records;
     std::vector<ChartSeries> m_groups;
     std::vector<ChartSeries> m_sites; // of the chosen group
     std::vector<const ChartSeries*> m_shown;
+    std::vector<quint32> m_speedChanges;
+    // The averages of the shown series, in their order, while an average is chosen.
+    std::vector<std::vector<ChartPoint>> m_averages;
+    // The usual spacing of each shown series.
+    std::vector<double> m_spacings;
     int m_chosen = -1;
     int m_highest = 0;
+    int m_outside = 0;
+    double m_firstTime = 1;
+    double m_lastTime = 0;
+    double m_latestDrawn = 0;
+    Measure m_measure = Measure::Percent;
+    Average m_average = Average::None;
 };

@@ -7,23 +7,30 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QRubberBand>
 #include <QStackedWidget>
 #include <QSvgGenerator>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QtCharts/QAreaSeries>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
-#include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 
 #include <algorithm>
@@ -41,8 +48,29 @@ constexpr int DragThreshold = 4;
 // A minute: narrower spans show nothing a user could tell apart.
 constexpr double NarrowestSpan = 1.0 / 1440.0;
 
-qint64 axisValue(double dateTime) {
-    return FromDateTime(dateTime).toMSecsSinceEpoch();
+// A time tick needs room for its label.
+constexpr int TickSpacing = 90;
+// The pen styles that tell apart lines of the same colour, in turn.
+const Qt::PenStyle LineStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                   Qt::DashDotDotLine};
+
+// The colour and dash of line `index`: no two lines share both.
+QPen linePen(size_t index, double width) {
+    QPen pen(LineColours[index % std::size(LineColours)]);
+    pen.setWidthF(width);
+    const size_t style = index / std::size(LineColours);
+    if (style < std::size(LineStyles)) {
+        pen.setStyle(LineStyles[style]);
+    } else {
+        // Beyond the named styles: dashes of a length of their own.
+        pen.setDashPattern({qreal(style - std::size(LineStyles) + 6), 3});
+    }
+    return pen;
+}
+
+void hideFromLegend(QChart* chart, QAbstractSeries* series) {
+    for (QLegendMarker* marker : chart->legend()->markers(series))
+        marker->setVisible(false);
 }
 
 // The chart's view: the pointer's doings go to the page; a drag along the time axis shows a band.
@@ -56,8 +84,8 @@ public:
         setRenderHint(QPainter::Antialiasing);
         setMouseTracking(true);
         viewport()->setMouseTracking(true);
-        // Nothing here answers keys; a click leaves the focus where it was.
-        setFocusPolicy(Qt::NoFocus);
+        // A click gives it the focus, for the arrow keys.
+        setFocusPolicy(Qt::ClickFocus);
         m_band->hide();
     }
 
@@ -66,11 +94,22 @@ protected:
         if (event->button() == Qt::LeftButton) {
             m_pressAt = event->position().toPoint();
             m_pressed = true;
+        } else if (event->button() == Qt::RightButton) {
+            m_panFrom = event->position().toPoint().x();
+            m_panning = true;
         }
         event->accept();
     }
     void mouseMoveEvent(QMouseEvent* event) override {
         const QPoint pos = event->position().toPoint();
+        if (m_panning) {
+            // The time under the pointer stays under it.
+            const double width = m_page->plotArea().width();
+            if (width > 0 && pos.x() != m_panFrom)
+                m_page->panBy(double(m_panFrom - pos.x()) / width);
+            m_panFrom = pos.x();
+            return;
+        }
         if (m_pressed && std::abs(pos.x() - m_pressAt.x()) >= DragThreshold) {
             // The band spans the plot's height: only the time axis zooms.
             const QRect plot = m_page->plotArea().toRect();
@@ -82,6 +121,8 @@ protected:
         m_page->hoverAt(pos, event->globalPosition().toPoint());
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::RightButton)
+            m_panning = false;
         if (event->button() != Qt::LeftButton || !m_pressed)
             return;
         m_pressed = false;
@@ -102,9 +143,35 @@ protected:
         event->accept();
     }
     void wheelEvent(QWheelEvent* event) override {
-        const double steps = event->angleDelta().y() / 120.0;
-        if (steps != 0)
+        const QPoint delta = event->angleDelta();
+        const double steps = (delta.y() != 0 ? delta.y() : delta.x()) / 120.0;
+        // Shift+wheel pans: a notch moves a tenth of the span, up going back in time.
+        if (steps != 0 && (event->modifiers() & Qt::ShiftModifier))
+            m_page->panBy(-steps / 10.0);
+        else if (steps != 0)
             m_page->zoomBy(std::pow(1.25, steps), m_page->timeAt(event->position().toPoint().x()));
+        event->accept();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        switch (event->key()) {
+        case Qt::Key_Left:
+            m_page->panBy(-0.1);
+            break;
+        case Qt::Key_Right:
+            m_page->panBy(0.1);
+            break;
+        case Qt::Key_Plus:
+        case Qt::Key_Up:
+            m_page->zoomBy(1.25, (m_page->visibleFrom() + m_page->visibleTo()) / 2);
+            break;
+        case Qt::Key_Minus:
+        case Qt::Key_Down:
+            m_page->zoomBy(0.8, (m_page->visibleFrom() + m_page->visibleTo()) / 2);
+            break;
+        default:
+            QChartView::keyPressEvent(event);
+            return;
+        }
         event->accept();
     }
     void leaveEvent(QEvent* event) override {
@@ -117,6 +184,8 @@ private:
     QRubberBand* m_band;
     QPoint m_pressAt;
     bool m_pressed = false;
+    int m_panFrom = 0;
+    bool m_panning = false;
 };
 
 } // namespace
@@ -135,14 +204,29 @@ ChartPage::ChartPage(QWidget* parent)
     chartLayout->setContentsMargins(0, 0, 0, 0);
     chartLayout->setSpacing(4);
     auto* bar = new QHBoxLayout;
-    auto* caption = new QLabel(QStringLiteral("Group:"), chartSide);
-    caption->setObjectName(QStringLiteral("lblGroup"));
-    m_groups = new QComboBox(chartSide);
-    m_groups->setObjectName(QStringLiteral("cmbGroup"));
-    m_groups->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    caption->setBuddy(m_groups);
-    bar->addWidget(caption);
-    bar->addWidget(m_groups);
+    const auto addBox = [&](const char* captionText, const char* captionName, const char* boxName,
+                            const QStringList& items) {
+        auto* caption = new QLabel(QString::fromLatin1(captionText), chartSide);
+        caption->setObjectName(QString::fromLatin1(captionName));
+        auto* box = new QComboBox(chartSide);
+        box->setObjectName(QString::fromLatin1(boxName));
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        box->addItems(items);
+        caption->setBuddy(box);
+        bar->addWidget(caption);
+        bar->addWidget(box);
+        bar->addSpacing(8);
+        return box;
+    };
+    m_groups = addBox("Group:", "lblGroup", "cmbGroup", {});
+    m_show = addBox("Show:", "lblShow", "cmbShow",
+                    {QStringLiteral("Performance (%)"), QStringLiteral("Download rate (Mbit/s)")});
+    m_averageBox = addBox("Average:", "lblAverage", "cmbAverage",
+                          {QStringLiteral("None"), QStringLiteral("Hourly"), QStringLiteral("Daily"),
+                           QStringLiteral("Weekly")});
+    m_range = addBox("Range:", "lblRange", "cmbRange",
+                     {QStringLiteral("All"), QStringLiteral("Last 24 hours"), QStringLiteral("Last 7 days"),
+                      QStringLiteral("Last 30 days")});
     bar->addStretch(1);
     chartLayout->addLayout(bar);
 
@@ -150,27 +234,72 @@ ChartPage::ChartPage(QWidget* parent)
     m_chart->setBackgroundRoundness(0);
     m_chart->setMargins(QMargins(4, 4, 4, 4));
     m_chart->legend()->setAlignment(Qt::AlignBottom);
-    m_timeAxis = new QDateTimeAxis;
-    m_timeAxis->setTickCount(7);
-    m_percentAxis = new QValueAxis;
-    m_percentAxis->setLabelFormat(QStringLiteral("%d %%"));
+    m_timeAxis = new QCategoryAxis;
+    m_timeAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    m_valueAxis = new QValueAxis;
     m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
-    m_chart->addAxis(m_percentAxis, Qt::AlignLeft);
+    m_chart->addAxis(m_valueAxis, Qt::AlignLeft);
     m_nominal = new QLineSeries;
     m_nominal->setName(QStringLiteral("100 % (nominal speed)"));
     m_chart->addSeries(m_nominal);
     m_nominal->attachAxis(m_timeAxis);
-    m_nominal->attachAxis(m_percentAxis);
+    m_nominal->attachAxis(m_valueAxis);
     QPen dashed(QColor(96, 96, 96));
     dashed.setStyle(Qt::DashLine);
     dashed.setWidthF(1.0);
     m_nominal->setPen(dashed);
+
+    m_speedMarkers = new QScatterSeries;
+    m_speedMarkers->setName(QStringLiteral("Connect speed change"));
+    m_speedMarkers->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+    m_speedMarkers->setMarkerSize(7);
+    m_speedMarkers->setColor(QColor(96, 96, 96));
+    m_speedMarkers->setBorderColor(QColor(96, 96, 96));
+    m_clipped = new QScatterSeries;
+    m_clipped->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
+    m_clipped->setMarkerSize(9);
+    m_clipped->setColor(QColor(200, 0, 0));
+    m_clipped->setBorderColor(QColor(200, 0, 0));
+    m_chosenMarker = new QScatterSeries;
+    m_chosenMarker->setMarkerSize(13);
+    m_chosenMarker->setColor(Qt::transparent);
+    m_chosenMarker->setBorderColor(Qt::black);
+    // In the chart from the start, which owns them from then on.
+    for (QXYSeries* markers : {static_cast<QXYSeries*>(m_speedMarkers), static_cast<QXYSeries*>(m_clipped),
+                               static_cast<QXYSeries*>(m_chosenMarker)}) {
+        m_chart->addSeries(markers);
+        markers->attachAxis(m_timeAxis);
+        markers->attachAxis(m_valueAxis);
+        hideFromLegend(m_chart, markers);
+    }
 
     m_view = new ChartView(m_chart, this);
     m_view->setObjectName(QStringLiteral("chtPerformance"));
     m_view->setAccessibleName(QString::fromLatin1(Caption));
     m_view->setParent(chartSide);
     chartLayout->addWidget(m_view, 1);
+    m_legend = new QListWidget(chartSide);
+    m_legend->setObjectName(QStringLiteral("lstLegend"));
+    m_legend->setFlow(QListView::LeftToRight);
+    m_legend->setWrapping(true);
+    m_legend->setResizeMode(QListView::Adjust);
+    m_legend->setSelectionMode(QAbstractItemView::NoSelection);
+    m_legend->setIconSize(QSize(24, 10));
+    m_legend->setSpacing(2);
+    m_legend->setMaximumHeight(4 * (fontMetrics().height() + 8));
+    m_legend->hide();
+    chartLayout->addWidget(m_legend);
+    connect(m_legend, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        const int line = m_legend->row(item);
+        const bool checked = item->checkState() == Qt::Checked;
+        if (line >= 0 && line < m_lines.size() && m_lines[line]->isVisible() != checked)
+            setLineVisible(line, checked);
+    });
+    m_outsideNote = new QLabel(chartSide);
+    m_outsideNote->setObjectName(QStringLiteral("lblOutside"));
+    m_outsideNote->setTextFormat(Qt::PlainText);
+    m_outsideNote->hide();
+    chartLayout->addWidget(m_outsideNote);
     m_stack->addWidget(chartSide);
 
     m_empty = new QLabel(QString::fromLatin1(EmptyText), m_stack);
@@ -182,20 +311,40 @@ ChartPage::ChartPage(QWidget* parent)
     m_stack->setCurrentWidget(m_empty);
 
     connect(m_groups, &QComboBox::currentIndexChanged, this, &ChartPage::cmbGroupChange);
-    // A new plot width asks for a new choice of points.
+    connect(m_show, &QComboBox::currentIndexChanged, this, &ChartPage::cmbShowChange);
+    connect(m_averageBox, &QComboBox::currentIndexChanged, this, &ChartPage::cmbAverageChange);
+    connect(m_range, &QComboBox::currentIndexChanged, this, &ChartPage::cmbRangeChange);
+    // A new plot width asks for a new choice of points and ticks.
     connect(m_chart, &QChart::plotAreaChanged, this, [this](const QRectF& area) {
-        if (int(area.width()) != m_columns)
-            redraw();
+        if (int(area.width()) != m_columns && !m_data.isEmpty())
+            zoomTo(m_from, m_to);
     });
 }
 
 ChartPage::~ChartPage() = default;
+
+QList<QLineSeries*> ChartPage::segments(int line) const {
+    QList<QLineSeries*> all{m_lines[line]};
+    for (QLineSeries* extra : m_extra[line])
+        if (!extra->points().isEmpty())
+            all << extra;
+    return all;
+}
 
 void ChartPage::invalidate() {
     m_data.clear();
     m_stale = true;
     for (QLineSeries* line : m_lines)
         line->clear();
+    for (const auto& extras : m_extra)
+        for (QLineSeries* extra : extras)
+            extra->clear();
+    for (QScatterSeries* singles : m_singles)
+        singles->clear();
+    m_clipped->clear();
+    m_chosenMarker->clear();
+    m_speedMarkers->clear();
+    m_chosen = Hit();
     m_drawn.clear();
     m_tip.clear();
     if (isVisible() && !m_reloadQueued) {
@@ -213,6 +362,10 @@ void ChartPage::invalidate() {
 
 void ChartPage::reload() {
     m_stale = false;
+    // Chosen before the records come: the load works out what they need once.
+    m_data.clear();
+    m_data.setMeasure(m_show->currentIndex() == 1 ? ChartData::Measure::Rate : ChartData::Measure::Percent);
+    m_data.setAverage(ChartData::Average(std::max(0, m_averageBox->currentIndex())));
     m_data.load();
     applyLook();
     {
@@ -222,22 +375,27 @@ void ChartPage::reload() {
         m_groups->addItems(m_data.groupNames());
         m_groups->setCurrentIndex(0);
     }
+    const int outside = m_data.outsideCount();
+    m_outsideNote->setText(
+        outside == 1
+            ? QStringLiteral("1 record with a date outside 1990 \u2013 today is not drawn")
+            : QStringLiteral("%1 records with dates outside 1990 \u2013 today are not drawn").arg(outside));
+    m_outsideNote->setVisible(outside > 0);
     if (m_data.isEmpty()) {
         buildLines();
         m_stack->setCurrentWidget(m_empty);
         return;
     }
     m_stack->setCurrentIndex(0);
-    // Room above the highest percent, in steps of 20.
-    m_highestShown = std::max(120, (m_data.highestPercent() / 20 + 1) * 20);
-    m_percentAxis->setRange(0, m_highestShown);
-    m_percentAxis->setTickCount(m_highestShown / 20 + 1);
     buildLines();
     // The whole log with a little room on either side.
     const double margin = std::max((m_data.lastTime() - m_data.firstTime()) * 0.02, 1.0 / 24.0);
     m_fullFrom = m_data.firstTime() - margin;
     m_fullTo = m_data.lastTime() + margin;
-    resetZoom();
+    if (m_range->currentIndex() > 0)
+        cmbRangeChange(m_range->currentIndex());
+    else
+        resetZoom();
 }
 
 void ChartPage::showEvent(QShowEvent* event) {
@@ -254,7 +412,7 @@ void ChartPage::applyLook() {
     m_chart->legend()->setFont(font());
     m_chart->legend()->setLabelColor(colours.color(QPalette::WindowText));
     for (QAbstractAxis* axis :
-         {static_cast<QAbstractAxis*>(m_timeAxis), static_cast<QAbstractAxis*>(m_percentAxis)}) {
+         {static_cast<QAbstractAxis*>(m_timeAxis), static_cast<QAbstractAxis*>(m_valueAxis)}) {
         axis->setLabelsFont(font());
         axis->setLabelsColor(colours.color(QPalette::WindowText));
         axis->setGridLineColor(colours.color(QPalette::Midlight));
@@ -266,37 +424,215 @@ void ChartPage::cmbGroupChange(int index) {
         return;
     m_data.chooseGroup(index - 1);
     buildLines();
-    redraw();
+    zoomTo(m_from, m_to);
+}
+
+void ChartPage::cmbShowChange(int index) {
+    m_data.setMeasure(index == 1 ? ChartData::Measure::Rate : ChartData::Measure::Percent);
+    if (m_data.isEmpty())
+        return;
+    buildLines();
+    zoomTo(m_from, m_to);
+}
+
+void ChartPage::cmbAverageChange(int index) {
+    m_data.setAverage(ChartData::Average(std::max(0, index)));
+    if (m_data.isEmpty())
+        return;
+    buildLines();
+    zoomTo(m_from, m_to);
+}
+
+void ChartPage::cmbRangeChange(int index) {
+    if (m_data.isEmpty())
+        return;
+    static const double days[] = {0, 1, 7, 30};
+    if (index <= 0 || index >= int(std::size(days))) {
+        resetZoom();
+        return;
+    }
+    const double now = NowDateTime();
+    zoomTo(now - days[index], now);
+}
+
+void ChartPage::applyScale() {
+    const bool rate = m_data.measure() == ChartData::Measure::Rate;
+    const double highest = m_data.highestValue();
+    const ValueScale scale = ChartData::valueScale(
+        rate ? std::max(highest, 0.001) : std::clamp(highest, 120.0, ChartData::HighestPercentShown));
+    m_top = scale.top;
+    m_valueAxis->setRange(0, scale.top);
+    m_valueAxis->setTickType(QValueAxis::TicksDynamic);
+    m_valueAxis->setTickAnchor(0);
+    m_valueAxis->setTickInterval(scale.step);
+    m_valueAxis->setLabelFormat(
+        rate ? (scale.step < 1 ? QStringLiteral("%.2f Mbit/s") : QStringLiteral("%.0f Mbit/s"))
+             : QStringLiteral("%.0f %%"));
+    m_nominal->setVisible(!rate);
 }
 
 void ChartPage::buildLines() {
-    for (QLineSeries* line : m_lines) {
-        m_chart->removeSeries(line);
-        delete line;
-    }
+    const auto drop = [this](QAbstractSeries* series) {
+        m_chart->removeSeries(series);
+        delete series;
+    };
+    for (QLineSeries* line : m_lines)
+        drop(line);
+    for (const auto& extras : m_extra)
+        for (QLineSeries* extra : extras)
+            drop(extra);
+    for (QScatterSeries* singles : m_singles)
+        drop(singles);
+    for (QAreaSeries* band : m_bands)
+        drop(band);
     m_lines.clear();
+    m_extra.clear();
+    m_singles.clear();
+    m_bands.clear();
     m_drawn.clear();
     m_tip.clear();
+    m_chosen = Hit();
+    for (QAbstractSeries* marker :
+         {static_cast<QAbstractSeries*>(m_clipped), static_cast<QAbstractSeries*>(m_chosenMarker),
+          static_cast<QAbstractSeries*>(m_speedMarkers)})
+        if (marker->chart())
+            m_chart->removeSeries(marker);
+    const auto attach = [this](QAbstractSeries* series) {
+        m_chart->addSeries(series);
+        series->attachAxis(m_timeAxis);
+        series->attachAxis(m_valueAxis);
+    };
+    applyScale();
     const auto& shown = m_data.series();
+    const bool averaged = m_data.average() != ChartData::Average::None;
     for (size_t i = 0; i < shown.size(); ++i) {
         auto* line = new QLineSeries;
         line->setName(shown[i]->name);
         // The chosen group's own line stands out from its sites' in a dark grey, thicker; the sites (or
-        // the groups) take the eight colours.
+        // the groups) take the colours.
         const bool groupAmongSites = m_data.chosenGroup() >= 0 && shown[i]->kind == ChartSeries::Kind::Group;
-        const size_t colour = m_data.chosenGroup() >= 0 ? i - 1 : i;
-        QPen pen(groupAmongSites ? GroupAmongSitesColour : LineColours[colour % std::size(LineColours)]);
-        pen.setWidthF(groupAmongSites ? 2.5 : 1.5);
+        QPen pen = groupAmongSites ? QPen(GroupAmongSitesColour)
+                                   : linePen(m_data.chosenGroup() >= 0 ? i - 1 : i, 1.5);
+        if (groupAmongSites)
+            pen.setWidthF(2.5);
         line->setPen(pen);
-        m_chart->addSeries(line);
-        line->attachAxis(m_timeAxis);
-        line->attachAxis(m_percentAxis);
         m_lines << line;
+        m_extra << QList<QLineSeries*>();
+        auto* singles = new QScatterSeries;
+        singles->setMarkerSize(7);
+        singles->setColor(pen.color());
+        singles->setBorderColor(pen.color());
+        m_singles << singles;
+        if (averaged) {
+            // The band owns its edges: the chart frees the band, the band its edges.
+            auto* band = new QAreaSeries;
+            band->setUpperSeries(new QLineSeries(band));
+            band->setLowerSeries(new QLineSeries(band));
+            QColor fill = pen.color();
+            fill.setAlpha(50);
+            band->setBrush(fill);
+            band->setPen(Qt::NoPen);
+            band->setName(shown[i]->name);
+            m_bands << band;
+        }
     }
+    // The bands below every line; the sites' lines, then the group's on top of them; the markers last.
+    for (QAreaSeries* band : m_bands) {
+        attach(band);
+        hideFromLegend(m_chart, band);
+    }
+    // Among its sites the group's line goes last, on top; otherwise the legend keeps the groups' order.
+    const bool groupOnTop = m_data.chosenGroup() >= 0;
+    for (qsizetype n = 0; n < m_lines.size(); ++n) {
+        const qsizetype i = groupOnTop ? (n + 1) % m_lines.size() : n;
+        attach(m_lines[i]);
+        const int line = int(i);
+        for (QLegendMarker* marker : m_chart->legend()->markers(m_lines[i]))
+            connect(marker, &QLegendMarker::clicked, this,
+                    [this, line] { setLineVisible(line, !m_lines[line]->isVisible()); });
+    }
+    for (QScatterSeries* singles : m_singles) {
+        attach(singles);
+        hideFromLegend(m_chart, singles);
+    }
+    attach(m_speedMarkers);
+    attach(m_clipped);
+    hideFromLegend(m_chart, m_clipped);
+    attach(m_chosenMarker);
+    hideFromLegend(m_chart, m_chosenMarker);
     m_drawn.resize(shown.size());
+    // More lines than colours: names in a list that wraps, each with its colour and dash.
+    const bool listed = m_lines.size() > qsizetype(std::size(LineColours)) + 1;
+    {
+        const QSignalBlocker blocker(m_legend);
+        m_legend->clear();
+        if (listed) {
+            for (QLineSeries* line : m_lines) {
+                QPixmap sample(m_legend->iconSize());
+                sample.fill(Qt::transparent);
+                {
+                    QPainter painter(&sample);
+                    painter.setPen(line->pen());
+                    painter.drawLine(0, sample.height() / 2, sample.width(), sample.height() / 2);
+                }
+                auto* item = new QListWidgetItem(QIcon(sample), line->name(), m_legend);
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+                item->setCheckState(Qt::Checked);
+            }
+        }
+    }
+    m_legend->setVisible(listed);
+    for (QLineSeries* line : m_lines)
+        for (QLegendMarker* marker : m_chart->legend()->markers(line))
+            marker->setVisible(!listed);
     m_view->setAccessibleDescription(ChartSummary::Text(m_data));
     for (QLegendMarker* marker : m_chart->legend()->markers(m_nominal))
-        marker->setVisible(!m_lines.isEmpty());
+        marker->setVisible(!m_lines.isEmpty() && m_nominal->isVisible());
+    // The speed markers sit on the time axis.
+    QList<QPointF> changes;
+    if (!m_data.isEmpty())
+        for (const quint32 position : m_data.speedChanges())
+            changes.append(QPointF(m_data.record(position)->DateTime, 0));
+    m_speedMarkers->replace(changes);
+    for (QLegendMarker* marker : m_chart->legend()->markers(m_speedMarkers))
+        marker->setVisible(!changes.isEmpty());
+}
+
+void ChartPage::setLineVisible(int line, bool visible) {
+    if (line < 0 || line >= m_lines.size())
+        return;
+    m_lines[line]->setVisible(visible);
+    for (QLineSeries* extra : m_extra[line])
+        extra->setVisible(visible);
+    m_singles[line]->setVisible(visible);
+    if (line < m_bands.size())
+        m_bands[line]->setVisible(visible);
+    // The entry stays, dimmed, so that a second click brings the line back (the legend hides it after
+    // the series has told it).
+    const auto keepEntry = [this, line, visible] {
+        if (line >= m_lines.size())
+            return;
+        for (QLegendMarker* marker : m_chart->legend()->markers(m_lines[line])) {
+            marker->setVisible(true);
+            QColor text = palette().color(QPalette::WindowText);
+            text.setAlphaF(visible ? 1.0 : 0.4);
+            marker->setLabelBrush(text);
+        }
+    };
+    if (m_legend->isVisible()) {
+        if (QListWidgetItem* item = m_legend->item(line)) {
+            const QSignalBlocker blocker(m_legend);
+            item->setCheckState(visible ? Qt::Checked : Qt::Unchecked);
+        }
+    } else {
+        keepEntry();
+        QMetaObject::invokeMethod(this, keepEntry, Qt::QueuedConnection);
+    }
+    if (!visible && m_chosen.line == line) {
+        m_chosen = Hit();
+        m_chosenMarker->clear();
+    }
+    redraw();
 }
 
 void ChartPage::resetZoom() {
@@ -315,8 +651,15 @@ void ChartPage::zoomTo(double from, double to) {
     }
     m_from = from;
     m_to = to;
-    m_timeAxis->setFormat(ChartData::axisFormat(to - from));
-    m_timeAxis->setRange(FromDateTime(from), FromDateTime(to));
+    const int width = std::max(1, int(m_chart->plotArea().width()));
+    m_ticks = ChartData::timeTicks(from, to, std::max(2, width / TickSpacing));
+    for (const QString& label : m_timeAxis->categoriesLabels())
+        m_timeAxis->remove(label);
+    m_timeAxis->setStartValue(from);
+    for (const TimeTick& tick : m_ticks)
+        if (tick.time > from && tick.time < to)
+            m_timeAxis->append(tick.label, tick.time);
+    m_timeAxis->setRange(from, to);
     redraw();
 }
 
@@ -342,23 +685,88 @@ void ChartPage::zoomBy(double factor, double at) {
     zoomTo(from, to);
 }
 
+void ChartPage::panBy(double share) {
+    if (m_data.isEmpty())
+        return;
+    const double span = m_to - m_from;
+    double from = m_from + share * span;
+    // Within the log's span; a span wider than the log stays where it is.
+    from = std::min(from, std::max(m_fullTo - span, m_from));
+    from = std::max(from, std::min(m_fullFrom, m_from));
+    if (from != m_from)
+        zoomTo(from, from + span);
+}
+
 void ChartPage::redraw() {
     m_columns = int(m_chart->plotArea().width());
     m_tip.clear();
     if (m_data.isEmpty())
         return;
     const int columns = std::max(1, m_columns);
+    const double columnWidth = (m_to - m_from) / columns;
     const auto& shown = m_data.series();
+    QList<QPointF> clipped;
     for (size_t i = 0; i < shown.size() && i < size_t(m_lines.size()); ++i) {
         m_drawn[i] = m_data.decimate(*shown[i], m_from, m_to, columns);
-        QList<QPointF> points;
-        points.reserve(qsizetype(m_drawn[i].size()));
-        for (const ChartPoint& point : m_drawn[i])
-            points.append(QPointF(double(axisValue(point.time)), point.percent));
-        m_lines[int(i)]->replace(points);
+        const std::vector<ChartPoint>& drawn = m_drawn[i];
+        const double spacing = m_data.usualSpacing(*shown[i]);
+        const bool visible = m_lines[int(i)]->isVisible();
+        // Stretches between gaps: a drawn gap that, less a column at either end, still exceeds three
+        // times the usual spacing is a gap in the records too.
+        QList<QList<QPointF>> stretches(1);
+        QList<QPointF> singles;
+        size_t stretchStart = 0;
+        const auto endStretch = [&](size_t end) {
+            // A stretch narrower than two columns draws no visible line: its points are markers.
+            if (end > stretchStart && drawn[end - 1].time - drawn[stretchStart].time < 2 * columnWidth)
+                for (size_t k = stretchStart; k < end; ++k)
+                    singles.append(QPointF(drawn[k].time, std::clamp(drawn[k].value, 0.0, m_top)));
+        };
+        for (size_t k = 0; k < drawn.size(); ++k) {
+            if (k > 0 && spacing >= 0 && drawn[k].time - drawn[k - 1].time - 2 * columnWidth > 3 * spacing) {
+                endStretch(k);
+                stretchStart = k;
+                stretches.append(QList<QPointF>());
+            }
+            const double y = std::clamp(drawn[k].value, 0.0, m_top);
+            if (y != drawn[k].value && visible && drawn[k].time >= m_from && drawn[k].time <= m_to)
+                clipped.append(QPointF(drawn[k].time, y));
+            stretches.back().append(QPointF(drawn[k].time, y));
+        }
+        endStretch(drawn.size());
+        m_lines[int(i)]->replace(stretches.front());
+        QList<QLineSeries*>& extras = m_extra[int(i)];
+        while (extras.size() < stretches.size() - 1) {
+            auto* extra = new QLineSeries;
+            extra->setPen(m_lines[int(i)]->pen());
+            extra->setVisible(visible);
+            m_chart->addSeries(extra);
+            extra->attachAxis(m_timeAxis);
+            extra->attachAxis(m_valueAxis);
+            hideFromLegend(m_chart, extra);
+            extras << extra;
+        }
+        for (qsizetype k = 0; k < extras.size(); ++k)
+            extras[k]->replace(k + 1 < stretches.size() ? stretches[k + 1] : QList<QPointF>());
+        m_singles[int(i)]->replace(singles);
+        if (int(i) < m_bands.size()) {
+            QList<QPointF> upper, lower;
+            for (const ChartPoint& point : drawn) {
+                upper.append(QPointF(point.time, std::clamp(point.high, 0.0, m_top)));
+                lower.append(QPointF(point.time, std::clamp(point.low, 0.0, m_top)));
+            }
+            m_bands[int(i)]->upperSeries()->replace(upper);
+            m_bands[int(i)]->lowerSeries()->replace(lower);
+        }
     }
-    m_nominal->replace(
-        QList<QPointF>{QPointF(double(axisValue(m_from)), 100.0), QPointF(double(axisValue(m_to)), 100.0)});
+    m_clipped->replace(clipped);
+    m_nominal->replace(QList<QPointF>{QPointF(m_from, 100.0), QPointF(m_to, 100.0)});
+    QList<QPointF> chosen;
+    if (m_chosen.line >= 0 && size_t(m_chosen.line) < m_drawn.size())
+        for (const ChartPoint& point : m_drawn[size_t(m_chosen.line)])
+            if (point.position == m_chosen.position)
+                chosen.append(QPointF(point.time, std::clamp(point.value, 0.0, m_top)));
+    m_chosenMarker->replace(chosen);
 }
 
 QRectF ChartPage::plotArea() const {
@@ -371,7 +779,7 @@ QPointF ChartPage::positionOf(int line, const ChartPoint& point) const {
     if (line < 0 || line >= m_lines.size())
         return {};
     return m_view->mapFromScene(m_chart->mapToScene(
-        m_chart->mapToPosition(QPointF(double(axisValue(point.time)), point.percent), m_lines[line])));
+        m_chart->mapToPosition(QPointF(point.time, std::clamp(point.value, 0.0, m_top)), m_lines[line])));
 }
 
 double ChartPage::timeAt(int viewportX) const {
@@ -393,8 +801,9 @@ ChartPage::Hit ChartPage::pointAt(QPoint viewportPos) const {
                 continue;
             const QPointF at = positionOf(line, point) - QPointF(viewportPos);
             const double distance = at.x() * at.x() + at.y() * at.y();
-            // Later lines lie on top: on a tie they win.
-            if (distance <= nearest) {
+            // The chosen group's line lies on top of its sites': on a tie it wins; otherwise the later.
+            const bool bestOnTop = best.line == 0 && m_data.chosenGroup() >= 0;
+            if (distance < nearest || (distance == nearest && !bestOnTop)) {
                 nearest = distance;
                 best = Hit{line, point.position};
             }
@@ -411,14 +820,32 @@ void ChartPage::hoverAt(QPoint viewportPos, QPoint globalPos) {
         m_tip.clear();
         return;
     }
-    m_tip = m_data.tipText(*m_data.series()[size_t(hit.line)], hit.position);
+    const ChartSeries& series = *m_data.series()[size_t(hit.line)];
+    for (const ChartPoint& point : m_drawn[size_t(hit.line)]) {
+        if (point.position == hit.position) {
+            m_tip = m_data.tipText(series, point);
+            break;
+        }
+    }
     QToolTip::showText(globalPos, m_tip, m_view->viewport());
 }
 
 void ChartPage::clickAt(QPoint viewportPos) {
     const Hit hit = pointAt(viewportPos);
+    // An average stands for many runs: it picks none to delete.
+    m_chosen = hit.line >= 0 && m_data.average() == ChartData::Average::None ? hit : Hit();
+    redraw();
     if (hit.line >= 0)
         emit recordClicked(m_data.record(hit.position));
+}
+
+std::vector<const TConnectLog*> ChartPage::chosenRun() const {
+    std::vector<const TConnectLog*> records;
+    if (m_chosen.line < 0 || m_data.isEmpty())
+        return records;
+    for (const quint32 position : m_data.runLines(m_chosen.position))
+        records.push_back(m_data.record(position));
+    return records;
 }
 
 QByteArray ChartPage::picture(const char* format) const {
@@ -426,27 +853,67 @@ QByteArray ChartPage::picture(const char* format) const {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QWidget* shown = m_stack->currentWidget();
-    const QSize size = shown->size();
-    const auto paint = [&](QPainter& painter) {
-        if (shown == m_empty)
-            shown->render(&painter);
-        else
-            m_view->render(&painter, QRectF(QPointF(0, 0), QSizeF(m_view->size())),
-                           m_view->viewport()->rect());
+    const bool empty = shown == m_empty;
+    const QSize own = empty ? shown->size() : m_view->size();
+    // A title line: the group and the span drawn.
+    const QString title =
+        empty ? QString()
+              : QStringLiteral("Quorizer performance chart: %1, %2 \u2013 %3")
+                    .arg(m_groups->currentText(), DateToStr(m_from) + u' ' + TimeToStr(m_from).left(5),
+                         DateToStr(m_to) + u' ' + TimeToStr(m_to).left(5));
+    const bool svg = qstrcmp(format, "SVG") == 0;
+    // Other programs draw the SVG with their own fonts: it names a generic family, and the texts are
+    // laid out with a font that has one.
+    QFont textFont = font();
+    if (svg) {
+        textFont = QFont(QStringLiteral("sans-serif"));
+        textFont.setPixelSize(12);
+    }
+    const int titleHeight = empty ? 0 : QFontMetrics(textFont).height() + 8;
+    const int legendHeight = !empty && m_legend->isVisible() ? m_legend->height() : 0;
+    const QSize size(own.width(), own.height() + titleHeight + legendHeight);
+    auto* chart = const_cast<QChart*>(m_chart);
+    const QFont chartFont = chart->legend()->font();
+    const auto useFont = [&](const QFont& chosen) {
+        chart->legend()->setFont(chosen);
+        m_timeAxis->setLabelsFont(chosen);
+        m_valueAxis->setLabelsFont(chosen);
+        // Laid out again at once, with the font's own widths.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (chart->layout())
+            chart->layout()->activate();
     };
-    if (qstrcmp(format, "SVG") == 0) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&buffer);
-        const QSize own = shown == m_empty ? size : m_view->size();
-        svg.setSize(own);
-        svg.setViewBox(QRect(QPoint(0, 0), own));
-        svg.setTitle(QStringLiteral("Quorizer performance chart"));
-        QPainter painter(&svg);
+    const auto paint = [&](QPainter& painter) {
+        if (empty) {
+            shown->render(&painter);
+            return;
+        }
+        painter.setFont(textFont);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(QRect(4, 0, size.width() - 8, titleHeight), Qt::AlignLeft | Qt::AlignVCenter, title);
+        if (svg)
+            useFont(textFont);
+        m_view->render(&painter, QRectF(QPointF(0, titleHeight), QSizeF(own)), m_view->viewport()->rect());
+        if (legendHeight > 0)
+            m_legend->render(&painter, QPoint(0, titleHeight + own.height()));
+        if (svg)
+            useFont(chartFont);
+    };
+    if (svg) {
+        QSvgGenerator generator;
+        generator.setOutputDevice(&buffer);
+        generator.setSize(size);
+        generator.setViewBox(QRect(QPoint(0, 0), size));
+        generator.setTitle(QStringLiteral("Quorizer performance chart"));
+        QPainter painter(&generator);
         paint(painter);
         painter.end();
         return bytes;
     }
-    QImage image(shown == m_empty ? size : m_view->size(), QImage::Format_RGB32);
+    // At the screen's pixel ratio, as sharp as the chart shows.
+    const qreal ratio = devicePixelRatioF();
+    QImage image(size * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(palette().color(QPalette::Window));
     {
         QPainter painter(&image);

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The report window's "Performance Chart" page: the log's percentages over time, one line per group or,
-// with a group chosen in the box above, that group's line and one per site of it; a line at 100 %; a tip
-// on hover; a click picks a record; the wheel and a dragged band zoom the time axis, a double-click goes
-// back. Only as many points as the plot has pixel columns are drawn (ChartData::decimate).
+// The report window's "Performance Chart" page: the log's percentages (or download rates) over time, one
+// line per group or, with a group chosen in the box above, that group's line and one per site of it; a
+// line at 100 %; averages with their lowest-to-highest band; a tip on hover; a click picks a point (the
+// list's row and Edit > Delete follow it); the wheel and a dragged band zoom the time axis, Shift+wheel
+// and a right-button drag pan it, a double-click goes back. Only as many points as the plot has pixel
+// columns are drawn (ChartData::decimate).
 
 #include "report/ChartData.h"
 
@@ -16,12 +18,15 @@
 
 #include <vector>
 
+class QAreaSeries;
+class QCategoryAxis;
 class QChart;
 class QChartView;
 class QComboBox;
-class QDateTimeAxis;
 class QLabel;
 class QLineSeries;
+class QListWidget;
+class QScatterSeries;
 class QStackedWidget;
 class QValueAxis;
 class TConnectLog;
@@ -47,7 +52,24 @@ public:
     QList<QLineSeries*> lines() const { return m_lines; }
     const std::vector<ChartPoint>& drawnPoints(int line) const { return m_drawn[size_t(line)]; }
     QLineSeries* nominalLine() const { return m_nominal; }
-    QDateTimeAxis* timeAxis() const { return m_timeAxis; }
+    // The time axis counts TDateTime days: the local calendar as the log holds it, whatever the zone.
+    QCategoryAxis* timeAxis() const { return m_timeAxis; }
+    QValueAxis* valueAxis() const { return m_valueAxis; }
+    // The grid lines of the time axis as drawn now.
+    const std::vector<TimeTick>& timeTicks() const { return m_ticks; }
+    // Points drawn at the value axis' edge because theirs lies beyond it.
+    QScatterSeries* clippedMarkers() const { return m_clipped; }
+    // The line's points that are alone on their stretch of line, drawn as markers.
+    QScatterSeries* singleMarkers(int line) const { return m_singles[line]; }
+    // The stretches of a line between gaps (the first is the line itself).
+    QList<QLineSeries*> segments(int line) const;
+    // The lowest-to-highest band of an averaged line; nullptr without averages.
+    QAreaSeries* band(int line) const { return line < m_bands.size() ? m_bands[line] : nullptr; }
+    // With more lines than colours, the legend is this list of names (it wraps and scrolls) in place of
+    // the chart's own.
+    QListWidget* legendList() const { return m_legend; }
+    // The note under the chart about records it leaves off; hidden when there are none.
+    QLabel* outsideNote() const { return m_outsideNote; }
     QChartView* view() const { return m_view; }
 
     // The visible time span as TDateTime values.
@@ -57,16 +79,25 @@ public:
     // Narrows (factor > 1) or widens the span around a time, keeping that time under the pointer.
     void zoomBy(double factor, double at);
     void resetZoom();
+    // Moves the span by a share of its width (negative: earlier), within the log's span.
+    void panBy(double share);
+    // Shows or hides a line with what belongs to it, as a click on its legend entry does.
+    void setLineVisible(int line, bool visible);
+
+    // The point last clicked, for Edit > Delete: its line is -1 when none is chosen.
+    struct Hit {
+        int line = -1;
+        quint32 position = 0;
+    };
+    Hit chosenPoint() const { return m_chosen; }
+    // The records of the chosen point's run, earliest first; none when no point is chosen.
+    std::vector<const TConnectLog*> chosenRun() const;
 
     // Where a drawn point lies in the view's viewport; the time under a viewport column.
     QPointF positionOf(int line, const ChartPoint& point) const;
     double timeAt(int viewportX) const;
     // The plot area in the view's viewport.
     QRectF plotArea() const;
-    struct Hit {
-        int line = -1;
-        quint32 position = 0;
-    };
     // The drawn point nearest to a viewport position, within a few pixels; line -1 when none is.
     Hit pointAt(QPoint viewportPos) const;
     // The tip of the point last hovered; empty when the pointer is on none.
@@ -88,6 +119,10 @@ protected:
 
 private:
     void cmbGroupChange(int index);
+    void cmbShowChange(int index);
+    void cmbAverageChange(int index);
+    void cmbRangeChange(int index);
+    void applyScale();
     void buildLines();
     void redraw();
     void applyLook();
@@ -99,18 +134,32 @@ private:
     double m_to = 1;
     double m_fullFrom = 0;
     double m_fullTo = 1;
-    int m_highestShown = 120;
+    double m_top = 120;
     int m_columns = 0;
+    Hit m_chosen;
 
     QStackedWidget* m_stack = nullptr;
     QComboBox* m_groups = nullptr;
+    QComboBox* m_show = nullptr;
+    QComboBox* m_averageBox = nullptr;
+    QComboBox* m_range = nullptr;
     QLabel* m_empty = nullptr;
+    QLabel* m_outsideNote = nullptr;
+    QListWidget* m_legend = nullptr;
     QChartView* m_view = nullptr;
     QChart* m_chart = nullptr;
-    QDateTimeAxis* m_timeAxis = nullptr;
-    QValueAxis* m_percentAxis = nullptr;
+    QCategoryAxis* m_timeAxis = nullptr;
+    QValueAxis* m_valueAxis = nullptr;
     QLineSeries* m_nominal = nullptr;
+    QScatterSeries* m_clipped = nullptr;
+    QScatterSeries* m_chosenMarker = nullptr;
+    QScatterSeries* m_speedMarkers = nullptr;
+    std::vector<TimeTick> m_ticks;
     QList<QLineSeries*> m_lines;
+    // Per line: its further stretches after gaps, its lone points, its band.
+    QList<QList<QLineSeries*>> m_extra;
+    QList<QScatterSeries*> m_singles;
+    QList<QAreaSeries*> m_bands;
     std::vector<std::vector<ChartPoint>> m_drawn;
     QString m_tip;
 };

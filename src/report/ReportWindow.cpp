@@ -30,6 +30,9 @@
 #include <QShortcut>
 #include <QWindow>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr char TipPicture[] = ":/pictures/report-tip.svg";
@@ -86,6 +89,12 @@ TfmReport::TfmReport(QWidget* owner)
     m_chart = new ChartPage(ui->PageControl1);
     ui->PageControl1->addTab(m_chart, QString::fromLatin1(ChartPage::Caption));
     connect(m_chart, &ChartPage::recordClicked, this, &TfmReport::chartRecordClick);
+    // On the chart page the Delete key deletes the chosen point's run, as Edit > Delete does there.
+    auto* chartDelete = new QShortcut(QKeySequence(Qt::Key_Delete), this);
+    chartDelete->setEnabled(false);
+    connect(chartDelete, &QShortcut::activated, this, &TfmReport::chartDeleteClick);
+    connect(ui->PageControl1, &QTabWidget::currentChanged, chartDelete,
+            [this, chartDelete] { chartDelete->setEnabled(ui->PageControl1->currentWidget() == m_chart); });
     // Wherever the focus is, as the page control itself does only with the focus inside it.
     for (const QKeySequence& keys :
          {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)}) {
@@ -342,7 +351,36 @@ void TfmReport::DeleteSelected() {
 }
 
 void TfmReport::itemDeleteClick() {
-    DeleteSelected();
+    // The list's current row is hidden on the chart page: there the chosen point decides.
+    if (ui->PageControl1->currentWidget() == m_chart)
+        chartDeleteClick();
+    else
+        DeleteSelected();
+}
+
+void TfmReport::chartDeleteClick() {
+    const std::vector<const TConnectLog*> run = m_chart->chosenRun();
+    if (run.empty())
+        return;
+    const TConnectLog* first = run.front();
+    const QString question =
+        QStringLiteral("Delete the run of %1 on %2 at %3 (%4)?")
+            .arg(ChartData::displayName(first->GroupName), DateToStr(first->DateTime),
+                 TimeToStr(first->DateTime),
+                 run.size() == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(run.size()));
+    if (Dialogs::MessageDlg(this, question, Dialogs::MsgKind::Confirmation, Dialogs::MsgButtons::YesNo) !=
+        Dialogs::MsgResult::Yes)
+        return;
+    std::vector<int> rows;
+    for (int row = 0; row < TConnectLog::RecordCount(); ++row)
+        if (std::find(run.begin(), run.end(), TConnectLog::GetRecord(row)) != run.end())
+            rows.push_back(row);
+    m_chart->invalidate();
+    // From the last row up: the rows above keep their places.
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        m_model->deleteRecord(*row);
+    ui->lstLog->selectionModel()->clear();
+    LogChanged = true;
 }
 
 void TfmReport::itemClearLogClick() {
@@ -381,20 +419,21 @@ void TfmReport::itemExportClick() {
         chart ? QStringLiteral("Quorizer chart.png") : QStringLiteral("Quorizer log.csv"), filters, &filter);
     if (path.isEmpty())
         return;
+    // The name's own extension decides; a name without one gets the chosen filter's, and the question
+    // about replacing a file is asked of the name that is written.
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const bool svg = chart && (suffix == u"svg" || (suffix != u"png" && filter == 1));
+    if (suffix.isEmpty())
+        path += !chart ? QStringLiteral(".csv") : svg ? QStringLiteral(".svg") : QStringLiteral(".png");
+    if (QFileInfo::exists(path) &&
+        Dialogs::MessageDlg(this,
+                            QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                .arg(QDir::toNativeSeparators(path)),
+                            Dialogs::MsgKind::Confirmation,
+                            Dialogs::MsgButtons::YesNo) != Dialogs::MsgResult::Yes)
+        return;
     try {
-        QByteArray bytes;
-        if (chart) {
-            // The name's own extension decides; a name without one gets the chosen filter's.
-            const QString suffix = QFileInfo(path).suffix().toLower();
-            const bool svg = suffix == u"svg" || (suffix != u"png" && filter == 1);
-            if (suffix.isEmpty())
-                path += svg ? QStringLiteral(".svg") : QStringLiteral(".png");
-            bytes = m_chart->picture(svg ? "SVG" : "PNG");
-        } else {
-            if (QFileInfo(path).suffix().isEmpty())
-                path += QStringLiteral(".csv");
-            bytes = LogExport::csv();
-        }
+        const QByteArray bytes = chart ? m_chart->picture(svg ? "SVG" : "PNG") : LogExport::csv();
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             throw EInOutError(

@@ -43,6 +43,8 @@ public:
     // Removes the selected record (Delete key in the list and Edit, Delete).
     void DeleteSelected();
     void itemDeleteClick();
+    // On the chart page: asks, then removes the lines of the chosen point's run; nothing without one.
+    void chartDeleteClick();
     // Asks, then removes every record and deletes the log file.
     void itemClearLogClick();
     // The list received the input focus.

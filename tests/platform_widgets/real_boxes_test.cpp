@@ -206,7 +206,8 @@ TEST(RealSaveFileDialogTest, OffersTheFiltersAndGivesTheNamedFileAndFilterOrNoth
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(nullptr, dialog);
         shownFilters = dialog->nameFilters();
-        saving = dialog->acceptMode() == QFileDialog::AcceptSave;
+        saving = dialog->acceptMode() == QFileDialog::AcceptSave &&
+                 dialog->testOption(QFileDialog::DontConfirmOverwrite);
         dialog->selectNameFilter(filters[1]);
         dialog->selectFile(chart);
         static_cast<QDialog*>(dialog)->accept();

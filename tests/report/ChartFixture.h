@@ -10,8 +10,8 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QWheelEvent>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChartView>
-#include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QLineSeries>
 
 #include <cmath>

@@ -6,6 +6,11 @@
 #include "support/Screenshot.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QListWidget>
+#include <QtCharts/QAreaSeries>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QValueAxis>
 
 #include <QImage>
 #include <QTest>
@@ -16,6 +21,9 @@
 #include <map>
 #include <random>
 #include <set>
+#include <tuple>
+
+#include <time.h>
 
 namespace {
 
@@ -49,8 +57,8 @@ TEST_F(ChartTest, OneLinePerGroupWithOnePointPerRunInTimeOrder) {
     ASSERT_EQ(nominal.size(), 2);
     EXPECT_EQ(nominal[0].y(), 100.0);
     EXPECT_EQ(nominal[1].y(), 100.0);
-    EXPECT_EQ(qint64(nominal[0].x()), chart()->timeAxis()->min().toMSecsSinceEpoch());
-    EXPECT_EQ(qint64(nominal[1].x()), chart()->timeAxis()->max().toMSecsSinceEpoch());
+    EXPECT_EQ(nominal[0].x(), chart()->timeAxis()->min());
+    EXPECT_EQ(nominal[1].x(), chart()->timeAxis()->max());
 
     // The lines keep apart in colour, and the legend names them.
     EXPECT_NE(chart()->lines()[0]->pen().color(), chart()->lines()[1]->pen().color());
@@ -121,7 +129,8 @@ TEST_F(ChartTest, HoveringAPointTipsItsLineAsTheListShowsIt) {
     moveTo(where(0, 0));
     EXPECT_EQ(chart()->tipText(),
               QStringLiteral("Date: %1 (Saturday)\nTime: %2\nGroup: Default Group\n"
-                             "Sites: first.example, second.example\nService: Home Dial-Up\nSpeed: 49333\n"
+                             "Sites: first.example (85%), second.example (75%)\nService: Home Dial-Up\n"
+                             "Speed: 49.3 kbit/s\n"
                              "Performance: 80%\nTweak: -2")
                   .arg(DateToStr(Saturday), TimeToStr(Saturday)));
 
@@ -131,11 +140,12 @@ TEST_F(ChartTest, HoveringAPointTipsItsLineAsTheListShowsIt) {
 
     control<QComboBox>("cmbGroup")->setCurrentIndex(1);
     moveTo(where(1, 1));
-    EXPECT_EQ(chart()->tipText(),
-              QStringLiteral("Date: %1 (Monday)\nTime: %2\nGroup: Default Group (90%)\n"
-                             "Site: first.example (First Town)\nService: Direct Connection\nSpeed: 512000\n"
-                             "Performance: 95%\nTweak: 0")
-                  .arg(DateToStr(MondayEvening), TimeToStr(MondayEvening)));
+    EXPECT_EQ(
+        chart()->tipText(),
+        QStringLiteral("Date: %1 (Monday)\nTime: %2\nGroup: Default Group (90%)\n"
+                       "Site: first.example (First Town)\nService: Direct Connection\nSpeed: 512 kbit/s\n"
+                       "Performance: 95%\nTweak: 0")
+            .arg(DateToStr(MondayEvening), TimeToStr(MondayEvening)));
 }
 
 TEST_F(ChartTest, ClickingAPointSelectsItsLineInTheSortedList) {
@@ -171,7 +181,6 @@ TEST_F(ChartTest, WheelBandAndDoubleClickZoomTheTimeAxis) {
     const double from = chart()->visibleFrom(), to = chart()->visibleTo();
     EXPECT_LT(from, 45352.0 + 8.0 / 24);
     EXPECT_GT(to, 45441.0 + 19.0 / 24);
-    EXPECT_EQ(chart()->timeAxis()->format(), QStringLiteral("dd MMM"));
     const int fullPoints = int(chart()->drawnPoints(0).size());
 
     // Each wheel notch narrows the span by a quarter around the pointer's time.
@@ -192,8 +201,10 @@ TEST_F(ChartTest, WheelBandAndDoubleClickZoomTheTimeAxis) {
     EXPECT_DOUBLE_EQ(chart()->visibleFrom(), bandFrom);
     EXPECT_DOUBLE_EQ(chart()->visibleTo(), bandTo);
     EXPECT_LT(bandTo - bandFrom, 1.5);
-    EXPECT_EQ(chart()->timeAxis()->format(), QStringLiteral("HH:mm"));
-    EXPECT_EQ(chart()->timeAxis()->min(), FromDateTime(bandFrom));
+    for (const TimeTick& tick : chart()->timeTicks())
+        EXPECT_TRUE(tick.label.contains(u':') || tick.time == std::floor(tick.time))
+            << tick.label.toStdString();
+    EXPECT_EQ(chart()->timeAxis()->min(), bandFrom);
     // Only the points inside and one on either side are drawn.
     for (int line = 0; line < int(chart()->lines().size()); ++line) {
         const auto& points = chart()->drawnPoints(line);
@@ -207,21 +218,66 @@ TEST_F(ChartTest, WheelBandAndDoubleClickZoomTheTimeAxis) {
     EXPECT_DOUBLE_EQ(chart()->visibleFrom(), from);
     EXPECT_DOUBLE_EQ(chart()->visibleTo(), to);
     EXPECT_EQ(int(chart()->drawnPoints(0).size()), fullPoints);
-    EXPECT_EQ(chart()->timeAxis()->format(), QStringLiteral("dd MMM"));
+
+    // Zooming out past the whole log stops at the log's span, wherever the pointer is.
+    for (const int x : {int(plot.left()) + 1, middle.x(), int(plot.right()) - 1}) {
+        wheel(QPoint(x, middle.y()), 2);
+        wheel(QPoint(x, middle.y()), -8);
+        EXPECT_DOUBLE_EQ(chart()->visibleFrom(), from) << x;
+        EXPECT_DOUBLE_EQ(chart()->visibleTo(), to) << x;
+    }
 }
 
-struct FormatCase {
-    double days;
-    const char* format;
+// Grid lines on calendar boundaries, at most as many as asked, no label twice.
+struct TickCase {
+    const char* name;
+    double from, to;
+    int most;
+    const char* firstLabel;
+    double firstTime;
 };
-class ChartAxisFormat : public ::testing::TestWithParam<FormatCase> {};
-TEST_P(ChartAxisFormat, HoursDaysOrMonths) {
-    EXPECT_EQ(ChartData::axisFormat(GetParam().days), QString::fromLatin1(GetParam().format));
+void PrintTo(const TickCase& c, std::ostream* os) {
+    *os << c.name;
 }
-INSTANTIATE_TEST_SUITE_P(Spans, ChartAxisFormat,
-                         ::testing::Values(FormatCase{0.01, "HH:mm"}, FormatCase{1.5, "HH:mm"},
-                                           FormatCase{3, "dd MMM HH:mm"}, FormatCase{30, "dd MMM"},
-                                           FormatCase{180, "dd MMM"}, FormatCase{400, "MMM yyyy"}));
+class ChartTimeTicks : public ::testing::TestWithParam<TickCase> {
+protected:
+    ChartTimeTicks() { LocaleFormat::setLocaleForTest(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
+    ~ChartTimeTicks() override { LocaleFormat::resetForTest(); }
+};
+TEST_P(ChartTimeTicks, OnBoundariesNamedOnce) {
+    const TickCase& c = GetParam();
+    const std::vector<TimeTick> ticks = ChartData::timeTicks(c.from, c.to, c.most);
+    ASSERT_FALSE(ticks.empty());
+    EXPECT_LE(int(ticks.size()), c.most);
+    EXPECT_EQ(ticks.front().label, QString::fromUtf8(c.firstLabel));
+    EXPECT_NEAR(ticks.front().time, c.firstTime, 1e-9);
+    std::set<QString> labels;
+    for (size_t i = 0; i < ticks.size(); ++i) {
+        EXPECT_GE(ticks[i].time, c.from);
+        EXPECT_LE(ticks[i].time, c.to);
+        EXPECT_TRUE(labels.insert(ticks[i].label).second) << ticks[i].label.toStdString();
+        if (i > 0) {
+            EXPECT_GT(ticks[i].time, ticks[i - 1].time);
+        }
+        // Each on a whole minute of the calendar.
+        EXPECT_NEAR(ticks[i].time * 1440, std::round(ticks[i].time * 1440), 1e-6);
+    }
+}
+constexpr double June1st2026 = 46174.0; // a Monday
+INSTANTIATE_TEST_SUITE_P(
+    Spans, ChartTimeTicks,
+    ::testing::Values(
+        // A minute today: seconds are not shown, so one label per minute step.
+        TickCase{"OneMinute", June1st2026 + 9.0 / 24 + 20.0 / 1440, June1st2026 + 9.0 / 24 + 21.0 / 1440, 7,
+                 "09:20", June1st2026 + 9.0 / 24 + 20.0 / 1440},
+        TickCase{"Hours", June1st2026 + 0.3, June1st2026 + 0.9, 7, "09:00", June1st2026 + 9.0 / 24},
+        // Across midnight the day is named at its midnight, and no hour repeats.
+        TickCase{"ThreeDays", June1st2026 - 0.4, June1st2026 + 2.6, 8, "01 Jun", June1st2026},
+        TickCase{"Week", June1st2026 - 0.5, June1st2026 + 6.5, 8, "01 Jun", June1st2026},
+        TickCase{"Mondays", June1st2026 - 3, June1st2026 + 40, 8, "01 Jun", June1st2026},
+        TickCase{"Months", June1st2026 - 20, June1st2026 + 200, 8, "Jun 2026", June1st2026},
+        TickCase{"Years", 36892.0, 46000.0, 8, "2005", 38353.0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- following the list ----
 
@@ -395,30 +451,44 @@ INSTANTIATE_TEST_SUITE_P(Spans, ChartDecimation,
                                            DecimationCase{"FewerPointsThanColumns", 800, 0.5, 0.51}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ChartRuns, LinesOfARunShareTheSecondAndTheGroupPercent) {
+TEST(ChartRuns, ARunIsTheLinesOfAGroupStartedWithinTheirDownloadTimes) {
     TConnectLog::ResetForTest();
     struct Line {
-        double time;
+        double seconds; // after Saturday
         const char* group;
         qint32 percent;
+        qint32 downloadSeconds;
+        qint32 tweak;
     };
-    const double second = 1.0 / 86400;
-    // Interleaved groups at the same second still make one point each; a new percent or second is a
-    // new run.
-    for (const Line& l : {Line{Saturday, ChartTest::DefaultGroup, 80}, Line{Saturday, ChartTest::Europe, 50},
-                          Line{Saturday + 0.2 * second, ChartTest::DefaultGroup, 80},
-                          Line{Saturday + 0.3 * second, ChartTest::DefaultGroup, 81},
-                          Line{Saturday + 2 * second, ChartTest::Europe, 50}}) {
+    // As the runner writes them: each site's line at its own start, the group percent on every line.
+    // Interleaved groups still make one point each; a new percent, a new tweak or a start later than
+    // the previous download's end (with two seconds to connect) is a new run.
+    for (const Line& l : {Line{0, ChartTest::DefaultGroup, 80, 9, 0}, Line{1, ChartTest::Europe, 50, 2, 0},
+                          Line{10, ChartTest::DefaultGroup, 80, 12, 0},
+                          Line{23.5, ChartTest::DefaultGroup, 80, 5, 0}, // 12 + 1.5 s later: same run
+                          Line{31, ChartTest::DefaultGroup, 80, 5, 0},   // 5 + 2.5 s later: too late
+                          Line{32, ChartTest::DefaultGroup, 81, 5, 0},   // another percent
+                          Line{33, ChartTest::DefaultGroup, 81, 5, 1},   // another tweak
+                          Line{6, ChartTest::Europe, 50, 2, 0}}) {       // 2 + 3 s later
         auto* record = new TConnectLog;
-        record->DateTime = l.time;
+        record->DateTime = Saturday + l.seconds / 86400;
         record->GroupName = l.group;
         record->GroupPercent = l.percent;
+        record->Seconds = l.downloadSeconds;
+        record->TweakLevel = l.tweak;
+        record->SiteId = "a01";
     }
     ChartData data;
-    data.load();
+    data.load(Saturday);
     ASSERT_EQ(data.series().size(), 2u);
-    EXPECT_EQ(data.series()[0]->points.size(), 2u);
+    EXPECT_EQ(data.series()[0]->points.size(), 4u);
     EXPECT_EQ(data.series()[1]->points.size(), 2u);
+    // The first run's three lines, whichever of them is asked about.
+    const quint32 first = data.series()[0]->points[0];
+    const std::vector<quint32> run = data.runLines(first);
+    ASSERT_EQ(run.size(), 3u);
+    EXPECT_EQ(data.runLines(run[2]), run);
+    EXPECT_EQ(data.record(run[2])->DateTime, Saturday + 23.5 / 86400);
     data.clear();
     TConnectLog::ResetForTest();
 }
@@ -465,19 +535,20 @@ TEST_F(ChartTest, ExportWritesTheLogAsCsvInTheListsOrder) {
     EXPECT_EQ(dialogs.last().defaultText, QStringLiteral("Quorizer log.csv"));
     EXPECT_EQ(dialogs.last().text, QStringLiteral("CSV files (*.csv)"));
 
-    QByteArray expected = "date,time,service,speed_bps,performance,site,group,group_performance,tweak\r\n";
+    QByteArray expected =
+        "date,time,service,speed_bps,performance,site,group,group_performance,tweak,seconds,timestamp\r\n";
     for (int row = 0; row < rows(); ++row)
         expected += LogExport::csvRow(*TConnectLog::GetRecord(row));
     EXPECT_EQ(readFileBytes(path), expected);
     // The rows themselves, as another program reads them.
-    EXPECT_TRUE(
-        expected.contains("2024-03-11,18:00:00,Caf\xc3\xa9 Wi-Fi,512000,95,a01,Default Group,90,0\r\n"))
+    EXPECT_TRUE(expected.contains(
+        "2024-03-11,18:00:00,Caf\xc3\xa9 Wi-Fi,512000,95,a01,Default Group,90,0,4,2024-03-11T18:"))
         << expected.toStdString();
     EXPECT_TRUE(expected.contains(
-        "2024-03-11,18:00:00,\"Home, \"\"Dial-Up\"\"\",512000,85,a02,Default Group,90,0\r\n"))
+        "2024-03-11,18:00:00,\"Home, \"\"Dial-Up\"\"\",512000,85,a02,Default Group,90,0,4,"))
         << expected.toStdString();
-    EXPECT_TRUE(expected.contains("2024-03-09,12:00:00,Home Dial-Up,49333,85,a01,Default Group,80,-2\r\n"));
-    EXPECT_TRUE(expected.contains("2024-03-10,06:00:00,Direct Connection,512000,65,a03,Europe,60,0\r\n"));
+    EXPECT_TRUE(expected.contains("2024-03-09,12:00:00,Home Dial-Up,49333,85,a01,Default Group,80,-2,4,"));
+    EXPECT_TRUE(expected.contains("2024-03-10,06:00:00,Direct Connection,512000,65,a03,Europe,60,0,4,"));
     // The log file itself stays as it was until the window closes.
     EXPECT_EQ(logBytes(), lines(log));
 }
@@ -494,7 +565,11 @@ TEST_F(ChartTest, ExportOnTheChartPageWritesPngOrSvg) {
     EXPECT_EQ(dialogs.last().text, QStringLiteral("PNG pictures (*.png);;SVG drawings (*.svg)"));
     const QImage image(png);
     ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.size(), chart()->view()->size());
+    // The chart under a title line, at the screen's pixel ratio.
+    const qreal ratio = chart()->devicePixelRatioF();
+    EXPECT_EQ(image.width(), int(chart()->view()->width() * ratio));
+    EXPECT_GT(image.height(), int((chart()->view()->height() + 10) * ratio));
+    EXPECT_LT(image.height(), int((chart()->view()->height() + 40) * ratio));
     // The first line's colour is in the picture.
     EXPECT_GT(Screenshot::countColour(image, chart()->lines()[0]->pen().color()), 20);
 
@@ -503,8 +578,102 @@ TEST_F(ChartTest, ExportOnTheChartPageWritesPngOrSvg) {
     control<QAction>("itemExport")->trigger();
     const QByteArray svg = readFileBytes(cwd.filePath(QStringLiteral("chart.svg")));
     EXPECT_TRUE(svg.contains("<svg")) << svg.left(200).toStdString();
-    EXPECT_TRUE(svg.contains("Default Group"));
-    EXPECT_TRUE(svg.contains("Europe"));
+    EXPECT_TRUE(svg.contains(">Default Group<")) << svg.toStdString();
+    EXPECT_TRUE(svg.contains(">Europe<"));
+    EXPECT_TRUE(svg.contains(">Quorizer performance chart: All groups, 09/03/2024 "));
+    // Other renderers find the font: every text names the generic family, laid out with its widths.
+    EXPECT_FALSE(svg.contains("MS Sans Serif"));
+    EXPECT_EQ(svg.count("font-family=\"sans-serif\""), svg.count("font-family="));
+    // The chart on screen keeps its own font.
+    EXPECT_EQ(chart()->view()->chart()->legend()->font().family(), chart()->font().family());
+}
+
+// A name typed without extension is asked about as the name that is written.
+struct ReplaceCase {
+    const char* name;
+    bool chartPage;
+    int filter;
+    const char* written;
+};
+void PrintTo(const ReplaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class ChartExportReplace : public ChartTest, public ::testing::WithParamInterface<ReplaceCase> {};
+TEST_P(ChartExportReplace, TheExtensionIsAddedBeforeTheQuestion) {
+    const ReplaceCase& c = GetParam();
+    writeLog(threeRuns());
+    open();
+    if (c.chartPage)
+        showChart();
+    const QString written = cwd.filePath(QString::fromLatin1(c.written));
+    writeFileBytes(written, "keep");
+
+    // No: the file stays.
+    dialogs.answerSaveFile(cwd.filePath(QStringLiteral("report")), c.filter);
+    dialogs.answerMessage(Dialogs::MsgResult::No);
+    control<QAction>("itemExport")->trigger();
+    ASSERT_EQ(dialogs.count(), 2);
+    EXPECT_EQ(dialogs.last().kind, Dialogs::MsgKind::Confirmation);
+    EXPECT_EQ(dialogs.last().text, QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                       .arg(QDir::toNativeSeparators(written)));
+    EXPECT_EQ(readFileBytes(written), QByteArray("keep"));
+
+    // Yes: replaced.
+    dialogs.answerSaveFile(cwd.filePath(QStringLiteral("report")), c.filter);
+    dialogs.answerMessage(Dialogs::MsgResult::Yes);
+    control<QAction>("itemExport")->trigger();
+    EXPECT_EQ(dialogs.count(), 4);
+    EXPECT_NE(readFileBytes(written), QByteArray("keep"));
+    EXPECT_FALSE(QFile::exists(cwd.filePath(QStringLiteral("report"))));
+}
+INSTANTIATE_TEST_SUITE_P(Formats, ChartExportReplace,
+                         ::testing::Values(ReplaceCase{"Csv", false, 0, "report.csv"},
+                                           ReplaceCase{"Png", true, 0, "report.png"},
+                                           ReplaceCase{"Svg", true, 1, "report.svg"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- deleting on the chart page ----
+
+TEST_F(ChartTest, DeleteOnTheChartPageActsOnTheClickedPointsRunAfterAsking) {
+    writeLog(threeRuns());
+    open();
+    showChart();
+    // No point chosen: neither Edit > Delete nor the Delete key deletes anything (the list's hidden
+    // current row is row 0).
+    ASSERT_EQ(selectedRow(), 0);
+    control<QAction>("itemDelete")->trigger();
+    QTest::keyClick(window.get(), Qt::Key_Delete);
+    EXPECT_EQ(rows(), 6);
+    EXPECT_EQ(dialogs.count(), 0);
+
+    // The Saturday run of the default group, asked about by its date, time and group.
+    Controls::click(viewport(), where(0, 0));
+    dialogs.answerMessage(Dialogs::MsgResult::No);
+    control<QAction>("itemDelete")->trigger();
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().kind, Dialogs::MsgKind::Confirmation);
+    EXPECT_EQ(dialogs.last().text, QStringLiteral("Delete the run of Default Group on %1 at %2 (2 lines)?")
+                                       .arg(DateToStr(Saturday), TimeToStr(Saturday)));
+    EXPECT_EQ(rows(), 6);
+
+    dialogs.answerMessage(Dialogs::MsgResult::Yes);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Delete);
+    EXPECT_EQ(dialogs.count(), 2);
+    ASSERT_EQ(rows(), 4);
+    for (int row = 0; row < rows(); ++row)
+        EXPECT_NE(TConnectLog::GetRecord(row)->DateTime, Saturday) << row;
+    // The chart follows, and nothing is chosen any more.
+    ASSERT_TRUE(waitFor([this] { return !chart()->isStale() && !chart()->lines().isEmpty(); }));
+    EXPECT_EQ(lineNames(), (QStringList{QStringLiteral("Europe"), QStringLiteral("Default Group")}));
+    EXPECT_EQ(drawnPercents(1), (QList<int>{90}));
+    control<QAction>("itemDelete")->trigger();
+    EXPECT_EQ(rows(), 4);
+    EXPECT_EQ(dialogs.count(), 2);
+
+    // The log loses just those lines.
+    close();
+    const QList<TLogClass> left = {threeRuns()[0], threeRuns()[1], threeRuns()[4], threeRuns()[5]};
+    EXPECT_EQ(logBytes(), lines(left));
 }
 
 TEST_F(ChartTest, ExportShowsAWriteFailureAndACancelWritesNothing) {
@@ -524,5 +693,381 @@ TEST_F(ChartTest, ExportShowsAWriteFailureAndACancelWritesNothing) {
     EXPECT_GT(dialogs.last().text.size(), QStringLiteral("Cannot write %1: ").arg(path).size());
     EXPECT_FALSE(QFile::exists(path));
 }
+
+} // namespace
+
+namespace {
+
+// ---- axes that hold on real logs ----
+
+TEST(ChartRange, DatesOutside1990ToTomorrowAreLeftOffAndBlankGroupsNamed) {
+    TConnectLog::ResetForTest();
+    const double now = 45400.0;
+    const double dates[] = {
+        0.0,     std::nan(""), INFINITY, -700000.0, 1e300, 45360.5, 32873.9 /* 31 Dec 1989 */,
+        45361.5, now + 1.5};
+    for (const double date : dates) {
+        auto* record = new TConnectLog;
+        record->DateTime = date;
+        record->GroupName = date == 45361.5 ? "                              " : ChartTest::DefaultGroup;
+        record->GroupPercent = 80;
+    }
+    ChartData data;
+    data.load(now);
+    EXPECT_EQ(data.outsideCount(), 7);
+    EXPECT_EQ(data.firstTime(), 45360.5);
+    EXPECT_EQ(data.lastTime(), 45361.5);
+    EXPECT_EQ(data.groupNames(),
+              (QStringList{QStringLiteral("Default Group"), QStringLiteral("(no group)")}));
+    ASSERT_EQ(data.series().size(), 2u);
+    EXPECT_EQ(data.series()[0]->points.size(), 1u);
+    data.clear();
+    TConnectLog::ResetForTest();
+}
+
+TEST_F(ChartTest, ANoteCountsTheRecordsWithDatesTheChartLeavesOff) {
+    QList<TLogClass> log = threeRuns();
+    for (const double date : {0.0, -700000.0, 1e300}) {
+        TLogClass line = record(1, "a01", date);
+        log << line;
+    }
+    writeLog(log);
+    open();
+    showChart();
+    EXPECT_EQ(rows(), 9);
+    ASSERT_TRUE(chart()->outsideNote()->isVisible());
+    EXPECT_EQ(chart()->outsideNote()->text(),
+              QStringLiteral("3 records with dates outside 1990 \u2013 today are not drawn"));
+    // The axis spans the runs, not the years 0001 to 9999.
+    EXPECT_GT(chart()->visibleFrom(), Saturday - 1);
+    EXPECT_LT(chart()->visibleTo(), MondayEvening + 1);
+}
+
+TEST_F(ChartTest, ALineWhoseGroupPercentDoesNotReadIsNoZero) {
+    QByteArray bytes = lines(threeRuns());
+    // The Saturday run's second line: its group percent is text.
+    QByteArray broken = run(Saturday + 5.0 / 86400, DefaultGroup, 80, {{"a03", 70}})[0].LogLine();
+    broken.replace("\"80\"", "\"eighty\"");
+    writeFileBytes(logPath(), bytes + broken);
+    open();
+    showChart();
+    EXPECT_EQ(rows(), 7);
+    EXPECT_EQ(drawnPercents(0), (QList<int>{80, 90}));
+    EXPECT_EQ(chart()->data().highestPercent(), 95);
+    // Its site still draws it.
+    control<QComboBox>("cmbGroup")->setCurrentIndex(1);
+    ASSERT_EQ(lineNames().last(), QStringLiteral("third.example"));
+    EXPECT_EQ(drawnPercents(3), (QList<int>{70}));
+    moveTo(where(3, 0));
+    EXPECT_TRUE(chart()->tipText().contains(QStringLiteral("\nGroup: Default Group\n")))
+        << chart()->tipText().toStdString();
+}
+
+struct ScaleCase {
+    double highest;
+    double top;
+    double step;
+};
+class ChartValueScale : public ::testing::TestWithParam<ScaleCase> {};
+TEST_P(ChartValueScale, AtMostTenRoundTicks) {
+    const ValueScale scale = ChartData::valueScale(GetParam().highest);
+    EXPECT_DOUBLE_EQ(scale.top, GetParam().top);
+    EXPECT_DOUBLE_EQ(scale.step, GetParam().step);
+}
+INSTANTIATE_TEST_SUITE_P(Highest, ChartValueScale,
+                         ::testing::Values(ScaleCase{120, 120, 20}, ScaleCase{240, 250, 50},
+                                           ScaleCase{1000, 1000, 200}, ScaleCase{90, 90, 10},
+                                           ScaleCase{225, 225, 25}, ScaleCase{0.37, 0.4, 0.05},
+                                           ScaleCase{4500, 4500, 500}, ScaleCase{4600, 5000, 1000}));
+
+struct PercentAxisCase {
+    const char* name;
+    qint32 highest;
+    double top;
+    bool clipped;
+};
+void PrintTo(const PercentAxisCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class ChartPercentAxis : public ChartTest, public ::testing::WithParamInterface<PercentAxisCase> {};
+TEST_P(ChartPercentAxis, RoundTicksWholeLabelsAndPointsBeyondAtTheEdge) {
+    const PercentAxisCase& c = GetParam();
+    writeLog(threeRuns() + run(MondayEvening + 1, Europe, c.highest, {{"a02", c.highest}}));
+    open();
+    showChart();
+    QValueAxis* axis = chart()->valueAxis();
+    EXPECT_EQ(axis->min(), 0.0);
+    EXPECT_EQ(axis->max(), c.top);
+    EXPECT_LE(axis->max() / axis->tickInterval() + 1, 10.0);
+    // The labels as drawn: whole, one per tick.
+    const QByteArray svg = chart()->picture("SVG");
+    EXPECT_FALSE(svg.contains("\xe2\x80\xa6")) << "an elided label";
+    for (double value = 0; value <= c.top; value += axis->tickInterval())
+        EXPECT_TRUE(svg.contains(">" + QByteArray::number(value) + " %<")) << value;
+    EXPECT_EQ(chart()->clippedMarkers()->count(), c.clipped ? 1 : 0);
+    // The point beyond sits at the edge; its tip tells its true value.
+    const int line = 1;
+    ASSERT_EQ(lineNames()[line], QStringLiteral("Europe"));
+    moveTo(where(line, 1));
+    EXPECT_TRUE(chart()->tipText().contains(QStringLiteral("Performance: %1%").arg(c.highest)))
+        << chart()->tipText().toStdString();
+}
+INSTANTIATE_TEST_SUITE_P(Highest, ChartPercentAxis,
+                         ::testing::Values(PercentAxisCase{"Above200", 240, 250, false},
+                                           PercentAxisCase{"FirstRunAtTheDefaultSpeed", 7142, 1000, true},
+                                           PercentAxisCase{"Largest", 2147483647, 1000, true},
+                                           PercentAxisCase{"Negative", -40, 120, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChartTest, LonePointsAreMarkersAndGapsBreakTheLine) {
+    // One run alone, and two runs of a group in the same second.
+    writeLog(run(Saturday, DefaultGroup, 80, {{"a01", 80}}) + run(SundayMorning, Europe, 60, {{"a02", 60}}) +
+             run(SundayMorning, Europe, 70, {{"a03", 70}}));
+    open();
+    showChart();
+    EXPECT_EQ(chart()->singleMarkers(0)->count(), 1);
+    EXPECT_EQ(chart()->singleMarkers(1)->count(), 2);
+    close();
+
+    // Ten daily runs, forty days without, ten more: two stretches, no ramp across the gap.
+    QList<TLogClass> log;
+    for (int day = 0; day < 20; ++day)
+        log << run(45300.5 + day + (day >= 10 ? 40 : 0), DefaultGroup, 70 + day % 5, {{"a01", 70}});
+    writeLog(log);
+    open();
+    showChart();
+    ASSERT_EQ(chart()->segments(0).size(), 2);
+    EXPECT_EQ(chart()->segments(0)[0]->count(), 10);
+    EXPECT_EQ(chart()->segments(0)[1]->count(), 10);
+    EXPECT_EQ(chart()->singleMarkers(0)->count(), 0);
+}
+
+// ---- series, legend and colours ----
+
+TEST_F(ChartTest, TheGroupLineLiesOnTopAndTheLegendHidesAndShowsLines) {
+    writeLog(threeRuns());
+    open();
+    showChart();
+    control<QComboBox>("cmbGroup")->setCurrentIndex(1);
+    const QList<QAbstractSeries*> drawnOrder = chart()->view()->chart()->series();
+    EXPECT_GT(drawnOrder.indexOf(chart()->lines()[0]), drawnOrder.indexOf(chart()->lines()[1]));
+    EXPECT_GT(drawnOrder.indexOf(chart()->lines()[0]), drawnOrder.indexOf(chart()->lines()[2]));
+
+    QLegendMarker* marker = chart()->view()->chart()->legend()->markers(chart()->lines()[1]).front();
+    emit marker->clicked();
+    settle();
+    EXPECT_FALSE(chart()->lines()[1]->isVisible());
+    EXPECT_TRUE(marker->isVisible());
+    moveTo(where(1, 0));
+    EXPECT_FALSE(chart()->tipText().contains(QStringLiteral("Site: first.example")));
+    emit marker->clicked();
+    EXPECT_TRUE(chart()->lines()[1]->isVisible());
+}
+
+TEST_F(ChartTest, FortyGroupsNeverShareAColourAndADash) {
+    QList<TLogClass> log;
+    for (int group = 0; group < 41; ++group) {
+        const QByteArray name = QByteArray("Group ") + QByteArray::number(group);
+        log << run(Saturday + group / 24.0, name.leftJustified(30, ' ').constData(), 50 + group,
+                   {{"a01", 50}});
+    }
+    writeLog(log);
+    open();
+    showChart();
+    ASSERT_EQ(chart()->lines().size(), 41);
+    std::set<std::tuple<QRgb, int, QList<qreal>>> looks;
+    for (QLineSeries* line : chart()->lines())
+        looks.insert(
+            {line->pen().color().rgb(), int(line->pen().style()),
+             line->pen().style() == Qt::CustomDashLine ? line->pen().dashPattern() : QList<qreal>()});
+    EXPECT_EQ(looks.size(), 41u);
+
+    // The legend lists the names in rows that wrap within the page, and a click on one hides its line.
+    QListWidget* legend = chart()->legendList();
+    ASSERT_TRUE(legend->isVisible());
+    ASSERT_EQ(legend->count(), 41);
+    EXPECT_EQ(legend->item(40)->text(), QStringLiteral("Group 40"));
+    EXPECT_LE(legend->geometry().right(), chart()->width());
+    EXPECT_GT(legend->visualItemRect(legend->item(40)).top(), legend->visualItemRect(legend->item(0)).top());
+    for (QLegendMarker* marker : chart()->view()->chart()->legend()->markers(chart()->lines()[0]))
+        EXPECT_FALSE(marker->isVisible());
+    legend->item(3)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(chart()->lines()[3]->isVisible());
+    legend->item(3)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(chart()->lines()[3]->isVisible());
+}
+
+// ---- the rate, averages and ranges ----
+
+TEST_F(ChartTest, TheRateInMbitPerSecondDoesNotFallWhenTheConnectSpeedRises) {
+    writeLog(run(Saturday, DefaultGroup, 100, {{"a01", 100}}, "Direct Connection", 50000000) +
+             run(MondayEvening, DefaultGroup, 50, {{"a01", 50}}, "Direct Connection", 100000000));
+    open();
+    showChart();
+    auto* show = control<QComboBox>("cmbShow");
+    EXPECT_EQ(show->itemText(0), QStringLiteral("Performance (%)"));
+    EXPECT_EQ(show->itemText(1), QStringLiteral("Download rate (Mbit/s)"));
+    show->setCurrentIndex(1);
+    ASSERT_EQ(chart()->drawnPoints(0).size(), 2u);
+    EXPECT_DOUBLE_EQ(chart()->drawnPoints(0)[0].value, 50.0);
+    EXPECT_DOUBLE_EQ(chart()->drawnPoints(0)[1].value, 50.0);
+    EXPECT_TRUE(chart()->valueAxis()->labelFormat().contains(QStringLiteral("Mbit/s")));
+    // The change of connect speed is marked on the time axis.
+    QScatterSeries* changes = nullptr;
+    for (QAbstractSeries* series : chart()->view()->chart()->series())
+        if (series->name() == QStringLiteral("Connect speed change"))
+            changes = static_cast<QScatterSeries*>(series);
+    ASSERT_NE(changes, nullptr);
+    ASSERT_EQ(changes->count(), 1);
+    EXPECT_EQ(changes->at(0), QPointF(MondayEvening, 0));
+    moveTo(where(0, 1));
+    EXPECT_TRUE(chart()->tipText().contains(QStringLiteral("\nSpeed: 100 Mbit/s\n")));
+    EXPECT_TRUE(chart()->tipText().contains(QStringLiteral("\nDownload rate: 50 Mbit/s\n")));
+}
+
+TEST_F(ChartTest, DailyAveragesDrawOnePointPerDayWithItsBand) {
+    // Three days of hourly runs: 60 % at night, 90 % by day.
+    QList<TLogClass> log;
+    for (int hour = 0; hour < 72; ++hour) {
+        const int percent = hour % 24 < 12 ? 60 : 90 + hour / 24;
+        log << run(45360.0 + hour / 24.0 + 0.01, DefaultGroup, percent, {{"a01", percent}});
+    }
+    writeLog(log);
+    open();
+    showChart();
+    auto* average = control<QComboBox>("cmbAverage");
+    EXPECT_EQ(average->itemText(2), QStringLiteral("Daily"));
+    average->setCurrentIndex(2);
+    const std::vector<ChartPoint>& days = chart()->drawnPoints(0);
+    ASSERT_EQ(days.size(), 3u);
+    for (int day = 0; day < 3; ++day) {
+        EXPECT_DOUBLE_EQ(days[size_t(day)].time, 45360.5 + day);
+        EXPECT_DOUBLE_EQ(days[size_t(day)].value, (60.0 + 90 + day) / 2);
+        EXPECT_EQ(days[size_t(day)].low, 60);
+        EXPECT_EQ(days[size_t(day)].high, 90 + day);
+        EXPECT_EQ(days[size_t(day)].count, 24);
+    }
+    ASSERT_NE(chart()->band(0), nullptr);
+    EXPECT_EQ(chart()->band(0)->upperSeries()->count(), 3);
+    EXPECT_EQ(chart()->band(0)->lowerSeries()->at(1), QPointF(45361.5, 60));
+    moveTo(where(0, 1));
+    EXPECT_TRUE(chart()->tipText().contains(QStringLiteral("Average: 75.5% (lowest 60%, highest 91%)")))
+        << chart()->tipText().toStdString();
+    average->setCurrentIndex(1);
+    EXPECT_EQ(chart()->drawnPoints(0).size(), 72u);
+    average->setCurrentIndex(0);
+    EXPECT_EQ(chart()->band(0), nullptr);
+}
+
+TEST_F(ChartTest, TimeRangesAndPanning) {
+    const double now = NowDateTime();
+    writeLog(run(now - 20, DefaultGroup, 70, {{"a01", 70}}) + run(now - 3, DefaultGroup, 80, {{"a01", 80}}) +
+             run(now - 2.0 / 24, DefaultGroup, 90, {{"a01", 90}}));
+    open();
+    showChart();
+    auto* range = control<QComboBox>("cmbRange");
+    EXPECT_EQ(range->itemText(1), QStringLiteral("Last 24 hours"));
+    range->setCurrentIndex(1);
+    EXPECT_NEAR(chart()->visibleTo() - chart()->visibleFrom(), 1.0, 1e-9);
+    EXPECT_NEAR(chart()->visibleTo(), now, 1.0 / 24);
+    range->setCurrentIndex(2);
+    EXPECT_NEAR(chart()->visibleTo() - chart()->visibleFrom(), 7.0, 1e-9);
+    range->setCurrentIndex(0);
+    const double fullFrom = chart()->visibleFrom();
+
+    // Zoomed in, Shift+wheel and a right-button drag move the span without changing its width.
+    chart()->zoomTo(now - 10, now - 5);
+    QWheelEvent event(QPointF(100, 100), viewport()->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::ShiftModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport(), &event);
+    EXPECT_NEAR(chart()->visibleFrom(), now - 10.5, 1e-9);
+    EXPECT_NEAR(chart()->visibleTo(), now - 5.5, 1e-9);
+    // The arrow keys, once a click has given the chart the focus.
+    Controls::click(viewport(), QPoint(5, 5));
+    chart()->view()->setFocus(Qt::MouseFocusReason);
+    const double before = chart()->visibleFrom();
+    QTest::keyClick(chart()->view(), Qt::Key_Right);
+    EXPECT_NEAR(chart()->visibleFrom(), before + 0.5, 1e-9);
+    QTest::keyClick(chart()->view(), Qt::Key_Left);
+    EXPECT_NEAR(chart()->visibleFrom(), before, 1e-9);
+    // Never past the log's start.
+    for (int i = 0; i < 40; ++i)
+        chart()->panBy(-0.5);
+    EXPECT_DOUBLE_EQ(chart()->visibleFrom(), fullFrom);
+    EXPECT_NEAR(chart()->visibleTo() - chart()->visibleFrom(), 5.0, 1e-9);
+}
+
+// ---- time zones ----
+
+// The process's zone for one test: the machine's own is often UTC, which hides a swapped sign.
+class ScopedZone {
+public:
+    explicit ScopedZone(const char* zone)
+        : m_old(qgetenv("TZ"))
+        , m_had(qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ScopedZone() {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    ScopedZone(const ScopedZone&) = delete;
+    ScopedZone& operator=(const ScopedZone&) = delete;
+
+private:
+    QByteArray m_old;
+    bool m_had;
+};
+
+struct ZoneCase {
+    const char* zone;
+    double dateTime;
+    const char* timestamp;
+};
+void PrintTo(const ZoneCase& c, std::ostream* os) {
+    *os << c.zone << ' ' << c.timestamp;
+}
+class ChartZones : public ChartTest, public ::testing::WithParamInterface<ZoneCase> {};
+TEST_P(ChartZones, TheCsvTimestampAndTheTimeAxisFollowTheLocalZone) {
+    const ZoneCase& c = GetParam();
+    const ScopedZone zone(c.zone);
+    TLogClass line = record(512000, "a01", c.dateTime);
+    EXPECT_TRUE(LogExport::csvRow(line).endsWith(QByteArray(",3,") + c.timestamp + "\r\n"))
+        << LogExport::csvRow(line).toStdString();
+
+    // A run at local midnight sits on the axis' midnight line, named by its day.
+    writeLog(run(June1st2026 - 1, DefaultGroup, 70, {{"a01", 70}}) +
+             run(June1st2026, DefaultGroup, 80, {{"a01", 80}}) +
+             run(June1st2026 + 1, DefaultGroup, 90, {{"a01", 90}}));
+    open();
+    showChart();
+    chart()->zoomTo(June1st2026 - 0.6, June1st2026 + 0.6);
+    const auto tick = std::find_if(chart()->timeTicks().begin(), chart()->timeTicks().end(),
+                                   [](const TimeTick& t) { return t.label == QStringLiteral("01 Jun"); });
+    ASSERT_NE(tick, chart()->timeTicks().end());
+    EXPECT_EQ(tick->time, June1st2026);
+    const auto& points = chart()->drawnPoints(0);
+    const auto midnight =
+        std::find_if(points.begin(), points.end(), [](const ChartPoint& p) { return p.percent == 80; });
+    ASSERT_NE(midnight, points.end());
+    EXPECT_EQ(midnight->time, tick->time);
+    const QRectF plot = chart()->plotArea();
+    EXPECT_NEAR(chart()->positionOf(0, *midnight).x(), plot.left() + plot.width() / 2, 1.0);
+    moveTo(where(0, int(midnight - points.begin())));
+    EXPECT_TRUE(chart()->tipText().contains(QStringLiteral("Time: 00:00:00")))
+        << chart()->tipText().toStdString();
+}
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, ChartZones,
+    ::testing::Values(ZoneCase{"Asia/Kolkata", 45360.5, "2024-03-09T12:00:00+05:30"},
+                      ZoneCase{"America/St_Johns", 45360.5, "2024-03-09T12:00:00-03:30"},
+                      ZoneCase{"America/St_Johns", 45474.25, "2024-07-01T06:00:00-02:30"}),
+    [](const auto& info) {
+        return std::string(info.index == 0 ? "Kolkata" : info.index == 1 ? "StJohnsWinter" : "StJohnsSummer");
+    });
 
 } // namespace

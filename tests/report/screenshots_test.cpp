@@ -4,7 +4,11 @@
 #include "report/ReportFixture.h"
 #include "support/Screenshot.h"
 
+#include <QComboBox>
 #include <QPushButton>
+
+#include <cmath>
+#include <set>
 
 namespace {
 
@@ -94,19 +98,90 @@ int countNear(const QImage& part, QColor colour) {
     return count;
 }
 
-TEST_F(ChartTest, NinetyDaysOfTwoGroupsCharted) {
-    writeLog(ninetyDays());
+// A year of hourly runs of the default group (three sites) and three-hourly ones of Europe (two), as
+// the runner writes them: each site's line at its own start. Slower in the evenings, a bad week in
+// March, and the connect speed raised from 50 to 100 Mbit/s on 1 July, where the percent falls but the
+// rate rises.
+QList<TLogClass> yearOfHourlyRuns() {
+    QList<TLogClass> lines;
+    const double firstDay = 45658.0; // 1 January 2025
+    for (int hour = 0; hour < 365 * 24; ++hour) {
+        const int day = hour / 24, ofDay = hour % 24;
+        const bool faster = day >= 181;
+        const qint64 speed = faster ? 100000000 : 50000000;
+        const bool badWeek = day >= 70 && day < 77;
+        const int evening = ofDay >= 18 && ofDay <= 22 ? 12 : 0;
+        const int base = (faster ? 82 : 91) - evening - (badWeek ? 35 : 0) + int(4 * std::sin(day / 11.0));
+        const auto runOf = [&](const char* group, QList<int> percents, int spread) {
+            int sum = 0;
+            for (int& percent : percents) {
+                percent += ((hour * 7919 + spread * 104729) % 17) - 8;
+                sum += percent;
+            }
+            const int groupPercent = sum / int(percents.size());
+            double start = firstDay + hour / 24.0 + (3 + hour % 7) / 1440.0;
+            static const char* const sites[] = {"a01", "a02", "a03"};
+            for (qsizetype i = 0; i < percents.size(); ++i) {
+                TLogClass r;
+                r.DateTime = start;
+                r.Seconds = 9 + int((hour + i) % 4);
+                r.Service = "Direct Connection";
+                r.Speed = speed;
+                r.SitePercent = percents[i];
+                r.SiteId = sites[i + (percents.size() == 2 ? 1 : 0)];
+                r.GroupName = group;
+                r.GroupPercent = groupPercent;
+                lines << r;
+                start += (r.Seconds + 1) / 86400.0;
+            }
+        };
+        runOf(ChartTest::DefaultGroup, {base + 3, base, base - 4}, 1);
+        if (ofDay % 3 == 1)
+            runOf(ChartTest::Europe, {base - 14, base - 20}, 2);
+    }
+    return lines;
+}
+
+TEST_F(ChartTest, AYearOfHourlyRunsInDailyAverages) {
+    writeLog(yearOfHourlyRuns());
     open();
     showChart();
+    control<QComboBox>("cmbAverage")->setCurrentIndex(2); // Daily
+    settle();
+    ASSERT_EQ(chart()->lines().size(), 2);
+    EXPECT_EQ(chart()->drawnPoints(0).size(), 365u);
+    EXPECT_EQ(chart()->drawnPoints(0)[0].count, 24);
     const QImage image = Screenshot::take(window.get(), "report-chart.png");
 
     // Each group's line shows in its own colour, on the list's white.
     const QImage plot = Screenshot::partOf(image, window.get(), chart()->view());
-    ASSERT_EQ(chart()->lines().size(), 2);
     for (QLineSeries* line : chart()->lines())
         EXPECT_GT(countNear(plot, line->pen().color()), 500) << line->name().toStdString();
     EXPECT_GT(Screenshot::countColour(plot, list()->palette().color(QPalette::Base)),
-              plot.width() * plot.height() / 3);
+              plot.width() * plot.height() / 4);
+    // Months on the time axis, each named once.
+    std::set<QString> labels;
+    for (const TimeTick& tick : chart()->timeTicks())
+        EXPECT_TRUE(labels.insert(tick.label).second) << tick.label.toStdString();
+    EXPECT_GE(labels.size(), 4u);
+    Screenshot::expectTextsFit(window.get());
+}
+
+TEST_F(ChartTest, AYearOfHourlyRunsAsDownloadRates) {
+    writeLog(yearOfHourlyRuns());
+    open();
+    showChart();
+    control<QComboBox>("cmbShow")->setCurrentIndex(1);    // Mbit/s
+    control<QComboBox>("cmbAverage")->setCurrentIndex(2); // Daily
+    settle();
+    // After the raise the rate is higher, not lower.
+    const std::vector<ChartPoint>& days = chart()->drawnPoints(0);
+    ASSERT_EQ(days.size(), 365u);
+    EXPECT_GT(days[200].value, days[150].value + 20);
+    const QImage image = Screenshot::take(window.get(), "report-chart-rate.png");
+    const QImage plot = Screenshot::partOf(image, window.get(), chart()->view());
+    for (QLineSeries* line : chart()->lines())
+        EXPECT_GT(countNear(plot, line->pen().color()), 500) << line->name().toStdString();
     Screenshot::expectTextsFit(window.get());
 }
 

@@ -221,6 +221,8 @@ QString SaveFileDialog(QWidget* parent, const QString& title, const QString& sug
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(filters);
+    // The caller may still add an extension: it asks before replacing the file it will write.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.selectFile(suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};

@@ -54,7 +54,8 @@ QString OpenFileDialog(QWidget* parent, const QString& title);
 
 // Lets the user name a file to write, starting from suggestedName and offering the filters (such as
 // "CSV files (*.csv)"). Gives its path, or an empty text when the dialog was cancelled; chosenFilter,
-// when given, receives the position of the filter the user left selected.
+// when given, receives the position of the filter the user left selected. It does not ask about an
+// existing file: the caller, who knows the name it will write, does.
 QString SaveFileDialog(QWidget* parent, const QString& title, const QString& suggestedName,
                        const QStringList& filters, int* chosenFilter = nullptr);
 
