@@ -12,15 +12,8 @@ fi
 
 quorizer=$(realpath "$1")
 work=$(mktemp -d)
-pids=()
-cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-        wait "${pids[i]}" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/support/common.sh"
+trap stop_started EXIT
 
 fail() {
     echo "FAIL: $*" >&2
@@ -31,23 +24,13 @@ fail() {
 command -v openbox >/dev/null || fail "openbox is not installed (scripts/install-deps installs it)"
 command -v trayer >/dev/null || fail "trayer is not installed (scripts/install-deps installs it)"
 
-source "$(dirname "$0")/support/common.sh"
 use_private_folders
 # No session bus: the only notification area is the X11 tray.
 unset DBUS_SESSION_BUS_ADDRESS
 cd "$work/cwd"
 
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-waitfor wm_runs || fail "openbox did not start"
-
-"$quorizer" >"$work/quorizer.log" 2>&1 &
-quorizer_pid=$!
-pids+=($quorizer_pid)
-window=""
-find_window() { window=$(xdotool search --onlyvisible --name '^Quorizer $' 2>/dev/null | head -n1); [ -n "$window" ]; }
-waitfor find_window || fail "no visible window titled \"Quorizer \" appeared"
+start_openbox
+start_quorizer
 
 alive() { kill -0 "$quorizer_pid" 2>/dev/null || fail "the program ended"; }
 viewable() { alive; xwininfo -id "$window" | grep -q 'Map State: IsViewable'; }

@@ -14,15 +14,8 @@ fi
 quorizer=$(realpath "$1")
 children=$(realpath "$2")/tests/test_platform_widgets
 work=$(mktemp -d)
-pids=()
-cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-        wait "${pids[i]}" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/support/common.sh"
+trap stop_started EXIT
 
 fail() {
     echo "FAIL: $*" >&2
@@ -35,7 +28,6 @@ command -v weston >/dev/null || fail "weston is not installed (scripts/install-d
     ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
     fail "Qt's Wayland platform is not installed (qt6-wayland; scripts/install-deps installs it)"
 
-source "$(dirname "$0")/support/common.sh"
 use_private_folders
 unset DBUS_SESSION_BUS_ADDRESS
 export QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=quorizer-test

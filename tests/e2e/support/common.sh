@@ -18,3 +18,33 @@ use_private_folders() {
     export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
     export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb
 }
+
+# The processes a script starts go into pids; stop_started, its exit trap, stops them newest first and
+# removes "$work".
+pids=()
+stop_started() {
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+        wait "${pids[i]}" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+
+# openbox on the private X server, waited for until it manages windows.
+start_openbox() {
+    openbox >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    waitfor wm_runs || fail "openbox did not start"
+}
+
+# The program "$quorizer" in the background, waited for until its main window is visible; sets
+# quorizer_pid and window.
+start_quorizer() {
+    "$quorizer" >"$work/quorizer.log" 2>&1 &
+    quorizer_pid=$!
+    pids+=($quorizer_pid)
+    window=""
+    find_window() { window=$(xdotool search --onlyvisible --name '^Quorizer $' 2>/dev/null | head -n1); [ -n "$window" ]; }
+    waitfor find_window || fail "no visible window titled \"Quorizer \" appeared"
+}
