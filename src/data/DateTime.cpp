@@ -55,6 +55,13 @@ int DayOfWeek(TDateTime value) {
     return int((DateDelta + DayNumber(value)) % 7) + 1;
 }
 
+QString DayName(TDateTime value) {
+    static const char* const names[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                        "Thursday", "Friday", "Saturday"};
+    const int day = DayOfWeek(value);
+    return day >= 1 && day <= 7 ? QString::fromLatin1(names[day - 1]) : QString();
+}
+
 QString DateToStr(TDateTime value) {
     return LocaleFormat::formatDate(epoch().addDays(DayNumber(value)));
 }

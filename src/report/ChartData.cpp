@@ -91,12 +91,6 @@ void sortByTime(std::vector<TimeKey>& keys) {
     }
 }
 
-QString dayName(int dayOfWeek) {
-    static const char* const names[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                        "Thursday", "Friday", "Saturday"};
-    return dayOfWeek >= 1 && dayOfWeek <= 7 ? QString::fromLatin1(names[dayOfWeek - 1]) : QString();
-}
-
 // The points of a sorted sequence within [from, to] for `columns` pixel columns: per column the lowest and
 // the highest value, plus the nearest point on either side.
 template <class TimeAt, class PointAt, class Prefetch>
@@ -583,8 +577,7 @@ std::vector<quint32> ChartData::runLines(quint32 position) const {
 QString ChartData::tipText(const ChartSeries& series, quint32 position) const {
     const TConnectLog* record = m_records[position];
     QStringList lines;
-    lines << QStringLiteral("Date: %1 (%2)")
-                 .arg(DateToStr(record->DateTime), dayName(DayOfWeek(record->DateTime)));
+    lines << QStringLiteral("Date: %1 (%2)").arg(DateToStr(record->DateTime), DayName(record->DateTime));
     lines << QStringLiteral("Time: %1").arg(TimeToStr(record->DateTime));
     if (series.kind == ChartSeries::Kind::Group) {
         lines << QStringLiteral("Group: %1").arg(displayName(record->GroupName));
@@ -629,8 +622,7 @@ QString ChartData::tipText(const ChartSeries& series, const ChartPoint& point) c
         break;
     }
     case Average::Daily:
-        lines << QStringLiteral("Day: %1 (%2)")
-                     .arg(DateToStr(std::floor(point.time)), dayName(DayOfWeek(point.time)));
+        lines << QStringLiteral("Day: %1 (%2)").arg(DateToStr(std::floor(point.time)), DayName(point.time));
         break;
     default:
         lines << QStringLiteral("Week from: %1 (Monday)").arg(DateToStr(std::floor(point.time) - 3));

@@ -93,18 +93,11 @@ void LogRowDelegate::drawTexts(QPainter& painter, const QRect& rect, const QStri
 }
 
 QStringList LogRowDelegate::rowTexts(const TConnectLog& record) {
-    static const char* const days[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                       "Thursday", "Friday", "Saturday"};
-    const int day = DayOfWeek(record.DateTime);
     return {
-        DateToStr(record.DateTime),
-        day >= 1 && day <= 7 ? QString::fromLatin1(days[day - 1]) : QString(),
-        timeText(record.DateTime),
-        Ansi::decode(record.Service),
-        QString::number(record.Speed),
-        QString::number(record.SitePercent) + u'%',
-        Ansi::decode(record.GroupName),
-        QString::number(record.GroupPercent) + u'%',
+        DateToStr(record.DateTime),         DayName(record.DateTime),
+        timeText(record.DateTime),          Ansi::decode(record.Service),
+        QString::number(record.Speed),      QString::number(record.SitePercent) + u'%',
+        Ansi::decode(record.GroupName),     QString::number(record.GroupPercent) + u'%',
         QString::number(record.TweakLevel),
     };
 }
