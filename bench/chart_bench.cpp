@@ -7,11 +7,11 @@
 //   chart.open_1m, chart.zoom_1m, chart.choose_group_1m, chart.average_daily_1m, chart.bytes_per_record
 
 #include "ReportLog.h"
+#include "data/Placement.h"
 #include "log/ConnLog.h"
 #include "look/Resources.h"
 #include "platform/widgets/DialogRecorder.h"
 #include "report/ChartPage.h"
-#include "report/Placement.h"
 #include "report/ReportWindow.h"
 #include "support/TempDir.h"
 #include "support/TestEnvironment.h"

@@ -7,13 +7,13 @@
 //   report.rows_painted_per_scroll, report.visible_rows
 
 #include "ReportLog.h"
+#include "data/Placement.h"
 #include "log/ConnLog.h"
 #include "look/Resources.h"
 #include "platform/widgets/DialogRecorder.h"
 #include "report/HeaderControl.h"
 #include "report/LogListView.h"
 #include "report/LogRowDelegate.h"
-#include "report/Placement.h"
 #include "report/ReportWindow.h"
 #include "support/TempDir.h"
 #include "support/TestEnvironment.h"

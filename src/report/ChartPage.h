@@ -8,7 +8,7 @@
 // and a right-button drag pan it, a double-click goes back. Only as many points as the plot has pixel
 // columns are drawn (ChartData::decimate).
 
-#include "report/ChartData.h"
+#include "chart/ChartData.h"
 
 #include <QList>
 #include <QPoint>

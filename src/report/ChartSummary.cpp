@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/ChartSummary.h"
 
+#include "chart/ChartData.h"
 #include "data/DateTime.h"
 #include "log/ConnLog.h"
-#include "report/ChartData.h"
 
 #include <QStringList>
 

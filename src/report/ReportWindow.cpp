@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSaveFile>
+#include <QScreen>
 #include <QShortcut>
 #include <QWindow>
 
@@ -63,11 +64,29 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+class DesktopScreens final : public ScreenAreas {
+public:
+    QList<QRect> availableAreas() const override {
+        QList<QRect> areas;
+        QScreen* primary = QGuiApplication::primaryScreen();
+        if (primary)
+            areas.append(primary->availableGeometry());
+        for (QScreen* screen : QGuiApplication::screens()) {
+            if (screen != primary)
+                areas.append(screen->availableGeometry());
+        }
+        return areas;
+    }
+};
+
+const DesktopScreens desktopScreens;
+
 } // namespace
 
-TfmReport::TfmReport(QWidget* owner)
+TfmReport::TfmReport(QWidget* owner, const ScreenAreas* screens)
     : QDialog(owner)
-    , ui(std::make_unique<Ui::TfmReport>()) {
+    , ui(std::make_unique<Ui::TfmReport>())
+    , m_screens(screens ? screens : &desktopScreens) {
     Fonts::RegisterFonts();
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
@@ -171,7 +190,7 @@ void TfmReport::FormCreate() {
 void TfmReport::FormClose() {
     const QRect frame = frameGeometry();
     const PlacementBounds placed = WindowPlacement::FitToAreas(
-        {frame.x(), frame.y(), frame.width(), frame.height()}, WindowPlacement::ScreenAreas());
+        {frame.x(), frame.y(), frame.width(), frame.height()}, m_screens->availableAreas());
     m_placement.StackSave(Ansi::encode(windowTitle()), placed.Left, placed.Top, placed.Width, placed.Height);
 
     // The chart lets go of the records before they go.
@@ -203,7 +222,7 @@ void TfmReport::done(int result) {
 
 void TfmReport::RestorePlacement() {
     const PlacementBounds bounds = WindowPlacement::FitToAreas(
-        m_placement.StackRest(Ansi::encode(windowTitle()), FormBounds), WindowPlacement::ScreenAreas());
+        m_placement.StackRest(Ansi::encode(windowTitle()), FormBounds), m_screens->availableAreas());
     // The file holds the frame's position and the outer size; Qt sizes the inside of the frame.
     m_framePosition = QPoint(bounds.Left, bounds.Top);
     m_outerSize = QSize(bounds.Width, bounds.Height);

@@ -5,8 +5,8 @@
 // tips and the remembered placement. The opener creates one, exec()s it and frees it; while it is open
 // it holds the whole log in ConnectionLogList and releases it when it closes.
 
+#include "data/Placement.h"
 #include "data/SiteTable.h"
-#include "report/Placement.h"
 
 #include <QDialog>
 #include <QString>
@@ -27,7 +27,8 @@ class TfmReport;
 class TfmReport : public QDialog {
     Q_OBJECT
 public:
-    explicit TfmReport(QWidget* owner);
+    // Placed on the given screens; without them, on the desktop's.
+    explicit TfmReport(QWidget* owner, const ScreenAreas* screens = nullptr);
     ~TfmReport() override;
 
     // The form's own caption and bounds (outer size, as the placement file stores them).
@@ -94,6 +95,7 @@ private:
     LogListModel* m_model = nullptr;
     ChartPage* m_chart = nullptr;
     WindowPlacement m_placement;
+    const ScreenAreas* m_screens;
 
     bool LogChanged = false;
     QString LogFileName;

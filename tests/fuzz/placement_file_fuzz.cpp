@@ -3,8 +3,8 @@
 
 #include "FuzzSupport.h"
 
+#include "data/Placement.h"
 #include "platform/Errors.h"
-#include "report/Placement.h"
 
 #include <QDir>
 

@@ -3,9 +3,9 @@
 
 #include "LogFixture.h"
 #include "data/FileSizeLimit.h"
+#include "data/Placement.h"
 #include "platform/Errors.h"
 #include "platform/NativeFile.h"
-#include "report/Placement.h"
 #include "support/NonUtf8Folder.h"
 
 #include <QDir>

@@ -4,6 +4,7 @@
 // The report window on real files in a temporary working folder: a log of known lines, a site table of
 // three sites, the placement file inside the folder and the dialog recorder standing in for the user.
 
+#include "data/Placement.h"
 #include "data/SiteTable.h"
 #include "log/ConnLog.h"
 #include "look/Resources.h"
@@ -11,7 +12,6 @@
 #include "platform/widgets/DialogRecorder.h"
 #include "report/HeaderControl.h"
 #include "report/LogListView.h"
-#include "report/Placement.h"
 #include "report/ReportWindow.h"
 #include "support/Controls.h"
 #include "support/TempDir.h"
@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 // Runs the event loop until condition holds or the time is up.
 inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
@@ -46,6 +47,17 @@ inline void pressKey(QWidget* widget, Qt::Key key) {
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
     QApplication::sendEvent(widget, &release);
 }
+
+// Screens that stay as the test gives them.
+class FixedScreens final : public ScreenAreas {
+public:
+    explicit FixedScreens(QList<QRect> areas)
+        : m_areas(std::move(areas)) {}
+    QList<QRect> availableAreas() const override { return m_areas; }
+
+private:
+    QList<QRect> m_areas;
+};
 
 class ReportTest : public ::testing::Test {
 public:
@@ -78,6 +90,9 @@ public:
         r.FileSize = size;
     }
 
+    // The screens the window is opened on; the desktop's when none.
+    const ScreenAreas* screens = nullptr;
+
     QString placementPath() const { return cwd.filePath(QStringLiteral("quorizer.wqz")); }
     static QString logPath() { return QString::fromLatin1(QuorizerLogName); }
     static QByteArray logBytes() { return readFileBytes(logPath()); }
@@ -107,7 +122,7 @@ public:
 
     // Creates the window and shows it, active, as exec() would.
     void open() {
-        window = std::make_unique<TfmReport>(nullptr);
+        window = std::make_unique<TfmReport>(nullptr, screens);
         window->show();
         window->activateWindow();
         ASSERT_TRUE(waitFor([this] { return window->isActiveWindow(); }));

@@ -91,13 +91,9 @@ TEST_F(ReportPlacement, TheFirstOpeningCreatesTheFileAndUsesTheFormsBounds) {
 
 TEST_F(ReportPlacement, AMovedWindowReopensWhereItWasLeft) {
     // A second monitor left of the primary one, as where a negative left edge comes from.
-    struct Screens {
-        Screens() {
-            WindowPlacement::SetScreenAreasForTest(
-                {QGuiApplication::primaryScreen()->availableGeometry(), QRect(-1280, 0, 1280, 1024)});
-        }
-        ~Screens() { WindowPlacement::SetScreenAreasForTest({}); }
-    } screens;
+    static const FixedScreens twoScreens(
+        {QGuiApplication::primaryScreen()->availableGeometry(), QRect(-1280, 0, 1280, 1024)});
+    screens = &twoScreens;
     for (const QRect& where :
          {QRect(300, 200, 800, 600), QRect(-1200, 40, 740, 570), QRect(10, -20, 731, 560)}) {
         open();

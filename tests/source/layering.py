@@ -2,10 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Every include under src/ runs downward: no file includes one from a folder above its own.
 
-Ranks follow the targets: the thin platform layers, then the core (data, log, measure), the widget
-seams, the shared look, the windows, and the programs on top. The report and configuration windows
-sit side by side and may not include each other; placement and chart logic live beside the report
-window but build into the core, so they count as core.
+Ranks follow the targets: the thin platform layers, then the core (data, log, measure, chart), the
+widget seams, the shared look, the windows, and the programs on top. The report and configuration
+windows sit side by side and may not include each other; a folder is one layer, whole.
 """
 import re
 import sys
@@ -16,7 +15,7 @@ RANKS = {
     "data": 1,
     "log": 2,
     "measure": 3,
-    "placement": 3,
+    "chart": 3,
     "platform/widgets": 4,
     "cli": 4,
     "look": 5,
@@ -24,13 +23,10 @@ RANKS = {
     "config": 6,
     "shell": 7,
 }
-CORE_IN_REPORT = re.compile(r"^report/(Placement|ChartData)\.(h|cpp)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
 def folder_of(rel):
-    if CORE_IN_REPORT.match(rel):
-        return "placement"
     parts = rel.split("/")
     if parts[0] == "platform" and len(parts) > 2 and parts[1] == "widgets":
         return "platform/widgets"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "report/Placement.h"
+#include "data/Placement.h"
 
 #include "platform/Clock.h"
 #include "platform/Errors.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "report/ChartData.h"
+#include "chart/ChartData.h"
 
 #include "data/DateTime.h"
 #include "data/SiteTable.h"

@@ -23,6 +23,14 @@ struct PlacementBounds {
     friend bool operator==(const PlacementBounds&, const PlacementBounds&) = default;
 };
 
+// The screens a window may be placed on: their available areas now, the primary screen's first. The
+// window that places itself answers from its screens, so that the placement needs none.
+class ScreenAreas {
+public:
+    virtual ~ScreenAreas() = default;
+    virtual QList<QRect> availableAreas() const = 0;
+};
+
 // One window's copy of the file's lines, kept from its first StackRest until it is destroyed.
 class WindowPlacement {
 public:
@@ -68,10 +76,6 @@ public:
     // into it; a window that overlaps no area at all is moved into it too. Anything else, a window
     // partly beyond an edge or on a screen left of the primary one, is left as it is. No areas: unchanged.
     static PlacementBounds FitToAreas(const PlacementBounds& bounds, const QList<QRect>& areas);
-    // The available areas of the screens now, the primary first; the test hook's when set.
-    static QList<QRect> ScreenAreas();
-    // Tests: the screens that ScreenAreas() gives from now on; an empty list asks the screens again.
-    static void SetScreenAreasForTest(const QList<QRect>& areas);
 
 private:
     bool load();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "report/Placement.h"
+#include "data/Placement.h"
 
 #include "data/DateTime.h"
 #include "platform/AnsiCodec.h"
@@ -10,8 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -26,11 +24,6 @@ namespace {
 QString& testFileName() {
     static QString path;
     return path;
-}
-
-QList<QRect>& testScreenAreas() {
-    static QList<QRect> areas;
-    return areas;
 }
 
 // The overlap of a rectangle (in 64 bits: a stored width may reach 2^31 - 1) with an area, in pixels.
@@ -228,23 +221,4 @@ PlacementBounds WindowPlacement::FitToAreas(const PlacementBounds& bounds, const
         top = std::clamp<qint64>(top, area->top(), qint64(area->top()) + area->height() - height);
     }
     return {qint32(left), qint32(top), qint32(width), qint32(height)};
-}
-
-QList<QRect> WindowPlacement::ScreenAreas() {
-    if (!testScreenAreas().isEmpty())
-        return testScreenAreas();
-    QList<QRect> areas;
-    if (qGuiApp == nullptr)
-        return areas;
-    if (QScreen* primary = QGuiApplication::primaryScreen())
-        areas.append(primary->availableGeometry());
-    for (QScreen* screen : QGuiApplication::screens()) {
-        if (screen != QGuiApplication::primaryScreen())
-            areas.append(screen->availableGeometry());
-    }
-    return areas;
-}
-
-void WindowPlacement::SetScreenAreasForTest(const QList<QRect>& areas) {
-    testScreenAreas() = areas;
 }

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "log/LoadedLog.h"
+
+#include "log/LogClass.h"
+
+namespace LoadedLogState {
+
+const QString& logName() {
+    static const QString name = QString::fromLatin1(QuorizerLogName);
+    return name;
+}
+
+LoadedLog loaded;
+
+void rememberContent(const struct stat& info, qint64 size, const QByteArray& lastBytes) {
+    loaded.known = true;
+    loaded.existed = true;
+    loaded.device = info.st_dev;
+    loaded.inode = info.st_ino;
+    loaded.size = size;
+    loaded.lastBytes = lastBytes.right(FingerprintSize);
+    loaded.endsWithLineEnd = lastBytes.isEmpty() || lastBytes.endsWith('\n');
+}
+
+void forgetLoaded() {
+    loaded = LoadedLog{};
+}
+
+} // namespace LoadedLogState

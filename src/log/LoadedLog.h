@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// What the loader read of "Quorizer.log", shared by the loader and the write-back inside the log's files.
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace LoadedLogState {
+
+const QString& logName();
+
+// What LoadLog read of "Quorizer.log", so that writing the list back keeps the lines a run appended
+// meanwhile.
+struct LoadedLog {
+    bool known = false;   // LoadLog or DeleteLogFile since the last release
+    bool existed = false; // the file was there (and is what `size` and `lastBytes` describe)
+    dev_t device = 0;
+    ino_t inode = 0;
+    qint64 size = 0;
+    bool endsWithLineEnd = true;
+    QByteArray lastBytes;
+};
+extern LoadedLog loaded;
+inline constexpr qsizetype FingerprintSize = 64;
+
+void rememberContent(const struct stat& info, qint64 size, const QByteArray& lastBytes);
+void forgetLoaded();
+
+// After a sort the records lie in memory in another order than in the list: reading ahead keeps
+// several cache misses in flight instead of one.
+inline constexpr int ReadAhead = 16;
+
+} // namespace LoadedLogState
