@@ -173,6 +173,14 @@ std::optional<QList<QByteArray>> transferCodings(const QByteArray& line) {
     return codings;
 }
 
+// The trimmed value of a header line of that name (lower case, with its colon), or nothing.
+std::optional<QByteArray> headerValue(const QByteArray& line, const QByteArray& name) {
+    if (line.size() < name.size() || line.left(name.size()).toLower() != name) {
+        return std::nullopt;
+    }
+    return line.mid(name.size()).trimmed();
+}
+
 // "Content-Range: bytes 0-99/1000"; anything else gives nothing.
 std::optional<THttpCli::ContentRange> contentRange(const QByteArray& line) {
     static const QByteArray name = "content-range:";
@@ -213,6 +221,9 @@ public:
     qint64 received = 0;
     TransferTiming timing;
     ContentRange lineRange;
+    qint64 lineLength = -1; // the latest response's Content-Length header
+    QByteArray lineETag;
+    QByteArray lineLastModified;
 
 private:
     struct Watch {
@@ -332,6 +343,9 @@ void THttpCli::Transfer::start() {
     m_lineStatus = 0;
     m_lineReason.clear();
     lineRange = {};
+    lineLength = -1;
+    lineETag.clear();
+    lineLastModified.clear();
     m_osErrno = 0;
     m_contentLength = -1;
     m_redirects = 0;
@@ -408,6 +422,10 @@ bool THttpCli::Transfer::configure(const ParsedUrl& url, const QByteArray& proxy
     }
     if (m_q->NoCache) {
         m_headers = curl_slist_append(m_headers, "Pragma: no-cache");
+    }
+    if (!m_q->Range.isEmpty() && !m_q->IfRange.isEmpty()) {
+        m_headers = curl_slist_append(m_headers,
+                                      headerLine("If-Range", QString::fromLatin1(m_q->IfRange)).constData());
     }
     m_proxyHeaders = curl_slist_append(m_proxyHeaders, "Proxy-Connection:");
 
@@ -540,9 +558,21 @@ size_t THttpCli::Transfer::onHeader(char* buffer, size_t size, size_t count, voi
     if (const std::optional<ContentRange> range = contentRange(line)) {
         t->lineRange = *range;
     }
+    if (const std::optional<QByteArray> value = headerValue(line, "content-length:")) {
+        bool ok = false;
+        const qint64 length = value->toLongLong(&ok);
+        t->lineLength = ok && length >= 0 ? length : -1;
+    } else if (const std::optional<QByteArray> etag = headerValue(line, "etag:")) {
+        t->lineETag = *etag;
+    } else if (const std::optional<QByteArray> modified = headerValue(line, "last-modified:")) {
+        t->lineLastModified = *modified;
+    }
     if (line.startsWith("HTTP/")) {
         t->m_inBody = false;
         t->lineRange = {};
+        t->lineLength = -1;
+        t->lineETag.clear();
+        t->lineLastModified.clear();
         // "HTTP/1.0 404 Not Found": every response of a redirect chain starts with one.
         const qsizetype codeAt = line.indexOf(' ');
         const QByteArray rest = codeAt < 0 ? QByteArray() : line.mid(codeAt + 1).trimmed();
@@ -820,6 +850,18 @@ int THttpCli::ResponseStatus() const {
 
 THttpCli::ContentRange THttpCli::ResponseRange() const {
     return m_transfer->lineRange;
+}
+
+qint64 THttpCli::ResponseLength() const {
+    return m_transfer->lineLength;
+}
+
+QByteArray THttpCli::ResponseETag() const {
+    return m_transfer->lineETag;
+}
+
+QByteArray THttpCli::ResponseLastModified() const {
+    return m_transfer->lineLastModified;
 }
 
 void THttpCli::setTimeoutsForTesting(std::chrono::milliseconds connect, std::chrono::milliseconds stall) {

@@ -76,6 +76,9 @@ public:
     // Non-empty: "first-last" (or "first-"), sent as "Range: bytes=first-last". Empty sends no Range
     // header.
     QByteArray Range;
+    // With Range: sent as "If-Range: <value>" (an ETag or an HTTP date), so that a server whose file
+    // changed answers with the whole new file instead of a piece of it. Empty sends none.
+    QByteArray IfRange;
 
     // Starts the GET and returns at once. Throws EHttpException("HTTP component is busy", BusyStatus)
     // while a request is in flight.
@@ -111,6 +114,11 @@ public:
         qint64 total = -1;
     };
     ContentRange ResponseRange() const;
+    // The latest response's Content-Length (-1 without one), ETag and Last-Modified (empty without),
+    // readable from OnDocBegin on.
+    qint64 ResponseLength() const;
+    QByteArray ResponseETag() const;
+    QByteArray ResponseLastModified() const;
 
     // Process-wide, for tests only: shorter limits for the requests started from now on.
     static void setTimeoutsForTesting(std::chrono::milliseconds connect, std::chrono::milliseconds stall);

@@ -102,6 +102,12 @@ FixtureResponse FixtureResponse::silent() {
     return r;
 }
 
+FixtureResponse FixtureResponse::reset() {
+    FixtureResponse r;
+    r.kind = Kind::Reset;
+    return r;
+}
+
 FixtureResponse FixtureResponse::chunks(qint64 size, std::chrono::milliseconds delay) const {
     FixtureResponse r = *this;
     r.chunkSize = size;
@@ -162,25 +168,69 @@ FixtureResponse FixtureResponse::ranges() const {
     return r;
 }
 
-FixtureResponse FixtureResponse::failRange(int nth, const FixtureResponse& failure) const {
+FixtureResponse FixtureResponse::failRange(int nth, const FixtureResponse& failure, int count) const {
     FixtureResponse r = *this;
     r.failingRange = nth;
+    r.failingCount = count;
     r.rangeFailure = std::make_shared<FixtureResponse>(failure);
     return r;
 }
 
-QByteArray FixtureRequest::range() const {
+FixtureResponse FixtureResponse::limitConnections(int count, const FixtureResponse& refusal) const {
+    FixtureResponse r = *this;
+    r.connectionLimit = count;
+    r.refusal = std::make_shared<FixtureResponse>(refusal);
+    return r;
+}
+
+FixtureResponse FixtureResponse::overSend(int factor) const {
+    FixtureResponse r = *this;
+    r.overSendFactor = factor;
+    return r;
+}
+
+FixtureResponse FixtureResponse::rangeLength(qint64 length) const {
+    FixtureResponse r = *this;
+    r.fixedRangeLength = length;
+    return r;
+}
+
+FixtureResponse FixtureResponse::wholeAs206() const {
+    FixtureResponse r = *this;
+    r.whole206 = true;
+    return r;
+}
+
+FixtureResponse FixtureResponse::partialToPlain(qint64 first, qint64 last) const {
+    FixtureResponse r = *this;
+    r.plainFirst = first;
+    r.plainLast = last;
+    return r;
+}
+
+FixtureResponse FixtureResponse::ignoreIfRange() const {
+    FixtureResponse r = *this;
+    r.honoursIfRange = false;
+    return r;
+}
+
+QByteArray FixtureRequest::header(const QByteArray& name) const {
+    const QByteArray prefix = name.toLower() + ':';
     for (const QByteArray& line : raw.split('\n')) {
         const QByteArray trimmed = line.trimmed();
-        if (trimmed.toLower().startsWith("range:")) {
-            QByteArray value = trimmed.mid(6).trimmed();
-            if (value.toLower().startsWith("bytes=")) {
-                value = value.mid(6);
-            }
-            return value;
+        if (trimmed.toLower().startsWith(prefix)) {
+            return trimmed.mid(prefix.size()).trimmed();
         }
     }
     return {};
+}
+
+QByteArray FixtureRequest::range() const {
+    QByteArray value = header("Range");
+    if (value.toLower().startsWith("bytes=")) {
+        value = value.mid(6);
+    }
+    return value;
 }
 
 QByteArray FixtureResponse::patternBytes(qint64 offset, qint64 length) {
@@ -214,6 +264,7 @@ public:
     int connections = 0;
     std::vector<int> openFds;                 // guarded by mutex; a connection's thread closes its own fd
     std::map<QByteArray, int> rangedRequests; // per path
+    std::map<QByteArray, int> openPerPath;
 
     void closeConnections();
 
@@ -445,6 +496,7 @@ void FixtureHttpServer::Impl::serve(int fd) {
     }
     FixtureResponse response = FixtureResponse::fail(404, "Not Found");
     const QByteArray range = request.range();
+    bool heldPlace = false; // one of the path's places under its connection limit
     {
         std::lock_guard lock(mutex);
         requests.append(request);
@@ -452,33 +504,92 @@ void FixtureHttpServer::Impl::serve(int fd) {
         if (found != routes.end()) {
             response = found->second;
         }
-        if (response.servesRanges && !range.isEmpty()) {
+        bool refused = false;
+        if (response.connectionLimit > 0 && response.refusal) {
+            int& open = openPerPath[request.path];
+            if (open >= response.connectionLimit) {
+                response = *response.refusal;
+                refused = true;
+            } else {
+                ++open;
+                heldPlace = true;
+            }
+        }
+        if (!refused && response.servesRanges && !range.isEmpty()) {
             const int nth = rangedRequests[request.path]++;
-            if (nth == response.failingRange && response.rangeFailure) {
+            const bool failing =
+                response.rangeFailure && nth >= response.failingRange &&
+                (response.failingCount < 0 || nth < response.failingRange + response.failingCount);
+            if (failing) {
                 response = *response.rangeFailure;
             }
         }
     }
     requestArrived.notify_all();
+    struct Place {
+        Impl* impl;
+        QByteArray path;
+        bool held;
+        ~Place() {
+            if (held) {
+                std::lock_guard lock(impl->mutex);
+                --impl->openPerPath[path];
+            }
+        }
+    } place{this, request.path, heldPlace};
+
+    if (response.kind == FixtureResponse::Kind::Reset) {
+        finish(fd, true);
+        return;
+    }
     // The part of the body that a ranged request asks for.
     qint64 rangeFirst = 0;
     qint64 rangeEnd = -1; // one past the last byte; -1: the whole body
-    if (response.servesRanges && !range.isEmpty()) {
-        const qint64 size = response.generatedSize >= 0 ? response.generatedSize : response.bytes.size();
-        const qsizetype dash = range.indexOf('-');
-        rangeFirst = range.left(dash).toLongLong();
-        const QByteArray lastText = dash < 0 ? QByteArray() : range.mid(dash + 1);
-        const qint64 last = lastText.isEmpty() ? size - 1 : std::min(size - 1, lastText.toLongLong());
-        if (rangeFirst >= size || last < rangeFirst) {
-            response = FixtureResponse::fail(416, "Range Not Satisfiable");
-        } else {
-            rangeEnd = last + 1;
+    if (response.servesRanges) {
+        const bool generatedBody = response.generatedSize >= 0;
+        const qint64 size = generatedBody ? response.generatedSize : response.bytes.size();
+        const auto headerOf = [&response](const QByteArray& name) {
+            for (const QByteArray& line : response.extraHeaders) {
+                if (line.toLower().startsWith(name.toLower() + ':')) {
+                    return line.mid(name.size() + 1).trimmed();
+                }
+            }
+            return QByteArray();
+        };
+        const QByteArray ifRange = request.header("If-Range");
+        const bool validatorDiffers = response.honoursIfRange && !ifRange.isEmpty() &&
+                                      ifRange != headerOf("ETag") && ifRange != headerOf("Last-Modified");
+        const auto answer = [&](qint64 first, qint64 last, qint64 end, qint64 length) {
+            rangeFirst = first;
+            rangeEnd = generatedBody ? end : std::min(end, size);
             response.statusCode = 206;
             response.reasonPhrase = "Partial Content";
-            response.extraHeaders.append("Content-Range: bytes " + QByteArray::number(rangeFirst) + "-" +
+            response.extraHeaders.append("Content-Range: bytes " + QByteArray::number(first) + "-" +
                                          QByteArray::number(last) + "/" + QByteArray::number(size));
-            response.extraHeaders.append("Content-Length: " + QByteArray::number(rangeEnd - rangeFirst));
+            if (length >= 0) {
+                response.extraHeaders.append("Content-Length: " + QByteArray::number(length));
+            }
             response.contentLength = false;
+        };
+        if (!range.isEmpty() && !validatorDiffers) {
+            const qsizetype dash = range.indexOf('-');
+            const qint64 first = range.left(dash).toLongLong();
+            const QByteArray lastText = dash < 0 ? QByteArray() : range.mid(dash + 1);
+            const qint64 last = lastText.isEmpty() ? size - 1 : std::min(size - 1, lastText.toLongLong());
+            if (first >= size || last < first) {
+                response = FixtureResponse::fail(416, "Range Not Satisfiable");
+            } else if (response.whole206) {
+                answer(0, size - 1, size, size);
+            } else if (response.overSendFactor > 0) {
+                answer(first, last, first + (last + 1 - first) * response.overSendFactor, -1);
+            } else if (response.fixedRangeLength >= 0) {
+                answer(first, last, first + response.fixedRangeLength, response.fixedRangeLength);
+            } else {
+                answer(first, last, last + 1, last + 1 - first);
+            }
+        } else if (range.isEmpty() && response.plainFirst >= 0) {
+            answer(response.plainFirst, response.plainLast, response.plainLast + 1,
+                   response.plainLast + 1 - response.plainFirst);
         }
     }
 

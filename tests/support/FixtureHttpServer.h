@@ -29,6 +29,7 @@ public:
         Redirect, // a status line with a Location header, no body
         Stall,    // the headers of 200 OK, then nothing while the connection stays open
         Silent,   // reads the request and never answers
+        Reset,    // reads the request and resets the connection (RST) without a word
     };
 
     // 200 OK with these bytes.
@@ -47,6 +48,8 @@ public:
     static FixtureResponse stallAfterHeaders();
     // Accepts and reads the request, then sends nothing.
     static FixtureResponse silent();
+    // Accepts and reads the request, then resets the connection.
+    static FixtureResponse reset();
 
     // The body in pieces of `size` bytes with `delay` before every piece after the first.
     FixtureResponse chunks(qint64 size, std::chrono::milliseconds delay) const;
@@ -66,8 +69,24 @@ public:
     // Answers "Range: bytes=first-last" (or "first-") with 206, Content-Range and Content-Length, as
     // a server that serves byte ranges does; a range that starts beyond the end gets 416.
     FixtureResponse ranges() const;
-    // With ranges(): the ranged request number `nth` (0 the first) is answered with `failure` instead.
-    FixtureResponse failRange(int nth, const FixtureResponse& failure) const;
+    // With ranges(): the ranged requests number `nth` (0 the first) to `nth + count - 1` are answered
+    // with `failure` instead (a negative count: every one from `nth` on). A failure that serves ranges
+    // itself answers the range asked for, its own way.
+    FixtureResponse failRange(int nth, const FixtureResponse& failure, int count = 1) const;
+    // At most `count` connections for this path at once; the others are answered with `refusal`.
+    FixtureResponse limitConnections(int count, const FixtureResponse& refusal) const;
+    // With ranges(): a range is answered without Content-Length, with `factor` times its length
+    // (the bytes that follow it in the file, then more of the pattern).
+    FixtureResponse overSend(int factor) const;
+    // With ranges(): every range is announced with this Content-Length, whatever its length.
+    FixtureResponse rangeLength(qint64 length) const;
+    // With ranges(): every range is answered 206 with the whole file, as "bytes 0-(size-1)/size".
+    FixtureResponse wholeAs206() const;
+    // With ranges(): a request without Range is answered 206 with the bytes first-last only.
+    FixtureResponse partialToPlain(qint64 first, qint64 last) const;
+    // With ranges(): If-Range is not looked at (a server that honours it answers 200 with the whole
+    // file when its value is not this response's ETag or Last-Modified).
+    FixtureResponse ignoreIfRange() const;
     // Before the other header lines, `lines` lines "X-Drip-<n>: <n>", with `delay` before each.
     FixtureResponse headerDrip(int lines, std::chrono::milliseconds delay) const;
 
@@ -94,12 +113,23 @@ public:
     std::chrono::milliseconds dripDelay{0};
     bool servesRanges = false;
     int failingRange = -1;
+    int failingCount = 1;
     std::shared_ptr<FixtureResponse> rangeFailure;
+    int connectionLimit = 0; // 0: none
+    std::shared_ptr<FixtureResponse> refusal;
+    int overSendFactor = 0;
+    qint64 fixedRangeLength = -1;
+    bool whole206 = false;
+    qint64 plainFirst = -1;
+    qint64 plainLast = -1;
+    bool honoursIfRange = true;
 };
 
 struct FixtureRequest {
     // "first-last" of its Range header, empty without one.
     QByteArray range() const;
+    // The value of a header line (the first of that name, any case), empty without one.
+    QByteArray header(const QByteArray& name) const;
 
     QByteArray raw;    // every byte up to and including the empty line
     QByteArray target; // the request line's target: "/a.bin" or, through the proxy, "http://h:p/a.bin"
