@@ -17,6 +17,7 @@
 #endif
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <utility>
 
 namespace {
@@ -224,6 +225,8 @@ void ChartData::clear() {
     m_chosen = -1;
     m_highest = 0;
     m_outside = 0;
+    m_firstDrawn = 0;
+    m_speedVaries = false;
     m_firstTime = 1;
     m_lastTime = 0;
 }
@@ -292,8 +295,10 @@ void ChartData::load(double now) {
             ++m_outside;
             continue;
         }
-        if (m_firstTime > m_lastTime)
+        if (m_firstTime > m_lastTime) {
             m_firstTime = record->DateTime;
+            m_firstDrawn = position;
+        }
         m_lastTime = record->DateTime;
         if (previous && previous->Speed != record->Speed && m_speedChanges.size() <= MostSpeedChanges)
             m_speedChanges.push_back(position);
@@ -331,8 +336,10 @@ void ChartData::load(double now) {
     for (ChartSeries& series : m_groups)
         series.points.shrink_to_fit();
     // A speed that changes from run to run (a modem's) has no changes worth marking.
-    if (m_speedChanges.size() > MostSpeedChanges)
+    if (m_speedChanges.size() > MostSpeedChanges) {
         m_speedChanges.clear();
+        m_speedVaries = true;
+    }
     m_speedChanges.shrink_to_fit();
     chooseGroup(-1);
 #ifdef __GLIBC__
@@ -442,6 +449,106 @@ double ChartData::highestValue() const {
             highest = std::max(highest, value(*m_shown[i], position));
     }
     return highest;
+}
+
+double ChartData::fitValue(double from, double to, const std::vector<bool>& hidden, bool all) const {
+    // Values drawn from evenly over the span tell the percentile as well as all of them do.
+    constexpr size_t Samples = 65536;
+    struct Stretch {
+        size_t line;
+        size_t begin;
+        size_t end;
+    };
+    std::vector<Stretch> stretches;
+    size_t total = 0;
+    for (size_t i = 0; i < m_shown.size(); ++i) {
+        if (i < hidden.size() && hidden[i])
+            continue;
+        size_t begin = 0, end = 0;
+        if (i < m_averages.size()) {
+            const std::vector<ChartPoint>& buckets = m_averages[i];
+            const auto before = [](const ChartPoint& p, double t) {
+                return p.time < t;
+            };
+            const auto after = [](double t, const ChartPoint& p) {
+                return t < p.time;
+            };
+            begin = size_t(std::lower_bound(buckets.begin(), buckets.end(), from, before) - buckets.begin());
+            end = size_t(std::upper_bound(buckets.begin(), buckets.end(), to, after) - buckets.begin());
+        } else {
+            const std::vector<quint32>& points = m_shown[i]->points;
+            const auto before = [this](quint32 p, double t) {
+                return m_records[p]->DateTime < t;
+            };
+            const auto after = [this](double t, quint32 p) {
+                return t < m_records[p]->DateTime;
+            };
+            begin = size_t(std::lower_bound(points.begin(), points.end(), from, before) - points.begin());
+            end = size_t(std::upper_bound(points.begin(), points.end(), to, after) - points.begin());
+        }
+        if (end > begin) {
+            stretches.push_back(Stretch{i, begin, end});
+            total += end - begin;
+        }
+    }
+    if (total == 0)
+        return 0;
+    const auto valueAt = [this](size_t line, size_t k) {
+        if (line < m_averages.size())
+            return m_averages[line][k].high;
+        return value(*m_shown[line], m_shown[line]->points[k]);
+    };
+    const auto at = [&](size_t n) {
+        for (const Stretch& stretch : stretches) {
+            if (n < stretch.end - stretch.begin)
+                return valueAt(stretch.line, stretch.begin + n);
+            n -= stretch.end - stretch.begin;
+        }
+        return 0.0;
+    };
+    std::vector<double> values;
+    if (all || total <= Samples) {
+        values.reserve(total);
+        for (const Stretch& stretch : stretches)
+            for (size_t k = stretch.begin; k < stretch.end; ++k)
+                values.push_back(valueAt(stretch.line, k));
+        if (all)
+            return *std::max_element(values.begin(), values.end());
+    } else {
+        // A fixed seed: the same records give the same axis. Chosen at random, not on a stride, so that
+        // runs at fixed hours do not fall into step with it.
+        std::minstd_rand pick(20240309);
+        std::uniform_int_distribution<size_t> anyOf(0, total - 1);
+        values.reserve(Samples);
+        for (size_t n = 0; n < Samples; ++n)
+            values.push_back(at(anyOf(pick)));
+    }
+    const size_t rank = size_t(std::ceil(FittedShare * double(values.size()))) - 1;
+    const auto nth = values.begin() + std::ptrdiff_t(std::min(rank, values.size() - 1));
+    std::nth_element(values.begin(), nth, values.end());
+    return *nth;
+}
+
+std::vector<ChartData::PlanStep> ChartData::planSteps() const {
+    std::vector<PlanStep> steps;
+    if (isEmpty() || m_speedVaries)
+        return steps;
+    steps.reserve(m_speedChanges.size() + 1);
+    steps.push_back(PlanStep{m_firstTime, m_records[m_firstDrawn]->Speed});
+    for (const quint32 position : m_speedChanges)
+        steps.push_back(PlanStep{m_records[position]->DateTime, m_records[position]->Speed});
+    return steps;
+}
+
+double ChartData::highestPlan(double from, double to) const {
+    const std::vector<PlanStep> steps = planSteps();
+    qint64 highest = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const bool inForce = steps[i].time <= to && (i + 1 == steps.size() || steps[i + 1].time > from);
+        if (inForce)
+            highest = std::max(highest, steps[i].speed);
+    }
+    return double(highest) / 1e6;
 }
 
 std::vector<ChartPoint> ChartData::decimate(const ChartSeries& series, double from, double to,
@@ -715,6 +822,7 @@ std::vector<TimeTick> ChartData::timeTicks(double from, double to, int most) {
 ValueScale ChartData::valueScale(double highest) {
     if (!(highest > 0))
         highest = 1;
+    highest = std::min(highest, 1e300);
     const double power = std::pow(10.0, std::floor(std::log10(highest / 9.0)));
     for (const double factor : {1.0, 2.0, 2.5, 5.0, 10.0, 20.0}) {
         const double step = factor * power;

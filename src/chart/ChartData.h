@@ -101,6 +101,18 @@ public:
     double value(const ChartSeries& series, quint32 position) const;
     // The highest value of any drawn point in the chosen measure.
     double highestValue() const;
+    // What the value axis fits within [from, to]: the 99.5th percentile of the values drawn there (an
+    // average's highest), or with `all` the highest of them; `hidden` names the shown series left out.
+    double fitValue(double from, double to, const std::vector<bool>& hidden, bool all) const;
+    // The connect speed in force from each drawn date on: the first drawn record's, then one step per
+    // speed change. None when the speed varies too often to have changes.
+    struct PlanStep {
+        double time;
+        qint64 speed;
+    };
+    std::vector<PlanStep> planSteps() const;
+    // The highest connect speed in force within [from, to], in Mbit/s; 0 without plan steps.
+    double highestPlan(double from, double to) const;
     // The points of the series within [from, to] for `columns` pixel columns: per column the lowest and
     // the highest, in time order, plus the nearest point on either side so that the line runs on to the
     // plot's edges. A column with one or two points keeps them all. With an average chosen, the series'
@@ -131,6 +143,11 @@ public:
     static std::vector<TimeTick> timeTicks(double from, double to, int most);
     // At most ten ticks on steps of 1, 2, 2.5 or 5 times a power of ten reaching `highest`.
     static ValueScale valueScale(double highest);
+    // The most ticks any axis draws, whatever the values or the plot's width.
+    static constexpr int MostTicks = 12;
+    // The share of the shown values the value axis fits, and the room left above them.
+    static constexpr double FittedShare = 0.995;
+    static constexpr double Headroom = 1.1;
     // A connect speed as people write it: "100 Mbit/s", "49.3 kbit/s".
     static QString speedText(qint64 bitsPerSecond);
     // A group name without the blanks that pad it to 30 characters; "(no group)" for a blank one.
@@ -155,6 +172,8 @@ private:
     int m_chosen = -1;
     int m_highest = 0;
     int m_outside = 0;
+    quint32 m_firstDrawn = 0;
+    bool m_speedVaries = false;
     double m_firstTime = 1;
     double m_lastTime = 0;
     double m_latestDrawn = 0;

@@ -6,6 +6,7 @@
 #include "log/ConnLog.h"
 
 #include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGraphicsLayout>
@@ -227,6 +228,10 @@ ChartPage::ChartPage(QWidget* parent)
     m_range = addBox("Range:", "lblRange", "cmbRange",
                      {QStringLiteral("All"), QStringLiteral("Last 24 hours"), QStringLiteral("Last 7 days"),
                       QStringLiteral("Last 30 days")});
+    m_fitAll = new QCheckBox(tr("&Fit all values"), chartSide);
+    m_fitAll->setObjectName(QStringLiteral("chkFitAll"));
+    m_fitAll->setToolTip(tr("Scale the value axis to the highest value instead of the bulk of them"));
+    bar->addWidget(m_fitAll);
     bar->addStretch(1);
     chartLayout->addLayout(bar);
 
@@ -237,6 +242,11 @@ ChartPage::ChartPage(QWidget* parent)
     m_timeAxis = new QCategoryAxis;
     m_timeAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     m_valueAxis = new QValueAxis;
+    // Steps from the start: Qt's own default counts would be laid out over whatever range comes first.
+    m_valueAxis->setRange(0, 120);
+    m_valueAxis->setTickAnchor(0);
+    m_valueAxis->setTickInterval(20);
+    m_valueAxis->setTickType(QValueAxis::TicksDynamic);
     m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
     m_chart->addAxis(m_valueAxis, Qt::AlignLeft);
     m_nominal = new QLineSeries;
@@ -314,6 +324,12 @@ ChartPage::ChartPage(QWidget* parent)
     connect(m_show, &QComboBox::currentIndexChanged, this, &ChartPage::cmbShowChange);
     connect(m_averageBox, &QComboBox::currentIndexChanged, this, &ChartPage::cmbAverageChange);
     connect(m_range, &QComboBox::currentIndexChanged, this, &ChartPage::cmbRangeChange);
+    connect(m_fitAll, &QCheckBox::toggled, this, [this] {
+        if (m_data.isEmpty())
+            return;
+        applyScale();
+        redraw();
+    });
     // A new plot width asks for a new choice of points and ticks.
     connect(m_chart, &QChart::plotAreaChanged, this, [this](const QRectF& area) {
         if (int(area.width()) != m_columns && !m_data.isEmpty())
@@ -457,13 +473,26 @@ void ChartPage::cmbRangeChange(int index) {
 
 void ChartPage::applyScale() {
     const bool rate = m_data.measure() == ChartData::Measure::Rate;
-    const double highest = m_data.highestValue();
-    const ValueScale scale = ChartData::valueScale(
-        rate ? std::max(highest, 0.001) : std::clamp(highest, 120.0, ChartData::HighestPercentShown));
+    const bool all = m_fitAll->isChecked();
+    std::vector<bool> hidden;
+    for (QLineSeries* line : m_lines)
+        hidden.push_back(!line->isVisible());
+    // The bulk of what is shown and the plan's line, with room above; a point beyond lies at the edge.
+    const double shown = m_data.fitValue(m_from, m_to, hidden, all);
+    double fit = 0;
+    if (rate) {
+        fit = std::max({shown, m_data.highestPlan(m_from, m_to), 0.001 / ChartData::Headroom});
+    } else {
+        fit = std::max(shown, 100.0);
+        if (!all)
+            fit = std::min(fit, ChartData::HighestPercentShown / ChartData::Headroom);
+    }
+    const ValueScale scale = ChartData::valueScale(fit * ChartData::Headroom);
     m_top = scale.top;
+    // The step first whenever it grows: a wide range under a narrow step would make Qt lay out millions
+    // of ticks.
+    m_valueAxis->setTickInterval(std::max(m_valueAxis->tickInterval(), scale.step));
     m_valueAxis->setRange(0, scale.top);
-    m_valueAxis->setTickType(QValueAxis::TicksDynamic);
-    m_valueAxis->setTickAnchor(0);
     m_valueAxis->setTickInterval(scale.step);
     m_valueAxis->setLabelFormat(
         rate ? (scale.step < 1 ? QStringLiteral("%.2f Mbit/s") : QStringLiteral("%.0f Mbit/s"))
@@ -632,6 +661,7 @@ void ChartPage::setLineVisible(int line, bool visible) {
         m_chosen = Hit();
         m_chosenMarker->clear();
     }
+    applyScale();
     redraw();
 }
 
@@ -652,7 +682,7 @@ void ChartPage::zoomTo(double from, double to) {
     m_from = from;
     m_to = to;
     const int width = std::max(1, int(m_chart->plotArea().width()));
-    m_ticks = ChartData::timeTicks(from, to, std::max(2, width / TickSpacing));
+    m_ticks = ChartData::timeTicks(from, to, std::clamp(width / TickSpacing, 2, ChartData::MostTicks));
     for (const QString& label : m_timeAxis->categoriesLabels())
         m_timeAxis->remove(label);
     m_timeAxis->setStartValue(from);
@@ -660,6 +690,7 @@ void ChartPage::zoomTo(double from, double to) {
         if (tick.time > from && tick.time < to)
             m_timeAxis->append(tick.label, tick.time);
     m_timeAxis->setRange(from, to);
+    applyScale();
     redraw();
 }
 

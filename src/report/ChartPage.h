@@ -19,6 +19,7 @@
 #include <vector>
 
 class QAreaSeries;
+class QCheckBox;
 class QCategoryAxis;
 class QChart;
 class QChartView;
@@ -143,6 +144,7 @@ private:
     QComboBox* m_show = nullptr;
     QComboBox* m_averageBox = nullptr;
     QComboBox* m_range = nullptr;
+    QCheckBox* m_fitAll = nullptr;
     QLabel* m_empty = nullptr;
     QLabel* m_outsideNote = nullptr;
     QListWidget* m_legend = nullptr;

@@ -30,7 +30,7 @@ public:
     };
     static QList<TLogClass> run(double dateTime, const char* group, qint32 groupPercent,
                                 const QList<Site>& sites, const char* service = "Direct Connection",
-                                qint32 speed = 512000, qint32 tweak = 0) {
+                                qint64 speed = 512000, qint32 tweak = 0) {
         QList<TLogClass> lines;
         for (const Site& site : sites) {
             TLogClass r;

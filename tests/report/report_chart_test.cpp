@@ -813,7 +813,7 @@ TEST_P(ChartPercentAxis, RoundTicksWholeLabelsAndPointsBeyondAtTheEdge) {
         << chart()->tipText().toStdString();
 }
 INSTANTIATE_TEST_SUITE_P(Highest, ChartPercentAxis,
-                         ::testing::Values(PercentAxisCase{"Above200", 240, 250, false},
+                         ::testing::Values(PercentAxisCase{"Above200", 240, 300, false},
                                            PercentAxisCase{"FirstRunAtTheDefaultSpeed", 7142, 1000, true},
                                            PercentAxisCase{"Largest", 2147483647, 1000, true},
                                            PercentAxisCase{"Negative", -40, 120, true}),
