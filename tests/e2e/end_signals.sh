@@ -36,7 +36,7 @@ store=$XDG_CONFIG_HOME/Quorizer/Quorizer.conf
 window=""
 find_window() {
     kill -0 "$pid" 2>/dev/null || fail "the program ended before its window showed"
-    window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
+    window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | awk 'NR == 1')
     [ -n "$window" ]
 }
 start() {

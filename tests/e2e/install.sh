@@ -47,7 +47,7 @@ grep -q $'^Speed0=Auto Detect\r$' "$prefix/share/quorizer/Quorizer.ini" &&
 cmp -s "$prefix/share/icons/hicolor/scalable/apps/quorizer.svg" "$source_dir/resources/pictures/quorizer.svg" ||
     fail "the icon is not installed as hicolor/scalable/apps/quorizer.svg"
 [ -f "$prefix/share/man/man1/quorizer-run.1.gz" ] || fail "quorizer-run has no manual page"
-"$prefix/bin/quorizer-run" --version | grep -q '^quorizer-run ' || fail "the installed quorizer-run does not run"
+grep -q '^quorizer-run ' <<<"$("$prefix/bin/quorizer-run" --version)" || fail "the installed quorizer-run does not run"
 desktop="$prefix/share/applications/com.quorizer.Quorizer.desktop"
 desktop-file-validate "$desktop" || fail "the desktop entry does not validate"
 grep -qx 'Exec=quorizer-launch' "$desktop" || fail "the desktop entry does not run the launcher"
@@ -70,7 +70,7 @@ start_and_end() {
     running=$!
     local window=""
     for _ in $(seq 300); do
-        window=$(xdotool search --onlyvisible --name '^Quorizer $' 2>/dev/null | head -n1 || true)
+        window=$(xdotool search --onlyvisible --name '^Quorizer $' 2>/dev/null | awk 'NR == 1' || true)
         [ -n "$window" ] && break
         kill -0 "$running" 2>/dev/null || fail "the program ended before its window showed"
         sleep 0.1

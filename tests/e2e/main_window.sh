@@ -43,7 +43,7 @@ titled() {
 first=$!
 window=""
 for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --name '^Quorizer $' 2>/dev/null | head -n1 || true)
+    window=$(xdotool search --onlyvisible --name '^Quorizer $' 2>/dev/null | awk 'NR == 1' || true)
     [ -n "$window" ] && break
     kill -0 "$first" 2>/dev/null || fail "the program ended before its window showed"
     sleep 0.1

@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # quorizer-run over a test line with real delay (150 ms round trip, 200 Mbit/s; tests/netrig): one
 # connection is held back by the round trip, Automatic (eight connections for 15 s) reaches at least
-# 1.15 times as much and rates within 15 % of the line's rate; a far site that rates poorly over one
-# connection is named as far away. Skips (77) where network namespaces cannot be made.
+# 1.15 times as much and at least 85 % of what the bare line carries in the same minute (so a loaded
+# machine, which slows both alike, cannot fail it), and rates no more than 115 % of the line's
+# nominal rate; a far site that rates poorly over one connection is named as far away. Skips (77)
+# where network namespaces cannot be made.
 set -euo pipefail
 
 build=$(realpath "$2")
@@ -49,23 +51,26 @@ field() { # JSON on stdin, a Python expression of d (the document) and s (its fi
 }
 
 store 200000000
+bare_rate=$(rig_bare_rate far.bin 8 15)
 auto=$(measure)
 one=$(measure --connections 1)
 auto_rate=$(field 's["rate_bps"] / 1e6' <<<"$auto")
 one_rate=$(field 's["rate_bps"] / 1e6' <<<"$one")
 auto_percent=$(field 's["performance"]' <<<"$auto")
-echo "150 ms, 200 Mbit/s: Automatic $auto_rate Mbit/s ($auto_percent %, $(field 's["connections"]' <<<"$auto") connections), one $one_rate Mbit/s"
+echo "150 ms, 200 Mbit/s: bare line $bare_rate Mbit/s, Automatic $auto_rate Mbit/s ($auto_percent %, $(field 's["connections"]' <<<"$auto") connections), one $one_rate Mbit/s"
 [ "$(field 's["connections"], s["ranged"]' <<<"$auto")" = "8 True" ] || fail "Automatic did not use eight ranged connections: $auto"
 [ "$(field 's["connections"], s["ranged"]' <<<"$one")" = "1 False" ] || fail "one connection: $one"
 /usr/bin/python3 -c "import sys; sys.exit(0 if $auto_rate >= 1.15 * $one_rate else 1)" ||
     fail "Automatic ($auto_rate Mbit/s) is not 1.15 times one connection ($one_rate Mbit/s)"
-[ "$auto_percent" -ge 85 ] && [ "$auto_percent" -le 115 ] || fail "Automatic rated $auto_percent % of the line"
+/usr/bin/python3 -c "import sys; sys.exit(0 if $auto_rate >= 0.85 * $bare_rate else 1)" ||
+    fail "Automatic ($auto_rate Mbit/s) reached less than 85 % of the bare line ($bare_rate Mbit/s)"
+[ "$auto_percent" -le 115 ] || fail "Automatic rated $auto_percent % of the line"
 
 # The same site over one connection, measured against a 500 Mbit/s plan: far away, not a poor line.
 store 500000000
 short=$(measure --connections 1 --max-seconds 5)
 [ "$(field 's["performance"] < 50' <<<"$short")" = True ] || fail "one connection rated 50 % or more: $short"
-field '"\n".join(d.get("warnings", []))' <<<"$short" |
-    grep -Eq '^Site a01 is far away \(round trip 1[45][0-9] ms\): distance limits one download more than your line does\.$' ||
+warnings=$(field '"\n".join(d.get("warnings", []))' <<<"$short")
+grep -Eq '^Site a01 is far away \(round trip 1[45][0-9] ms\): distance limits one download more than your line does\.$' <<<"$warnings" ||
     fail "no distance warning: $short"
 echo "PASS"

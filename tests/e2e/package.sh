@@ -16,14 +16,14 @@ fail() {
 
 cpack -G DEB -B "$work" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
     fail "cpack failed: $(tail -n 20 "$work/cpack.log")"
-deb=$(find "$work" -maxdepth 1 -name 'quorizer_*.deb' | head -n1)
+deb=$(find "$work" -maxdepth 1 -name 'quorizer_*.deb' | awk 'NR == 1')
 [ -n "$deb" ] || fail "cpack made no package"
 
 recommends=$(dpkg-deb -f "$deb" Recommends)
-tr ',' '\n' <<<"$recommends" | sed 's/^ *//; s/ .*//' | grep -qx 'qt6-wayland' ||
+grep -qx 'qt6-wayland' <<<"$(tr ',' '\n' <<<"$recommends" | sed 's/^ *//; s/ .*//')" ||
     fail "the package does not recommend qt6-wayland: Recommends: $recommends"
 
-dpkg-deb -c "$deb" | grep -q ' \./usr/share/applications/com\.quorizer\.Quorizer\.desktop$' ||
+grep -q ' \./usr/share/applications/com\.quorizer\.Quorizer\.desktop$' <<<"$(dpkg-deb -c "$deb")" ||
     fail "the package's desktop entry is not com.quorizer.Quorizer.desktop"
 
 echo "package: ok"

@@ -45,14 +45,14 @@ xprop -root -spy _NET_WORKAREA >/dev/null 2>&1 &
 spy=$!
 work_area() {
     xprop -root -format _NET_WORKAREA 32c -set _NET_WORKAREA '0, 40, 800, 560' &&
-        xprop -root _NET_WORKAREA | grep -q '= 0, 40, 800, 560$'
+        grep -q '= 0, 40, 800, 560$' <<<"$(xprop -root _NET_WORKAREA)"
 }
 waitfor work_area || fail "cannot set the work area"
 
 window=""
 find_window() {
     kill -0 "$pid" 2>/dev/null || fail "the program ended"
-    window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
+    window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | awk 'NR == 1')
     [ -n "$window" ]
 }
 
@@ -76,7 +76,7 @@ within() {
     [ "$x" -ge 0 ] && [ "$y" -ge 40 ] && [ "$w" -ge 1 ] && [ "$h" -ge 1 ] &&
         [ $((x + w)) -le 800 ] && [ $((y + h)) -le 600 ]
 }
-viewable() { xwininfo -id "$report" | grep -q 'Map State: IsViewable'; }
+viewable() { grep -q 'Map State: IsViewable' <<<"$(xwininfo -id "$report")"; }
 waitfor viewable || fail "the report window is not shown"
 waitfor within || fail "the report window is not within the work area 0,40 800x560: $(geometry)"
 

@@ -32,9 +32,9 @@ start_openbox
 start_quorizer
 
 alive() { kill -0 "$quorizer_pid" 2>/dev/null || fail "the program ended"; }
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-iconic() { alive; ! viewable "$window" && xprop -id "$window" WM_STATE | grep -q 'window state: Iconic'; }
-withdrawn() { alive; ! viewable "$window" && ! xprop -id "$window" WM_STATE | grep -q 'window state: Iconic'; }
+viewable() { grep -q 'Map State: IsViewable' <<<"$(xwininfo -id "$1" 2>/dev/null)"; }
+iconic() { alive; ! viewable "$window" && grep -q 'window state: Iconic' <<<"$(xprop -id "$window" WM_STATE)"; }
+withdrawn() { alive; ! viewable "$window" && ! grep -q 'window state: Iconic' <<<"$(xprop -id "$window" WM_STATE)"; }
 active_window() { xprop -root _NET_ACTIVE_WINDOW | awk '{ print $NF }'; }
 # The window manager's active window is this one.
 is_active() { alive; viewable "$1" && [ "$(( $(active_window) ))" -eq "$1" ]; }
@@ -65,7 +65,7 @@ waitfor is_active "$window" || fail "after a second start the minimised window i
 xmessage -title "Other" -geometry 400x300+0+0 other program &
 pids+=($!)
 other=""
-find_other() { other=$(xdotool search --onlyvisible --name '^Other$' 2>/dev/null | head -n1); [ -n "$other" ]; }
+find_other() { other=$(xdotool search --onlyvisible --name '^Other$' 2>/dev/null | awk 'NR == 1'); [ -n "$other" ]; }
 waitfor find_other || fail "the other program's window did not appear"
 timeout 20 xdotool windowactivate --sync "$other" >/dev/null 2>&1 || true
 waitfor is_active "$other" || fail "the other program's window did not take the focus"
@@ -76,11 +76,11 @@ waitfor is_active "$window" || fail "after a second start the window behind anot
 trayer --edge bottom --align right --widthtype pixel --width 120 --heighttype pixel --height 26 \
     >"$work/trayer.log" 2>&1 &
 pids+=($!)
-panel() { xwininfo -root -tree | awk '/"panel": \("panel" "trayer"\)/ { print $1; exit }'; }
+panel() { xwininfo -root -tree | awk '/"panel": \("panel" "trayer"\)/ && !seen { print $1; seen = 1 }'; }
 docked() {
     local p
     p=$(panel)
-    [ -n "$p" ] && xwininfo -tree -id "$p" | grep -q '("quorizer" "quorizer")'
+    [ -n "$p" ] && grep -q '("quorizer" "quorizer")' <<<"$(xwininfo -tree -id "$p")"
 }
 waitfor docked || fail "the icon did not dock in the tray"
 altf4
@@ -95,7 +95,7 @@ xdotool key --clearmodifiers alt+h
 sleep 0.3
 xdotool key --clearmodifiers a
 about=""
-find_about() { about=$(xdotool search --onlyvisible --name '^About' 2>/dev/null | head -n1); [ -n "$about" ]; }
+find_about() { about=$(xdotool search --onlyvisible --name '^About' 2>/dev/null | awk 'NR == 1'); [ -n "$about" ]; }
 waitfor find_about || fail "the about box did not open"
 xdotool windowminimize "$window" >/dev/null 2>&1 || true
 waitfor withdrawn || fail "minimising with the about box open did not hide the window"

@@ -33,23 +33,23 @@ start_openbox
 start_quorizer
 
 alive() { kill -0 "$quorizer_pid" 2>/dev/null || fail "the program ended"; }
-viewable() { alive; xwininfo -id "$window" | grep -q 'Map State: IsViewable'; }
+viewable() { alive; grep -q 'Map State: IsViewable' <<<"$(xwininfo -id "$window")"; }
 # Minimised: unmapped by the window manager, with the ICCCM state Iconic.
-iconic() { alive; ! viewable && xprop -id "$window" WM_STATE | grep -q 'window state: Iconic'; }
+iconic() { alive; ! viewable && grep -q 'window state: Iconic' <<<"$(xprop -id "$window" WM_STATE)"; }
 # Hidden: unmapped and withdrawn, with no iconic state.
-withdrawn() { alive; ! viewable && ! xprop -id "$window" WM_STATE | grep -q 'window state: Iconic'; }
+withdrawn() { alive; ! viewable && ! grep -q 'window state: Iconic' <<<"$(xprop -id "$window" WM_STATE)"; }
 altf4() {
     xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
     xdotool key --clearmodifiers alt+F4
 }
 # The tray's panel window, and the program's icon window embedded under it.
-panel() { xwininfo -root -tree | awk '/"panel": \("panel" "trayer"\)/ { print $1; exit }'; }
+panel() { xwininfo -root -tree | awk '/"panel": \("panel" "trayer"\)/ && !seen { print $1; seen = 1 }'; }
 icon=""
 docked() {
     local p
     p=$(panel)
     [ -n "$p" ] || return 1
-    icon=$(xwininfo -tree -id "$p" | awk '/\("quorizer" "quorizer"\)/ { print $1; exit }')
+    icon=$(xwininfo -tree -id "$p" | awk '/\("quorizer" "quorizer"\)/ && !seen { print $1; seen = 1 }')
     [ -n "$icon" ]
 }
 

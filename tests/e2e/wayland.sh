@@ -56,11 +56,11 @@ focused() {
     local surface
     surface=$(grep -- '-> xdg_wm_base@[0-9]*\.get_xdg_surface' "$work/quorizer.log" | tail -n1 |
         sed -n 's/.*get_xdg_surface(new id xdg_surface@[0-9]*, \(wl_surface@[0-9]*\)).*/\1/p')
-    [ -n "$surface" ] && grep -E 'wl_keyboard@[0-9]+\.(enter|leave)' "$work/quorizer.log" | tail -n1 |
-        grep -q "enter([0-9]*, $surface,"
+    [ -n "$surface" ] &&
+        grep -q "enter([0-9]*, $surface," <<<"$(grep -E 'wl_keyboard@[0-9]+\.(enter|leave)' "$work/quorizer.log" | tail -n1)"
 }
 shown() { [ "$(toplevels)" -ge 1 ] && focused; }
-waitfor shown || fail "the main window did not show active: $(grep -v '^\[' "$work/quorizer.log" | head)"
+waitfor shown || fail "the main window did not show active: $(grep -v '^\[' "$work/quorizer.log" | awk 'NR <= 10')"
 grep -q 'set_app_id("com.quorizer.Quorizer")' "$work/quorizer.log" ||
     fail "the app id is not the desktop entry's: $(grep -o 'set_app_id([^)]*)' "$work/quorizer.log")"
 min=$(grep -o 'set_min_size([0-9]*, [0-9]*)' "$work/quorizer.log" | tail -n1 | grep -o '[0-9]*, [0-9]*')
@@ -71,7 +71,7 @@ max=$(grep -o 'set_max_size([0-9]*, [0-9]*)' "$work/quorizer.log" | tail -n1 | g
 before=$(toplevels)
 code=0
 XDG_ACTIVATION_TOKEN=test-token WAYLAND_DEBUG=1 timeout 60 "$quorizer" >"$work/second.log" 2>&1 || code=$?
-[ "$code" -eq 0 ] || fail "a second start ended with code $code: $(grep -v '^\[' "$work/second.log" | head)"
+[ "$code" -eq 0 ] || fail "a second start ended with code $code: $(grep -v '^\[' "$work/second.log" | awk 'NR <= 10')"
 grep -q 'get_toplevel' "$work/second.log" && fail "the second start made a window of its own"
 again() { [ "$(toplevels)" -gt "$before" ] && focused; }
 waitfor again || fail "after a second start the first window was not brought forward"

@@ -30,7 +30,7 @@ rig_skip() {
 rig_down() {
     local ns pid
     for ns in "$RIG_CLI" "$RIG_SRV" "$RIG_LINE"; do
-        ip netns list 2>/dev/null | grep -qw "$ns" || continue
+        grep -qw "$ns" <<<"$(ip netns list 2>/dev/null)" || continue
         for pid in $(ip netns pids "$ns" 2>/dev/null); do
             kill -KILL "$pid" 2>/dev/null || true
         done

@@ -34,7 +34,7 @@ stop_started() {
 start_openbox() {
     openbox >"$work/openbox.log" 2>&1 &
     pids+=($!)
-    wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    wm_runs() { grep -q 'window id' <<<"$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)"; }
     waitfor wm_runs || fail "openbox did not start"
 }
 
@@ -45,6 +45,6 @@ start_quorizer() {
     quorizer_pid=$!
     pids+=($quorizer_pid)
     window=""
-    find_window() { window=$(xdotool search --onlyvisible --name '^Quorizer $' 2>/dev/null | head -n1); [ -n "$window" ]; }
+    find_window() { window=$(xdotool search --onlyvisible --name '^Quorizer $' 2>/dev/null | awk 'NR == 1'); [ -n "$window" ]; }
     waitfor find_window || fail "no visible window titled \"Quorizer \" appeared"
 }
