@@ -443,6 +443,90 @@ TEST_F(Schedules, RootPublishesOnlyAPlainFileOfTheRunsOwn) {
     EXPECT_EQ(readFileBytes(target), "quorizer_last_run_success 0\n");
 }
 
+// --- what a scheduled run is given
+// ---------------------------------------------------------------------------
+
+struct PassOnCase {
+    QStringList given;
+    QStringList passed; // the scheduled run's options between its folder and its deadline
+};
+
+// Each option that shapes a run reaches the scheduled runs, numbers as they were read; the others are
+// the schedule's own, or reach the run in another form. An option in --help in neither list fails.
+TEST_F(Schedules, TheScheduledRunGetsEveryRunOptionGiven) {
+    const auto words = [](const char* text) {
+        return QString::fromUtf8(text).split(u' ');
+    };
+    const PassOnCase cases[] = {
+        {{QStringLiteral("--group"), QStringLiteral("Home net")},
+         {QStringLiteral("--group"), QStringLiteral("Home net")}},
+        {words("--format csv"), words("--format csv")},
+        {words("--no-header"), words("--no-header")},
+        {words("--speed 100M"), words("--speed 100M")},
+        {words("--proxy 127.0.0.1:3128"), words("--proxy 127.0.0.1:3128")},
+        {words("--direct"), words("--direct")},
+        {words("--max-seconds 2.5"), words("--max-seconds 2.5")},
+        {words("--connections 08"), words("--connections 8")},
+        {words("--notify-below 060"), words("--notify-below 60")},
+        // In the order of --help, whatever the order given.
+        {words("--notify-below 5 --direct --format json --connections 2"),
+         words("--format json --direct --connections 2 --notify-below 5")},
+        // Not run options: the schedule's own, or given to the run in a form of their own.
+        {words("--list-groups --spread 0 --schedule-name plain"), {}},
+    };
+    QSet<QString> passedOn;
+    for (const PassOnCase& c : cases) {
+        SCOPED_TRACE(c.given.join(u' ').toStdString());
+        const CliOutcome outcome =
+            schedule(QStringList{QStringLiteral("--schedule"), QStringLiteral("1h")} + c.given);
+        ASSERT_EQ(outcome.code, 0) << outcome.err.constData();
+        const QStringList services = QDir(units).entryList({QStringLiteral("*.service")}, QDir::Files);
+        ASSERT_EQ(services.size(), 1) << services.join(u' ').toStdString();
+        const QByteArray service = readFileBytes(units + u'/' + services.first());
+        QDir(units).removeRecursively();
+        const QStringList exec = execWords(unitLine(service, "ExecStart"));
+        const qsizetype deadline = exec.indexOf(QStringLiteral("--timeout"));
+        ASSERT_GE(deadline, 3) << service.constData();
+        EXPECT_EQ(exec.mid(0, 2), (QStringList{program(), QStringLiteral("--dir")}));
+        EXPECT_EQ(exec.mid(3, deadline - 3).join(u'|').toStdString(), c.passed.join(u'|').toStdString());
+        for (const QString& word : c.passed) {
+            if (word.startsWith(QStringLiteral("--"))) {
+                passedOn << word.mid(2);
+            }
+        }
+    }
+
+    const QSet<QString> notRunOptions = {
+        QStringLiteral("dir"),         // the unit's folder
+        QStringLiteral("timeout"),     // the unit's deadline, checked above
+        QStringLiteral("metrics"),     // a path of the schedule's own
+        QStringLiteral("list-groups"), // makes no run
+        QStringLiteral("schedule"),
+        QStringLiteral("unschedule"),
+        QStringLiteral("schedule-name"),
+        QStringLiteral("spread"),
+        QStringLiteral("list-schedules"),
+        QStringLiteral("system"),
+        QStringLiteral("publish-metrics"),
+        QStringLiteral("help"),
+        QStringLiteral("version"),
+    };
+    const CliOutcome help = schedule({QStringLiteral("--help")});
+    QSet<QString> described;
+    const QRegularExpression option(QStringLiteral(R"(^  (?:-h, )?--([a-z-]+))"),
+                                    QRegularExpression::MultilineOption);
+    for (auto it = option.globalMatch(QString::fromUtf8(help.out)); it.hasNext();) {
+        described << it.next().captured(1);
+    }
+    const auto sorted = [](const QSet<QString>& names) {
+        QStringList list(names.begin(), names.end());
+        list.sort();
+        return list.join(u' ').toStdString();
+    };
+    EXPECT_EQ(sorted(described), sorted(passedOn | notRunOptions));
+    EXPECT_TRUE((passedOn & notRunOptions).isEmpty());
+}
+
 // --- intervals -------------------------------------------------------------------------------------------
 
 struct IntervalCase {
