@@ -9,6 +9,7 @@
 #include "data/SiteTable.h"
 
 #include "LoopbackServer.h"
+#include "PairedRatio.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -192,13 +193,19 @@ int main() {
     }
     const QByteArray url = "http://" + server.hostAndPort() + "/1GiB.bin";
     std::vector<double> ours, theirs;
+    Bench::PairedRatio ratio;
     ourDownload(big);
     for (int round = 0; round < ThroughputRounds; ++round) {
-        if (const auto f = ourDownload(big)) {
+        const auto f = ourDownload(big);
+        if (f) {
             ours.push_back(*f);
         }
-        if (const auto f = Bench::curlDownload(url)) {
-            theirs.push_back(f->seconds);
+        const auto c = Bench::curlDownload(url);
+        if (c) {
+            theirs.push_back(c->seconds);
+        }
+        if (f && c) {
+            ratio.add(c->seconds / *f);
         }
     }
     if (ours.empty()) {
@@ -208,8 +215,7 @@ int main() {
     const double mine = *std::min_element(ours.begin(), ours.end());
     std::printf("cli.throughput: %.0f MB/s\n", double(BodySize) / mine / 1e6);
     if (!theirs.empty()) {
-        const double curl = *std::min_element(theirs.begin(), theirs.end());
-        std::printf("cli.vs_curl_throughput: %.2f x\n", curl / mine);
+        ratio.print("cli.vs_curl_throughput");
     } else {
         std::fprintf(stderr, "cli_bench: the curl program did not run; no comparison\n");
     }

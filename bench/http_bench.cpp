@@ -7,6 +7,7 @@
 #include "platform/HttpCli.h"
 
 #include "LoopbackServer.h"
+#include "PairedRatio.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -75,13 +76,20 @@ int main(int argc, char** argv) {
     const QString url = QString::fromLatin1("http://" + server.hostAndPort() + "/1GiB.bin");
 
     std::vector<Figure> mine, theirs;
+    Bench::PairedRatio throughput, cpu;
     ours(url); // warms the page cache of the loopback path and the allocator
     for (int round = 0; round < Rounds; ++round) {
-        if (const auto f = ours(url)) {
+        const auto f = ours(url);
+        if (f) {
             mine.push_back(*f);
         }
-        if (const auto f = Bench::curlDownload(url.toLatin1())) {
-            theirs.push_back(*f);
+        const auto c = Bench::curlDownload(url.toLatin1());
+        if (c) {
+            theirs.push_back(*c);
+        }
+        if (f && c) {
+            throughput.add(c->seconds / f->seconds);
+            cpu.add(f->cpu / c->cpu);
         }
     }
 
@@ -97,8 +105,8 @@ int main(int argc, char** argv) {
         const Figure c = best(theirs);
         std::printf("http.curl_throughput: %.0f MB/s\n", double(BodySize) / c.seconds / 1e6);
         std::printf("http.curl_cpu_per_gib: %.3f s\n", c.cpu / gib);
-        std::printf("http.vs_curl_throughput: %.2f x\n", c.seconds / m.seconds);
-        std::printf("http.vs_curl_cpu: %.2f x\n", m.cpu / c.cpu);
+        throughput.print("http.vs_curl_throughput");
+        cpu.print("http.vs_curl_cpu");
     } else {
         std::fprintf(stderr, "http_bench: the curl program did not run; no comparison\n");
     }

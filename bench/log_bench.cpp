@@ -6,6 +6,8 @@
 #include "platform/LocaleFormat.h"
 #include "support/TempDir.h"
 
+#include "PairedRatio.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -169,23 +171,28 @@ int main(int argc, char** argv) {
     TConnectLog::ReleaseAll();
 
     // Load and sort by "Speed" against GNU sort's numeric sort on the fourth field of the same file.
-    timer.start();
-    TConnectLog::LoadLog();
-    TConnectLog::SortByColumn(QStringLiteral("Speed"));
-    const double ours = seconds(timer);
-    TConnectLog::ReleaseAll();
-
-    QProcess sort;
     QStringList environment = QProcess::systemEnvironment();
     environment << QStringLiteral("LC_ALL=C");
-    sort.setEnvironment(environment);
-    sort.setStandardOutputFile(QProcess::nullDevice());
-    timer.start();
-    sort.start(QStringLiteral("sort"), {QStringLiteral("-t,"), QStringLiteral("-k4,4n"), log});
-    if (!sort.waitForFinished(-1) || sort.exitCode() != 0)
-        std::fprintf(stderr, "log_bench: sort failed\n");
-    else
-        report("log.vs_gnu_sort", ours / seconds(timer), "x");
+    Bench::PairedRatio vsSort;
+    for (int pair = 0; pair < Bench::MinPairs; ++pair) {
+        timer.start();
+        TConnectLog::LoadLog();
+        TConnectLog::SortByColumn(QStringLiteral("Speed"));
+        const double ours = seconds(timer);
+        TConnectLog::ReleaseAll();
+
+        QProcess sort;
+        sort.setEnvironment(environment);
+        sort.setStandardOutputFile(QProcess::nullDevice());
+        timer.start();
+        sort.start(QStringLiteral("sort"), {QStringLiteral("-t,"), QStringLiteral("-k4,4n"), log});
+        if (!sort.waitForFinished(-1) || sort.exitCode() != 0) {
+            std::fprintf(stderr, "log_bench: sort failed\n");
+            continue;
+        }
+        vsSort.add(ours / seconds(timer));
+    }
+    vsSort.print("log.vs_gnu_sort");
 
     appendContended();
     return 0;

@@ -20,6 +20,7 @@
 #include "support/TempDir.h"
 
 #include "LoopbackServer.h"
+#include "PairedRatio.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
     writeFileBytes(QString::fromLatin1(GroupList::FileName), DefaultGroupName() + "a01\r\n");
 
     std::vector<double> windowSeconds, curlSeconds;
+    Bench::PairedRatio ratio;
     qint64 repaints = -1;
     {
         TfmMain window;
@@ -102,12 +104,17 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
         throughWindow(window); // warms the loopback path and the allocator
         for (int round = 0; round < Rounds; ++round) {
-            if (const auto f = throughWindow(window)) {
+            const auto f = throughWindow(window);
+            if (f) {
                 windowSeconds.push_back(f->seconds);
                 repaints = repaints < 0 ? f->repaints : std::max(repaints, f->repaints);
             }
-            if (const auto c = Bench::curlDownload("http://" + host + "/1GiB.bin")) {
+            const auto c = Bench::curlDownload("http://" + host + "/1GiB.bin");
+            if (c) {
                 curlSeconds.push_back(c->seconds);
+            }
+            if (f && c) {
+                ratio.add(c->seconds / f->seconds);
             }
         }
     }
@@ -122,7 +129,7 @@ int main(int argc, char** argv) {
     if (!curlSeconds.empty()) {
         const double theirs = *std::min_element(curlSeconds.begin(), curlSeconds.end());
         std::printf("run.curl_throughput: %.0f MB/s\n", double(BodySize) / theirs / 1e6);
-        std::printf("run.vs_curl_throughput: %.2f x\n", theirs / mine);
+        ratio.print("run.vs_curl_throughput");
     } else {
         std::fprintf(stderr, "run_bench: the curl program did not run; no comparison\n");
     }

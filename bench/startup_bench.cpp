@@ -12,6 +12,8 @@
 
 #include "platform/WindowLookup.h"
 
+#include "PairedRatio.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QWidget>
@@ -227,6 +229,7 @@ int main(int argc, char** argv) {
     const QString caption = QStringLiteral("Quorizer ");
     const QString minimalTitle = QString::fromLatin1(MinimalTitle);
     std::vector<double> ours, minimal;
+    Bench::PairedRatio ratio;
     for (int round = -1; round < Rounds; ++round) {
         const double linger = round < 0 ? FirstSessionSeconds : 0;
         const auto a =
@@ -242,6 +245,9 @@ int main(int argc, char** argv) {
         if (b) {
             minimal.push_back(*b);
         }
+        if (a && b) {
+            ratio.add(*a / *b);
+        }
     }
     ::kill(bus->pid, SIGTERM);
     ::kill(xvfb->pid, SIGTERM);
@@ -254,6 +260,6 @@ int main(int argc, char** argv) {
     const double first = best(ours), peer = best(minimal);
     std::printf("startup.first_window: %.3f s\n", first);
     std::printf("startup.minimal_qt: %.3f s\n", peer);
-    std::printf("startup.vs_minimal_qt: %.2f x\n", first / peer);
+    ratio.print("startup.vs_minimal_qt");
     return 0;
 }
