@@ -2,6 +2,7 @@
 #include "cli/Formats.h"
 
 #include "measure/ResultDisplay.h"
+#include "platform/Csv.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -56,15 +57,6 @@ QString decimal(double value, int decimals) {
 
 QJsonValue orNull(const std::optional<double>& value) {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
-
-QString csvField(const QString& field) {
-    if (!field.contains(u',') && !field.contains(u'"') && !field.contains(u'\r') && !field.contains(u'\n')) {
-        return field;
-    }
-    QString quoted = field;
-    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
 }
 
 } // namespace
@@ -158,24 +150,22 @@ QByteArray formatJson(const RunResult& result, bool compact) {
 }
 
 QByteArray formatCsv(const RunResult& result, bool header) {
-    QString out;
+    QByteArray out;
     if (header) {
         out =
-            QStringLiteral("id,url,location,bytes,seconds,rate_bps,performance,dns,connect,first_byte,total,"
-                           "warning,rtt_ms,error,started,group,connect_speed,group_performance\r\n");
+            "id,url,location,bytes,seconds,rate_bps,performance,dns,connect,first_byte,total,warning,rtt_ms,"
+            "error,started,group,connect_speed,group_performance\r\n";
     }
-    const QStringList run{csvField(isoWithOffset(result.started)), csvField(result.group),
-                          QString::number(result.connectSpeed),
+    const QStringList run{isoWithOffset(result.started), result.group, QString::number(result.connectSpeed),
                           result.error.isEmpty() ? QString::number(result.performance) : QString()};
     for (const SiteResult& site : result.sites) {
-        QStringList row{csvField(site.id), csvField(site.url), csvField(site.location),
-                        QString::number(site.bytes)};
+        QStringList row{site.id, site.url, site.location, QString::number(site.bytes)};
         if (site.failure) {
             // No figures: seconds to warning and rtt_ms stay empty.
             for (int i = 0; i < 9; ++i) {
                 row << QString();
             }
-            row << csvField(site.failure->message);
+            row << site.failure->message;
         } else {
             const std::optional<double> rate = site.rateBps();
             row << decimal(site.seconds, 3) << (rate ? decimal(*rate, 2) : QString())
@@ -185,9 +175,9 @@ QByteArray formatCsv(const RunResult& result, bool header) {
                 << (site.tooShort ? QString::fromLatin1(TooShortWarning) : QString())
                 << decimal(site.rttMs(), 3) << QString();
         }
-        out += (row + run).join(u',') + QStringLiteral("\r\n");
+        out += Csv::record(row + run);
     }
-    return out.toUtf8();
+    return out;
 }
 
 QByteArray format(const RunResult& result, Format format, bool header) {

@@ -4,6 +4,7 @@
 #include "data/DateTime.h"
 #include "log/ConnLog.h"
 #include "platform/AnsiCodec.h"
+#include "platform/Csv.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -14,20 +15,7 @@
 namespace {
 
 void appendText(QByteArray& out, const QByteArray& windowsText) {
-    const QByteArray text = Ansi::decode(windowsText).toUtf8();
-    const bool quote = text.contains(',') || text.contains('"') || text.contains('\r') ||
-                       text.contains('\n') || text.startsWith(' ') || text.endsWith(' ');
-    if (!quote) {
-        out += text;
-        return;
-    }
-    out += '"';
-    for (const char c : text) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += '"';
+    Csv::appendField(out, Ansi::decode(windowsText));
 }
 
 QByteArray withoutPadding(const QByteArray& groupName) {

@@ -85,7 +85,8 @@ TEST_F(SitesFileTest, ListGivesBackTheCsvThatBuildsTheSameFile) {
     ASSERT_EQ(runTool({"build", writeCsv(roundTripCsv()), path("first.ste")}).code, 0);
     const ToolRun listed = runTool({"list", "--csv", path("first.ste")});
     ASSERT_EQ(listed.code, 0) << listed.err.toStdString();
-    EXPECT_EQ(listed.out.toUtf8(), roundTripCsv());
+    // The same records, each ended by CR LF as every CSV the programs write.
+    EXPECT_EQ(listed.out.toUtf8(), roundTripCsv().replace("\n", "\r\n"));
 
     ASSERT_EQ(runTool({"build", writeCsv(listed.out.toUtf8(), "again.csv"), path("second.ste")}).code, 0);
     EXPECT_EQ(readFileBytes(path("second.ste")), readFileBytes(path("first.ste")));

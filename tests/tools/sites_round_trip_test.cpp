@@ -137,9 +137,9 @@ TEST_F(ListCsvTest, ListBuildListGivesTheSameBytes) {
 TEST(CsvFieldTest, LineBreaksCommasAndQuotesAreQuoted) {
     const QByteArray csv = SitesTool::WriteSitesCsv({site("a01", "h.example", "f.zip", "two\r\nlines", 5, 0),
                                                      site("a02", "h.example", "f.zip", "one\nline", 5, 0)});
-    EXPECT_EQ(csv, QByteArray("id,host,file,location,size,removed\n"
-                              "a01,h.example,f.zip,\"two\r\nlines\",5,0\n"
-                              "a02,h.example,f.zip,\"one\nline\",5,0\n"));
+    EXPECT_EQ(csv, QByteArray("id,host,file,location,size,removed\r\n"
+                              "a01,h.example,f.zip,\"two\r\nlines\",5,0\r\n"
+                              "a02,h.example,f.zip,\"one\nline\",5,0\r\n"));
 }
 
 struct Unbuildable {

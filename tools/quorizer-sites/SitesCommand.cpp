@@ -4,6 +4,7 @@
 #include "quorizer-sites/SiteCheck.h"
 #include "quorizer-sites/SitesTool.h"
 
+#include <QCommandLineParser>
 #include <QFile>
 #include <QSaveFile>
 
@@ -72,63 +73,52 @@ public:
     QString text;
 };
 
-// Options and positional arguments of one command. "--name=value" and "--name value" both work; "--"
-// ends the options.
-struct ParsedArguments {
-    bool help = false;
-    QStringList flags;
-    QList<std::pair<QString, QString>> values;
+// One command's options and positional arguments, read by QCommandLineParser: "--name=value" and
+// "--name value" both work, "--" ends the options, -h or --help anywhere asks for the help.
+class CommandLine {
+public:
+    CommandLine(const QStringList& arguments, const QStringList& flagNames, const QStringList& valueNames) {
+        const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
+        m_parser.addOption(help);
+        for (const QString& name : flagNames) {
+            m_parser.addOption(QCommandLineOption(name.mid(2), QString()));
+        }
+        for (const QString& name : valueNames) {
+            m_parser.addOption(QCommandLineOption(name.mid(2), QString(), QStringLiteral("value")));
+        }
+        // The parser takes the first argument for the program's name.
+        if (!m_parser.parse(QStringList{QString::fromLatin1(ToolName)} + arguments)) {
+            const QStringList unknown = m_parser.unknownOptionNames();
+            if (!unknown.isEmpty()) {
+                const QString& name = unknown.first();
+                throw UsageError(
+                    QStringLiteral("unknown option \"%1%2\"")
+                        .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name));
+            }
+            // A value option with nothing after it is the only other way to fail.
+            if (!arguments.isEmpty() && valueNames.contains(arguments.last())) {
+                throw UsageError(QStringLiteral("%1 needs a value").arg(arguments.last()));
+            }
+            throw UsageError(m_parser.errorText());
+        }
+        m_help = m_parser.isSet(help);
+        positional = m_parser.positionalArguments();
+    }
+
+    bool help() const { return m_help; }
+    bool isSet(const QString& name) const { return m_parser.isSet(name.mid(2)); }
+    std::optional<QString> value(const QString& name) const {
+        return isSet(name) ? std::optional<QString>(m_parser.value(name.mid(2))) : std::nullopt;
+    }
+
     QStringList positional;
 
-    std::optional<QString> value(const QString& name) const {
-        std::optional<QString> found;
-        for (const auto& [key, text] : values) {
-            if (key == name) {
-                found = text;
-            }
-        }
-        return found;
-    }
+private:
+    QCommandLineParser m_parser;
+    bool m_help = false;
 };
 
-ParsedArguments parseArguments(const QStringList& arguments, const QStringList& flagNames,
-                               const QStringList& valueNames) {
-    ParsedArguments parsed;
-    bool optionsEnded = false;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (optionsEnded || !argument.startsWith(u'-') || argument == u"-") {
-            parsed.positional.append(argument);
-            continue;
-        }
-        if (argument == u"--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (argument == u"--help" || argument == u"-h") {
-            parsed.help = true;
-            continue;
-        }
-        const qsizetype equals = argument.indexOf(u'=');
-        const QString name = equals < 0 ? argument : argument.left(equals);
-        if (flagNames.contains(name) && equals < 0) {
-            parsed.flags.append(name);
-        } else if (valueNames.contains(name)) {
-            if (equals >= 0) {
-                parsed.values.append({name, argument.mid(equals + 1)});
-            } else if (i + 1 < arguments.size()) {
-                parsed.values.append({name, arguments[++i]});
-            } else {
-                throw UsageError(QStringLiteral("%1 needs a value").arg(name));
-            }
-        } else {
-            throw UsageError(QStringLiteral("unknown option \"%1\"").arg(argument));
-        }
-    }
-    return parsed;
-}
-
-void expectPositional(const ParsedArguments& parsed, qsizetype count) {
+void expectPositional(const CommandLine& parsed, qsizetype count) {
     if (parsed.positional.size() < count) {
         throw UsageError(QStringLiteral("too few arguments"));
     }
@@ -137,7 +127,7 @@ void expectPositional(const ParsedArguments& parsed, qsizetype count) {
     }
 }
 
-long secondsOption(const ParsedArguments& parsed, const QString& name, long fallback) {
+long secondsOption(const CommandLine& parsed, const QString& name, long fallback) {
     const std::optional<QString> text = parsed.value(name);
     if (!text) {
         return fallback;
@@ -199,8 +189,8 @@ bool warnAboutExcess(const QString& path, qsizetype count, QTextStream& err) {
 }
 
 int listCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-    const ParsedArguments parsed = parseArguments(arguments, {QStringLiteral("--csv")}, {});
-    if (parsed.help) {
+    const CommandLine parsed(arguments, {QStringLiteral("--csv")}, {});
+    if (parsed.help()) {
         out << ListHelp;
         return ExitOk;
     }
@@ -210,7 +200,7 @@ int listCommand(const QStringList& arguments, QTextStream& out, QTextStream& err
     if (!sites) {
         return ExitProblems;
     }
-    if (parsed.flags.contains(QStringLiteral("--csv"))) {
+    if (parsed.isSet(QStringLiteral("--csv"))) {
         // CSV that build would refuse or read back otherwise is not printed at all.
         const QList<UnbuildableSite> refused = UnbuildableSites(*sites);
         if (!refused.isEmpty()) {
@@ -229,8 +219,8 @@ int listCommand(const QStringList& arguments, QTextStream& out, QTextStream& err
 }
 
 int buildCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-    const ParsedArguments parsed = parseArguments(arguments, {}, {});
-    if (parsed.help) {
+    const CommandLine parsed(arguments, {}, {});
+    if (parsed.help()) {
         out << BuildHelp;
         return ExitOk;
     }
@@ -265,10 +255,10 @@ int buildCommand(const QStringList& arguments, QTextStream& out, QTextStream& er
 }
 
 int checkCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-    const ParsedArguments parsed = parseArguments(
+    const CommandLine parsed(
         arguments, {},
         {QStringLiteral("--connect-timeout"), QStringLiteral("--max-time"), QStringLiteral("--proxy")});
-    if (parsed.help) {
+    if (parsed.help()) {
         out << CheckHelp;
         return ExitOk;
     }

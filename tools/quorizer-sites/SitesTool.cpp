@@ -2,12 +2,14 @@
 #include "quorizer-sites/SitesTool.h"
 
 #include "platform/AnsiCodec.h"
+#include "platform/Csv.h"
 
 #include <QHash>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <QStringList>
 #include <QtEndian>
+
+#include <variant>
 
 #include <algorithm>
 #include <cstring>
@@ -15,67 +17,6 @@
 namespace SitesTool {
 
 namespace {
-
-bool isBlank(QChar c) {
-    return c == u' ' || c == u'\t';
-}
-
-// One line of CSV into its fields. Blanks around a field are dropped; inside quotes everything stays,
-// and a doubled quote stands for one.
-QStringList splitCsvLine(const QString& line, int lineNumber) {
-    QStringList fields;
-    const qsizetype n = line.size();
-    qsizetype i = 0;
-    while (true) {
-        while (i < n && isBlank(line[i])) {
-            ++i;
-        }
-        QString field;
-        if (i < n && line[i] == u'"') {
-            ++i;
-            while (true) {
-                if (i >= n) {
-                    throw ESitesCsvError(
-                        lineNumber, QStringLiteral("field %1 has no closing quote").arg(fields.size() + 1));
-                }
-                if (line[i] == u'"') {
-                    if (i + 1 < n && line[i + 1] == u'"') {
-                        field += u'"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                field += line[i++];
-            }
-            while (i < n && isBlank(line[i])) {
-                ++i;
-            }
-            if (i < n && line[i] != u',') {
-                throw ESitesCsvError(
-                    lineNumber,
-                    QStringLiteral("field %1 has text after its closing quote").arg(fields.size() + 1));
-            }
-        } else {
-            const qsizetype start = i;
-            while (i < n && line[i] != u',') {
-                ++i;
-            }
-            field = line.mid(start, i - start).trimmed();
-            if (field.contains(u'"')) {
-                throw ESitesCsvError(lineNumber,
-                                     QStringLiteral("field %1 has a quote but does not start with one")
-                                         .arg(fields.size() + 1));
-            }
-        }
-        fields.append(field);
-        if (i >= n) {
-            return fields;
-        }
-        ++i; // the comma
-    }
-}
 
 QString quoted(const QString& text) {
     return u'"' + text + u'"';
@@ -179,53 +120,21 @@ SiteRecord recordFrom(const QStringList& fields, int lineNumber, QHash<QString, 
     return record;
 }
 
-QString csvField(const QString& text) {
-    const bool needsQuotes = text.isEmpty() || text.contains(u',') || text.contains(u'"') ||
-                             text.contains(u'\r') || text.contains(u'\n') || text.front().isSpace() ||
-                             text.back().isSpace();
-    if (!needsQuotes) {
-        return text;
-    }
-    QString doubled = text;
-    doubled.replace(u'"', QStringLiteral("\"\""));
-    return quoted(doubled);
-}
-
 } // namespace
 
 QList<SiteRecord> ParseSitesCsv(const QByteArray& csv) {
-    QList<QByteArray> lines = csv.split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty()) {
-        lines.removeLast(); // the line end of the last line
+    const auto read = Csv::read(csv, {.lenient = true});
+    if (const Csv::ReadError* error = std::get_if<Csv::ReadError>(&read)) {
+        throw ESitesCsvError(error->line, error->message);
     }
-    if (!lines.isEmpty() && lines.first().startsWith("\xEF\xBB\xBF")) {
-        lines.first().remove(0, 3);
-    }
-
     static const QStringList header = QString::fromLatin1(CsvHeader).split(u',');
     bool headerSeen = false;
     int headerLine = 1;
     QList<SiteRecord> records;
     QHash<QString, int> idLines;
-    for (qsizetype index = 0; index < lines.size(); ++index) {
-        const int lineNumber = static_cast<int>(index + 1);
-        QByteArray bytes = lines[index];
-        // A quoted field may hold line breaks: while a quote is open, the next line belongs to this one.
-        while (bytes.count('"') % 2 != 0 && index + 1 < lines.size()) {
-            bytes += '\n' + lines[++index];
-        }
-        if (bytes.endsWith('\r')) {
-            bytes.chop(1);
-        }
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString line = decoder.decode(bytes);
-        if (decoder.hasError()) {
-            throw ESitesCsvError(lineNumber, QStringLiteral("the line is not valid UTF-8"));
-        }
-        if (line.trimmed().isEmpty()) {
-            continue;
-        }
-        const QStringList fields = splitCsvLine(line, lineNumber);
+    for (const Csv::Record& line : std::get<QList<Csv::Record>>(read)) {
+        const QStringList& fields = line.fields;
+        const int lineNumber = line.line;
         if (!headerSeen) {
             QStringList names;
             for (const QString& field : fields) {
@@ -263,17 +172,13 @@ QList<SiteRecord> ParseSitesCsv(const QByteArray& csv) {
 }
 
 QByteArray WriteSitesCsv(const QList<SiteRecord>& records) {
-    QString text = QString::fromLatin1(CsvHeader) + u'\n';
+    QByteArray text = QByteArray(CsvHeader) + "\r\n";
     for (const SiteRecord& record : records) {
-        const QStringList fields = {csvField(Ansi::decode(record.Id.text())),
-                                    csvField(Ansi::decode(record.Host.text())),
-                                    csvField(Ansi::decode(record.FileName.text())),
-                                    csvField(Ansi::decode(record.Location.text())),
-                                    QString::number(record.FileSize),
-                                    QString::number(record.Removed)};
-        text += fields.join(u',') + u'\n';
+        text += Csv::record({Ansi::decode(record.Id.text()), Ansi::decode(record.Host.text()),
+                             Ansi::decode(record.FileName.text()), Ansi::decode(record.Location.text()),
+                             QString::number(record.FileSize), QString::number(record.Removed)});
     }
-    return text.toUtf8();
+    return text;
 }
 
 QList<UnbuildableSite> UnbuildableSites(const QList<SiteRecord>& records) {
