@@ -23,6 +23,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -31,6 +32,10 @@ class InstanceLockTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString path() const { return dir.filePath(QStringLiteral("quorizer.lock")); }
+    static QByteArray readAll(const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+    }
 };
 
 TEST_F(InstanceLockTest, OneHolderAtATimeWithinAProcess) {
@@ -93,6 +98,45 @@ TEST_P(LockHeldByChildTest, BusyWhileTheHolderLivesHoweverOldTakenOverWhenItDies
     holder->kill(); // dies without cleaning up: the lock file stays behind
     ASSERT_TRUE(holder->waitForFinished(60000));
     ASSERT_TRUE(QFileInfo::exists(path()));
+    EXPECT_TRUE(mine.tryLock());
+}
+
+// Where no lock is held on the lock file itself (it was copied back, or the file system keeps no
+// locks), what the file says decides: a live holder's lock an hour old is still its lock.
+TEST_P(LockHeldByChildTest, AnHourOldLockOfALiveHolderHoldsByItsWordsAlone) {
+    QString argument = path();
+    if (*GetParam() != '\0') {
+        argument += u'|' + QString::fromUtf8(GetParam());
+    }
+    auto holder = startChild(QStringLiteral("hold-lock"), argument);
+    ASSERT_TRUE(holder->waitForReadyRead(60000)) << holder->readAllStandardError().toStdString();
+    ASSERT_EQ("locked\n", holder->readLine().toStdString());
+
+    // The same words in a new file, which nobody has open.
+    QFile held(path());
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    const QByteArray words = held.readAll();
+    held.close();
+    ASSERT_TRUE(words.startsWith(QByteArray::number(holder->processId()) + '\n')) << words.toStdString();
+    const QString copy = dir.filePath(QStringLiteral("copy.lock"));
+    QFile fresh(copy);
+    ASSERT_TRUE(fresh.open(QIODevice::WriteOnly));
+    ASSERT_EQ(fresh.write(words), words.size());
+    ASSERT_TRUE(fresh.flush()); // before the time is set, which a later write would move on
+    ASSERT_TRUE(
+        fresh.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+    fresh.close();
+    ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path()).constData()), 0);
+
+    ASSERT_GE(QFileInfo(path()).lastModified().secsTo(QDateTime::currentDateTime()), 3600);
+
+    InstanceLock mine(path());
+    EXPECT_FALSE(mine.tryLock());
+    EXPECT_TRUE(mine.lockedByAnother());
+    EXPECT_EQ(readAll(path()).toStdString(), words.toStdString()) << "the holder's file is left alone";
+
+    holder->kill();
+    ASSERT_TRUE(holder->waitForFinished(60000));
     EXPECT_TRUE(mine.tryLock());
 }
 
@@ -163,8 +207,14 @@ INSTANTIATE_TEST_SUITE_P(InstanceLock, DefaultPathTest,
                          ::testing::Values(PlaceCase{"PrivateRuntime", true, 0700, 0, "runtime"},
                                            PlaceCase{"NoRuntime", false, 0700, 0, "temp"},
                                            PlaceCase{"SharedRuntime", true, 0777, 0, "temp"},
+                                           // The group's members could plant or remove the lock too.
+                                           PlaceCase{"GroupRuntime", true, 0770, 0, "temp"},
+                                           PlaceCase{"GroupWritableRuntime", true, 0775, 0, "temp"},
+                                           PlaceCase{"ReadableRuntime", true, 0755, 0, "runtime"},
                                            PlaceCase{"OwnTempFolderAgain", false, 0700, 0700, "temp"},
-                                           PlaceCase{"WritableTempFolder", false, 0700, 0777, ""}),
+                                           PlaceCase{"WritableTempFolder", false, 0700, 0777, ""},
+                                           PlaceCase{"GroupTempFolder", false, 0700, 0770, ""},
+                                           PlaceCase{"GroupWritableTempFolder", false, 0700, 0775, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class SingleInstanceTest : public ::testing::Test {
@@ -260,6 +310,53 @@ TEST_F(RestoreRequestTest, ARequestThatIsNoneIsRefusedAndTheNextIsTaken) {
     }
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(whileServing([&] { return rawExchange(path, "restore\n"); }), QByteArray("ok\n"));
+    EXPECT_EQ(asked, 1);
+}
+
+// The socket's mode is the first guard; the peer's user id is the second, for a socket that others
+// can reach (a folder and a socket opened up by hand).
+TEST_F(RestoreRequestTest, APeerOfAnotherUserIsRefused) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a process of another user needs root to start";
+    }
+    SingleInstance::RestoreRequests requests(socket());
+    ASSERT_TRUE(requests.listening());
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(socket()).constData(), 0777), 0);
+    int asked = 0;
+    QObject::connect(&requests, &SingleInstance::RestoreRequests::restoreAsked, [&] { ++asked; });
+
+    // A child of user and group "nobody" asks; its exit code tells what came back.
+    enum Reply { Ok = 0, Nothing = 1, NoConnection = 2, NoUser = 3, Other = 4 };
+    const QByteArray name = QFile::encodeName(socket());
+    const auto askAs = [name](uid_t uid) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (uid != ::getuid() && (::setgid(uid) != 0 || ::setuid(uid) != 0)) {
+                ::_exit(NoUser);
+            }
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+                ::_exit(NoConnection);
+            }
+            ::send(fd, "restore\n", 8, MSG_NOSIGNAL);
+            char answer[8];
+            const ssize_t n = ::recv(fd, answer, sizeof answer, 0);
+            // Closed (or reset, the request unread) without an answer.
+            ::_exit(n <= 0 ? Nothing : n == 3 && std::memcmp(answer, "ok\n", 3) == 0 ? Ok : Other);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    constexpr uid_t Nobody = 65534;
+    EXPECT_EQ(whileServing([&] { return askAs(Nobody); }), int(Nothing));
+    EXPECT_EQ(asked, 0);
+    // The same socket still serves this user.
+    EXPECT_EQ(whileServing([&] { return askAs(::getuid()); }), int(Ok));
     EXPECT_EQ(asked, 1);
 }
 
