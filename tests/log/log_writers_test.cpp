@@ -4,6 +4,7 @@
 
 #include "LogFixture.h"
 #include "helpers/WriterRecord.h"
+#include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/FileLock.h"
 
@@ -14,8 +15,11 @@
 #include <QProcess>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <ostream>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -120,6 +124,29 @@ void expectLines(const QByteArray& bytes, int writers, int appends,
     EXPECT_EQ(wrong, 0);
 }
 
+// How many descriptors of the process lead to the log in the current folder.
+int logOpenings(qint64 pid) {
+    const QString logTarget = QDir::current().absoluteFilePath(LogName);
+    int count = 0;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        count += fd.symLinkTarget() == logTarget ? 1 : 0;
+    return count;
+}
+
+// Waits (up to 20 s) until the process has `count` descriptors of the log open or `done` says it ended.
+bool waitForOpenings(
+    qint64 pid, int count, const std::function<bool()>& done = [] { return false; }) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 20000) {
+        if (logOpenings(pid) >= count || done())
+            return true;
+        QThread::msleep(2);
+    }
+    return false;
+}
+
 class LogWriters : public LogTest {
 protected:
     void TearDown() override {
@@ -203,6 +230,84 @@ TEST_F(LogWriters, AWriterThatWaitedOnAReplacedLogAppendsToTheNewOne) {
     EXPECT_EQ(logBytes(), newLine + writerRecord("w0", 0).LogLine());
     EXPECT_EQ(readFileBytes(QStringLiteral("old.log")), oldLine);
 }
+
+// Outside tests a writer waits ten seconds for the log's lock, long enough for the report's rewrite of
+// a large log: a writer process (which keeps that wait) outlasts a rewrite holding the lock for well
+// over the tests' wait.
+TEST_F(LogWriters, AWriterWaitsTenSecondsForARewriteToEnd) {
+    FileLock::setWaitLimitForTest(-1);
+    const qint64 before = Clock::monotonicMs();
+    const qint64 deadline = FileLock::deadlineFromNow();
+    const qint64 after = Clock::monotonicMs();
+    EXPECT_GE(deadline - before, 10000);
+    EXPECT_LE(deadline - after, 10000);
+
+    const QByteArray kept = record(45000, 28800, "Kept").LogLine();
+    writeLog(kept);
+    const int rewrite = ::open(QuorizerLogName, O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(rewrite, 0);
+    ASSERT_EQ(::flock(rewrite, LOCK_EX), 0);
+    Writers writers;
+    writers.start("w0", {QStringLiteral("1")});
+    // With the log open the writer can only be waiting for the lock.
+    ASSERT_TRUE(waitForOpenings(writers.pid(0), 1));
+    QThread::msleep(1000);
+    EXPECT_TRUE(writers.running()) << "the writer gave up within a second";
+    ::close(rewrite);
+    ASSERT_TRUE(writers.finish());
+    EXPECT_EQ(logBytes(), kept + writerRecord("w0", 0).LogLine());
+}
+
+// The report's load shares the writers' lock: a line being appended is loaded whole once its writer is
+// done, and one whose write failed and was cut back is not loaded at all; never half of it.
+struct HalfLineCase {
+    const char* name;
+    bool completed; // false: the write failed and the writer cut the file back
+};
+
+void PrintTo(const HalfLineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LoadDuringAnAppend : public LogWriters, public ::testing::WithParamInterface<HalfLineCase> {};
+
+TEST_P(LoadDuringAnAppend, SeesTheLineWholeOrNotAtAll) {
+    const QByteArray before = record(45000, 28800, "Before").LogLine();
+    const QByteArray line = record(45001, 28800, "Appended").LogLine();
+    writeLog(before);
+    const int writer = ::open(QuorizerLogName, O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    const qsizetype half = line.size() / 2;
+    ASSERT_EQ(::write(writer, line.constData(), size_t(half)), half);
+
+    std::atomic<bool> done{false};
+    bool loaded = false;
+    std::thread load([&] {
+        loaded = TConnectLog::LoadLog();
+        done = true;
+    });
+    // The load has the log open (and waits for the lock) or, reading without the lock, has already ended.
+    const bool seen = waitForOpenings(::getpid(), 2, [&] { return done.load(); });
+    // Time for a load that took no lock to read the half line.
+    QThread::msleep(100);
+    if (GetParam().completed) {
+        EXPECT_EQ(::write(writer, line.constData() + half, size_t(line.size() - half)), line.size() - half);
+    } else {
+        EXPECT_EQ(::ftruncate(writer, before.size()), 0);
+    }
+    ::close(writer);
+    load.join();
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(listedLines().toStdString(), (GetParam().completed ? before + line : before).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, LoadDuringAnAppend,
+                         ::testing::Values(HalfLineCase{"completed", true}, HalfLineCase{"cut_back", false}),
+                         [](const ::testing::TestParamInfo<HalfLineCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Another program holds the log's lock past the wait limit (shortened here): each writer, and the
 // report's load, gives up with an error that says so, and the file is as it was.
