@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <ostream>
+
 namespace {
 
 using Cli::RunResult;
@@ -103,5 +105,52 @@ TEST(Formats, ADownloadTooShortToTimeHasNoRate) {
               QStringLiteral("download too short for a reliable rating"));
     EXPECT_TRUE(Cli::formatText(run).contains("too short to time")) << Cli::formatText(run).constData();
 }
+
+// A field holding a comma, a double quote or a line break is quoted, its quotes doubled; any other
+// is written as it is.
+struct CsvFieldCase {
+    const char* name;
+    QString text;
+    QString written;
+};
+void PrintTo(const CsvFieldCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CsvQuoting : public ::testing::TestWithParam<CsvFieldCase> {};
+
+TEST_P(CsvQuoting, QuotesAFieldOnlyWhenItMust) {
+    const CsvFieldCase& c = GetParam();
+    RunResult run;
+    run.group = QStringLiteral("G");
+    run.started = QDateTime(QDate(2026, 12, 24), QTime(9, 30), QTimeZone::utc());
+    SiteResult site;
+    site.id = QStringLiteral("a01");
+    site.url = QStringLiteral("http://h/a.bin");
+    site.location = c.text;
+    site.bytes = 1000;
+    site.seconds = 1.0;
+    run.sites = {site};
+    const QByteArray csv = Cli::formatCsv(run);
+    const QString row = QString::fromUtf8(csv.mid(csv.indexOf("\r\n") + 2));
+    EXPECT_TRUE(row.startsWith(QStringLiteral("a01,http://h/a.bin,") + c.written + QStringLiteral(",1000,")))
+        << row.toStdString();
+    const QList<QStringList> rows = CliFixture::csvRows(csv);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1].value(2).toStdString(), c.text.toStdString());
+    EXPECT_EQ(rows[1].size(), rows[0].size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, CsvQuoting,
+    ::testing::Values(
+        CsvFieldCase{"Plain", QStringLiteral("Frankfurt am Main"), QStringLiteral("Frankfurt am Main")},
+        CsvFieldCase{"Comma", QStringLiteral("Frankfurt, Main"), QStringLiteral("\"Frankfurt, Main\"")},
+        CsvFieldCase{"QuoteOnly", QStringLiteral("The \"big\" one"),
+                     QStringLiteral("\"The \"\"big\"\" one\"")},
+        CsvFieldCase{"LeadingQuote", QStringLiteral("\"Home"), QStringLiteral("\"\"\"Home\"")},
+        CsvFieldCase{"LineFeed", QStringLiteral("North\nSouth"), QStringLiteral("\"North\nSouth\"")},
+        CsvFieldCase{"LineEnd", QStringLiteral("North\r\nSouth"), QStringLiteral("\"North\r\nSouth\"")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

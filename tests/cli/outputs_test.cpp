@@ -2,6 +2,7 @@
 // What quorizer-run hands on besides its output: desktop notifications and the metrics file.
 
 #include "cli/CliFixture.h"
+#include "cli/Metrics.h"
 #include "support/DBusMock.h"
 
 #include <QDBusArgument>
@@ -328,6 +329,62 @@ TEST_F(Metrics, AFailedRunKeepsTheGroupsLastFigureAndReportsNoSuccess) {
     EXPECT_EQ(lines.filter(QStringLiteral("quorizer_last_run_timestamp_seconds ")).size(), 1);
     EXPECT_EQ(QDir(metricsDir).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("quorizer.prom")});
+}
+
+// The previous file may hold another group's figure, from that group's last run: a failed run of this
+// group carries none of it over.
+TEST_F(Metrics, AFailedRunCarriesNoFigureOfAnotherGroup) {
+    const QStringList arguments{QStringLiteral("--metrics"), metricsFile};
+    ASSERT_EQ(run(arguments).code, 0);
+    ASSERT_EQ(samples(readFileBytes(metricsFile))
+                  .filter(QStringLiteral(R"(quorizer_group_performance_percent{group="Default Group"} )"))
+                  .size(),
+              1);
+    ASSERT_EQ(run(arguments + QStringList{QStringLiteral("--group"), QStringLiteral("Broken")}).code, 1);
+    EXPECT_EQ(promtool(metricsFile), "");
+    const QStringList lines = samples(readFileBytes(metricsFile));
+    EXPECT_TRUE(lines.filter(QStringLiteral("Default Group")).isEmpty()) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.filter(QStringLiteral("quorizer_group_performance_percent")).isEmpty());
+    EXPECT_TRUE(lines.contains(QStringLiteral("quorizer_last_run_success 0")));
+}
+
+// A group may list a site twice; the site is downloaded twice and its later figures stand, each
+// series once, as Prometheus reads a series only once per file.
+TEST(MetricsText, ASiteListedTwiceKeepsItsLatestFigures) {
+    Cli::RunResult result;
+    result.group = QStringLiteral("Twice");
+    result.performance = 60;
+    const auto site = [](const char* id, int performance, double seconds, double connect) {
+        Cli::SiteResult s;
+        s.id = QString::fromLatin1(id);
+        s.location = QStringLiteral("Here");
+        s.bytes = 20000;
+        s.seconds = seconds;
+        s.performance = performance;
+        s.timing.connect = connect;
+        return s;
+    };
+    result.sites = {site("a01", 40, 1.0, 0.010), site("a02", 50, 4.0, 0.030), site("a01", 70, 2.0, 0.020)};
+    const QByteArray text = Cli::metricsText({&result, QStringLiteral("Twice"), 56000, 1.8e9, {}});
+    const QByteArray labels = R"({site="a01",group="Twice",location="Here"} )";
+    const struct {
+        const char* family;
+        double value;
+    } expected[] = {{"quorizer_site_performance_percent", 70},
+                    {"quorizer_site_rate_bytes_per_second", 10000}, // 20000 bytes in 2 s
+                    {"quorizer_site_download_seconds", 2.0},
+                    {"quorizer_site_connect_seconds", 0.020}};
+    for (const auto& [family, value] : expected) {
+        SCOPED_TRACE(family);
+        QList<QByteArray> found;
+        for (const QByteArray& line : text.split('\n'))
+            if (line.startsWith(family + labels))
+                found << line;
+        ASSERT_EQ(found.size(), 1) << text.constData();
+        EXPECT_DOUBLE_EQ(found[0].mid(found[0].lastIndexOf(' ') + 1).toDouble(), value);
+    }
+    EXPECT_TRUE(
+        text.contains(R"(quorizer_site_performance_percent{site="a02",group="Twice",location="Here"} 50)"));
 }
 
 TEST_F(Metrics, AFileThatCannotBeWrittenIsReportedAndAFailedRunStillExitsOne) {

@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -523,6 +525,45 @@ TEST_F(RunCommand, ConnectionsSplitTheFileWhereTheServerAllowsIt) {
     for (qsizetype i = before; i < requests.size(); ++i) {
         EXPECT_TRUE(requests[i].range().isEmpty());
     }
+}
+
+// Over several connections the total is the whole download's, in seconds: from the first request to the
+// last byte of the slowest connection. The first connection's half comes at once, the second's in five
+// pieces 100 ms apart.
+TEST_F(RunCommand, TheTotalOfSeveralConnectionsIsTheWholeDownloadsInSeconds) {
+    const FixtureResponse slowHalf = FixtureResponse::body(FixtureResponse::patternBytes(100'000, 100'000))
+                                         .status(206, "Partial Content")
+                                         .header("Content-Range: bytes 100000-199999/200000")
+                                         .withContentLength()
+                                         .chunks(20'000, 100ms);
+    // A site per format, so that each run's second range is the slow one.
+    addSite("a01", 200'000, FixtureResponse::generated(200'000).ranges().failRange(1, slowHalf));
+    addSite("a02", 200'000, FixtureResponse::generated(200'000).ranges().failRange(1, slowHalf));
+    writeGroups({{"Json", "a01"}, {"Csv", "a02"}});
+    for (const auto& [format, group] : {std::pair{"json", "Json"}, std::pair{"csv", "Csv"}}) {
+        SCOPED_TRACE(format);
+        QElapsedTimer clock;
+        clock.start();
+        const CliOutcome outcome =
+            run({QStringLiteral("--connections"), QStringLiteral("2"), QStringLiteral("--format"),
+                 QString::fromLatin1(format), QStringLiteral("--group"), QString::fromLatin1(group)});
+        const double took = double(clock.elapsed()) / 1000.0;
+        ASSERT_EQ(outcome.code, 0) << outcome.err.constData();
+        double total = -1;
+        if (QByteArray(format) == "json") {
+            const QJsonObject site = json(outcome).value(QStringLiteral("sites")).toArray().at(0).toObject();
+            ASSERT_EQ(site.value(QStringLiteral("connections")).toInteger(), 2);
+            total =
+                site.value(QStringLiteral("timing")).toObject().value(QStringLiteral("total")).toDouble(-1);
+        } else {
+            const QList<QStringList> rows = csvRows(outcome.out);
+            ASSERT_EQ(rows.size(), 2);
+            total = rows[1].value(rows[0].indexOf(QStringLiteral("total"))).toDouble();
+        }
+        EXPECT_GE(total, 0.4);
+        EXPECT_LE(total, took);
+    }
+    EXPECT_EQ(server.requestCount(), 4);
 }
 
 // --- progress on a terminal -----------------------------------------------------------------------------

@@ -204,6 +204,58 @@ INSTANTIATE_TEST_SUITE_P(
                                "the server answered the byte range "}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The second of two connections asks for bytes 2000000-3999999 of the file and gets a 206 that names
+// other bytes or brings fewer: the download fails, it never rates a file with a hole in it.
+struct WrongPartCase {
+    const char* name;
+    QByteArray contentRange; // the answer's "Content-Range: bytes ..."
+    qint64 from, length;     // the body: these bytes of the file, with their Content-Length
+    const char* reason;
+};
+void PrintTo(const WrongPartCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class HttpRangeWrongPart : public ::testing::TestWithParam<WrongPartCase> {};
+
+TEST_P(HttpRangeWrongPart, FailsTheDownload) {
+    const WrongPartCase& c = GetParam();
+    const FixtureResponse answer = FixtureResponse::body(FixtureResponse::patternBytes(c.from, c.length))
+                                       .status(206, "Partial Content")
+                                       .header("Content-Range: bytes " + c.contentRange)
+                                       .withContentLength();
+    FixtureHttpServer server;
+    server.route(QStringLiteral("/f.bin"),
+                 FixtureResponse::generated(4'000'000).ranges().failRange(1, answer));
+    RangedDownload download;
+    HttpRecorder recorder(download);
+    download.URL = server.url(QStringLiteral("/f.bin"));
+    download.Connections = 2;
+    download.ExpectedSize = 4'000'000;
+    download.Get();
+    ASSERT_TRUE(recorder.waitDone());
+    ASSERT_EQ(askedRanges(server),
+              (std::vector<std::pair<qint64, qint64>>{{0, 1'999'999}, {2'000'000, 3'999'999}}));
+    EXPECT_TRUE(recorder.outcome->failed);
+    EXPECT_EQ(recorder.outcome->status, THttpCli::ConnectionFailureStatus);
+    EXPECT_EQ(recorder.outcome->reason.toStdString(), c.reason);
+    EXPECT_FALSE(recorder.events.contains(QStringLiteral("end")));
+    EXPECT_TRUE(download.isIdle());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HttpRangeWrongPart,
+    ::testing::Values(
+        // The last byte is the one asked for, the first is not.
+        WrongPartCase{"FirstByteElsewhere", "2000001-3999999/4000000", 2'000'001, 1'999'999,
+                      "the server answered the byte range 2000000-3999999 with other bytes"},
+        WrongPartCase{"LastByteElsewhere", "2000000-3999998/4000000", 2'000'000, 1'999'999,
+                      "the server answered the byte range 2000000-3999999 with other bytes"},
+        // The headers agree with each other and with the body, which is shorter than the range.
+        WrongPartCase{"ShorterThanItsRange", "2000000-3999999/4000000", 2'000'000, 1000,
+                      "connection closed after 1000 of 2000000 bytes"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The time bound counts from the first request; what arrived by then is the download.
 TEST(HttpRangesTimeBound, EndsEveryConnectionAndKeepsWhatArrived) {
     FixtureHttpServer server;

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <map>
+#include <ostream>
 #include <random>
 #include <set>
 #include <tuple>
@@ -725,6 +726,38 @@ TEST(ChartRange, DatesOutside1990ToTomorrowAreLeftOffAndBlankGroupsNamed) {
     TConnectLog::ResetForTest();
 }
 
+// The first and the last date drawn: 1 January 1990 00:00 and one day after now, both included.
+TEST(ChartRange, TheEdgesOfTheDrawnDatesAreDrawn) {
+    const double now = 45400.25;
+    const struct {
+        double date;
+        bool drawn;
+    } cases[] = {{ChartData::EarliestDate, true},
+                 {ChartData::EarliestDate - 1.0 / 86400, false},
+                 {ChartData::EarliestDate + 1.0 / 86400, true},
+                 {now + 1.0, true},
+                 {now + 1.0 + 1.0 / 86400, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date);
+        TConnectLog::ResetForTest();
+        auto* record = new TConnectLog;
+        record->DateTime = c.date;
+        record->GroupName = ChartTest::DefaultGroup;
+        record->GroupPercent = 80;
+        ChartData data;
+        data.load(now);
+        EXPECT_EQ(data.isEmpty(), !c.drawn);
+        EXPECT_EQ(data.outsideCount(), c.drawn ? 0 : 1);
+        if (c.drawn) {
+            EXPECT_EQ(data.firstTime(), c.date);
+            ASSERT_EQ(data.series().size(), 1u);
+            EXPECT_EQ(data.series()[0]->points.size(), 1u);
+        }
+        data.clear();
+    }
+    TConnectLog::ResetForTest();
+}
+
 TEST_F(ChartTest, ANoteCountsTheRecordsWithDatesTheChartLeavesOff) {
     QList<TLogClass> log = threeRuns();
     for (const double date : {0.0, -700000.0, 1e300}) {
@@ -839,6 +872,30 @@ TEST_F(ChartTest, LonePointsAreMarkersAndGapsBreakTheLine) {
     ASSERT_EQ(chart()->segments(0).size(), 2);
     EXPECT_EQ(chart()->segments(0)[0]->count(), 10);
     EXPECT_EQ(chart()->segments(0)[1]->count(), 10);
+    EXPECT_EQ(chart()->singleMarkers(0)->count(), 0);
+}
+
+// A year of hourly runs without averaging: a pixel column holds days of runs, so neighbouring drawn
+// points lie up to two columns apart, far more than three hours. The line still runs on; only the
+// forty days without runs break it.
+TEST_F(ChartTest, AYearOfHourlyRunsIsOneLineOnEitherSideOfItsGap) {
+    QList<TLogClass> log;
+    for (int hour = 0; hour < 365 * 24; ++hour) {
+        if (hour >= 150 * 24 && hour < 190 * 24)
+            continue;
+        const int percent = 50 + (hour * 37) % 41;
+        log << run(45292.0 + hour / 24.0 + 0.01, DefaultGroup, percent, {{"a01", percent}});
+    }
+    writeLog(log);
+    open();
+    showChart();
+    ASSERT_LT(chart()->plotArea().width(), 365 * 3) << "a column holds several runs";
+    const QList<QLineSeries*> stretches = chart()->segments(0);
+    ASSERT_EQ(stretches.size(), 2);
+    EXPECT_LT(stretches[0]->at(stretches[0]->count() - 1).x(), 45292.0 + 150);
+    EXPECT_GT(stretches[1]->at(0).x(), 45292.0 + 190);
+    EXPECT_GT(stretches[0]->count(), 100);
+    EXPECT_GT(stretches[1]->count(), 100);
     EXPECT_EQ(chart()->singleMarkers(0)->count(), 0);
 }
 
@@ -958,6 +1015,92 @@ TEST_F(ChartTest, DailyAveragesDrawOnePointPerDayWithItsBand) {
     average->setCurrentIndex(0);
     EXPECT_EQ(chart()->band(0), nullptr);
 }
+
+// Hourly and weekly averages: the hour or the week (from Monday 00:00) a run falls in, the middle of
+// it as the point's time, and the bucket the tip names.
+struct AverageCase {
+    const char* name;
+    ChartData::Average average;
+    std::vector<std::pair<double, int>> runs; // date-time and group percent
+    struct Bucket {
+        double time;
+        int count;
+        double value, low, high;
+        const char* tip; // the tip's first line
+    };
+    std::vector<Bucket> buckets;
+};
+void PrintTo(const AverageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ChartAverages : public ::testing::TestWithParam<AverageCase> {
+protected:
+    void SetUp() override {
+        LocaleFormat::setLocaleForTest(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        TConnectLog::ResetForTest();
+    }
+    void TearDown() override {
+        TConnectLog::ResetForTest();
+        LocaleFormat::resetForTest();
+    }
+};
+
+TEST_P(ChartAverages, ARunFallsInItsBucketAndTheTipNamesIt) {
+    const AverageCase& c = GetParam();
+    for (const auto& [date, percent] : c.runs) {
+        auto* record = new TConnectLog;
+        record->DateTime = date;
+        record->GroupName = ChartTest::DefaultGroup;
+        record->GroupPercent = percent;
+    }
+    ChartData data;
+    data.load(45400.0);
+    data.setAverage(c.average);
+    ASSERT_EQ(data.series().size(), 1u);
+    const ChartSeries& series = *data.series()[0];
+    const std::vector<ChartPoint> points = data.averages(series, c.average);
+    ASSERT_EQ(points.size(), c.buckets.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(points[i].time, c.buckets[i].time, 1e-9);
+        EXPECT_EQ(points[i].count, c.buckets[i].count);
+        EXPECT_DOUBLE_EQ(points[i].value, c.buckets[i].value);
+        EXPECT_DOUBLE_EQ(points[i].low, c.buckets[i].low);
+        EXPECT_DOUBLE_EQ(points[i].high, c.buckets[i].high);
+        EXPECT_EQ(data.tipText(series, points[i]).section(u'\n', 0, 0).toStdString(), c.buckets[i].tip);
+    }
+    // A gap of three buckets breaks the line.
+    EXPECT_DOUBLE_EQ(data.usualSpacing(series), c.average == ChartData::Average::Hourly ? 1.0 / 24 : 7.0);
+    data.clear();
+}
+
+constexpr double Monday11March = 45362.0;
+constexpr double Minute = 1.0 / 1440;
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ChartAverages,
+    ::testing::Values(
+        AverageCase{"Hourly",
+                    ChartData::Average::Hourly,
+                    {{Monday11March + (22 * 60 + 50) * Minute, 60},
+                     {Monday11March + (23 * 60 + 10) * Minute, 70},
+                     {Monday11March + (23 * 60 + 50) * Minute, 90},
+                     {Monday11March + 1 + 10 * Minute, 50}},
+                    {{Monday11March + 22.5 / 24, 1, 60, 60, 60, "Hour: 11/03/2024 22:00 \u2013 23:00"},
+                     {Monday11March + 23.5 / 24, 2, 80, 70, 90, "Hour: 11/03/2024 23:00 \u2013 00:00"},
+                     {Monday11March + 1 + 0.5 / 24, 1, 50, 50, 50, "Hour: 12/03/2024 00:00 \u2013 01:00"}}},
+        // Sunday evening belongs to the week before; Monday morning starts a week.
+        AverageCase{"Weekly",
+                    ChartData::Average::Weekly,
+                    {{Monday11March - 4.0 / 24, 60},
+                     {Monday11March + 8.0 / 24, 70},
+                     {Monday11March + 7 - 4.0 / 24, 90},
+                     {Monday11March + 7 + 8.0 / 24, 50}},
+                    {{Monday11March - 7 + 3.5, 1, 60, 60, 60, "Week from: 04/03/2024 (Monday)"},
+                     {Monday11March + 3.5, 2, 80, 70, 90, "Week from: 11/03/2024 (Monday)"},
+                     {Monday11March + 7 + 3.5, 1, 50, 50, 50, "Week from: 18/03/2024 (Monday)"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChartTest, TimeRangesAndPanning) {
     const double now = NowDateTime();
