@@ -4,6 +4,7 @@
 #include "data/DateTime.h"
 #include "data/SiteTable.h"
 #include "log/ConnLog.h"
+#include "log/LogLayout.h"
 #include "platform/AnsiCodec.h"
 #include "platform/LocaleFormat.h"
 
@@ -237,7 +238,7 @@ bool ChartData::drawn(const TConnectLog& record) const {
 }
 
 bool ChartData::sameRun(const TConnectLog& last, const TConnectLog& next) {
-    if (next.GroupPercent != last.GroupPercent || next.TweakLevel != last.TweakLevel)
+    if (!LogLayout::sameRunKeys(last, next))
         return false;
     const double seconds = std::clamp(double(last.Seconds), 0.0, LongestDownloadSeconds) + RunSlackSeconds;
     const double after = next.DateTime - last.DateTime;
@@ -304,9 +305,6 @@ void ChartData::load(double now) {
             m_speedChanges.push_back(position);
         previous = record;
         m_highest = std::max(m_highest, record->SitePercent);
-        // A group percent that did not read is no 0 %: the line counts for its site only.
-        if (!record->GroupPercentRead)
-            continue;
         m_highest = std::max(m_highest, record->GroupPercent);
         if (group < 0 || !sameBytes(m_groups[size_t(group)].key, record->GroupName)) {
             group = -1;
@@ -669,7 +667,7 @@ std::vector<quint32> ChartData::runLines(quint32 position) const {
         const TConnectLog* line = m_records[p];
         if (line->DateTime - last->DateTime > latest)
             break;
-        if (!drawn(*line) || !line->GroupPercentRead || !sameBytes(line->GroupName, record->GroupName))
+        if (!drawn(*line) || !sameBytes(line->GroupName, record->GroupName))
             continue;
         if (!sameRun(*last, *line))
             break;
@@ -696,10 +694,9 @@ QString ChartData::tipText(const ChartSeries& series, quint32 position) const {
         lines << (sites.size() == 1 ? QStringLiteral("Site: %1") : QStringLiteral("Sites: %1"))
                      .arg(sites.join(QStringLiteral(", ")));
     } else {
-        lines << (record->GroupPercentRead ? QStringLiteral("Group: %1 (%2%)")
-                                                 .arg(displayName(record->GroupName))
-                                                 .arg(record->GroupPercent)
-                                           : QStringLiteral("Group: %1").arg(displayName(record->GroupName)));
+        lines << QStringLiteral("Group: %1 (%2%)")
+                     .arg(displayName(record->GroupName))
+                     .arg(record->GroupPercent);
         const QString location = siteLocation(record->SiteId);
         lines << (location.isEmpty()
                       ? QStringLiteral("Site: %1").arg(siteName(record->SiteId))

@@ -10,18 +10,12 @@
 TConnectionLogList ConnectionLogList;
 qint32 NextSequenceNumber = 0;
 
-std::array<TLogColumn, LogColumnCount> LogColumnTable = {{
-    {"Date", +1},
-    {"Day", +1},
-    {"Time", +1},
-    {"Service", +1},
-    {"Speed", +1},
-    {"Performance", +1},
-    {"Group", +1},
-    {"Group %", +1},
-    {"Tweak", +1},
-}};
-
+std::array<TLogColumn, LogColumnCount> LogColumnTable = [] {
+    std::array<TLogColumn, LogColumnCount> table{};
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = {LogLayout::Columns[i].column->name, +1};
+    return table;
+}();
 namespace {
 
 RecordPool<TConnectLog>& pool() {
@@ -124,6 +118,10 @@ bool TConnectLog::DeleteRecord(int index) {
     ConnectionLogList.m_hint = ConnectionLogList.m_front + size_t(index);
     delete ConnectionLogList.at(index);
     return true;
+}
+
+int TConnectLog::DamagedLineCount() {
+    return int(LoadedLogState::loaded.damaged.size());
 }
 
 void TConnectLog::ReleaseAll() {

@@ -5,6 +5,7 @@
 // operations and the sort by a report column.
 
 #include "log/LogClass.h"
+#include "log/LogLayout.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -49,7 +50,7 @@ struct TLogColumn {
     // -1 ascending, +1 descending; only ever negated.
     qint32 Direction;
 };
-inline constexpr int LogColumnCount = 9;
+inline constexpr int LogColumnCount = LogLayout::ColumnCount;
 // "Date", "Day", "Time", "Service", "Speed", "Performance", "Group", "Group %", "Tweak".
 extern std::array<TLogColumn, LogColumnCount> LogColumnTable;
 
@@ -67,26 +68,28 @@ public:
     static void operator delete(void* block, size_t size) noexcept;
 
     qint32 SequenceNumber = 0;
-    // False when the loaded line's group percent did not read as a number (the field then holds 0).
-    bool GroupPercentRead = true;
 
-    // False when "Quorizer.log" does not exist (the list untouched); otherwise one record per line is
-    // appended to the list. Remembers how much of the file it loaded. Raises EInOutError.
+    // False when "Quorizer.log" does not exist (the list untouched); otherwise one record per whole line
+    // (TLogClass::ReadFields) is appended to the list. A line that is no whole record is kept aside, byte
+    // for byte, and written back where it stood. Remembers how much of the file it loaded. Raises
+    // EInOutError.
     static bool LoadLog();
-    using TLogClass::ReadFields;
+    // The lines of the loaded file that are no whole records, kept as they are.
+    static int DamagedLineCount();
     static int RecordCount();
     // nullptr when there is no list or the position lies outside it.
     static TConnectLog* GetRecord(int index);
     // False when there is no list; otherwise destroys the record at the position and returns true.
     // A position outside the list raises EStringListError.
     static bool DeleteRecord(int index);
-    // Replaces the named file whole. Only "Quorizer.log" receives the records' lines, in list order,
-    // followed by whatever the file gained after LoadLog read it; any other name is just emptied.
+    // Replaces the named file whole. Only "Quorizer.log" receives the records' lines, in list order, each
+    // damaged line after the record that came before it in the file, followed by whatever the file gained
+    // after LoadLog read it; any other name is just emptied.
     static void RewriteLog(const QString& fileName);
     // Destroys every record, the last one first, and forgets what LoadLog remembered.
     static void ReleaseAll();
     // Nothing for an empty name. With records: RewriteLog, then ReleaseAll. Without: an existing file
-    // keeps only what it gained since LoadLog (emptied when nothing).
+    // keeps only its damaged lines and what it gained since LoadLog (emptied when nothing).
     static void SaveAndRelease(const QString& fileName);
     // Clear Log: deletes "Quorizer.log" if it exists (true then) and starts counting what the file
     // gains from zero, so lines appended afterwards survive SaveAndRelease.

@@ -7,12 +7,24 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <limits>
+#include <vector>
+
 #include <sys/stat.h>
 #include <sys/types.h>
 
 namespace LoadedLogState {
 
 const QString& logName();
+
+// A line of the file that is no whole record (an append cut short, a damaged line), kept byte for byte
+// with its line end, so that writing the list back puts it where it stood: after the record that came
+// before it in the file (or the nearest earlier one still listed), or first.
+struct DamagedLine {
+    static constexpr qint64 First = std::numeric_limits<qint64>::min();
+    qint64 after; // the sequence number of the record before it, or First
+    QByteArray bytes;
+};
 
 // What LoadLog read of "Quorizer.log", so that writing the list back keeps the lines a run appended
 // meanwhile.
@@ -24,6 +36,7 @@ struct LoadedLog {
     qint64 size = 0;
     bool endsWithLineEnd = true;
     QByteArray lastBytes;
+    std::vector<DamagedLine> damaged;
 };
 extern LoadedLog loaded;
 inline constexpr qsizetype FingerprintSize = 64;

@@ -2,6 +2,7 @@
 #include "log/LogClass.h"
 
 #include "log/LogFile.h"
+#include "log/LogLayout.h"
 #include "log/LogLine.h"
 #include "platform/LocaleFormat.h"
 
@@ -12,6 +13,7 @@
 #include <limits>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,7 +39,7 @@ QByteArray text(const Field& field) {
 namespace {
 
 // Room for "%12.6f" of any finite double: 309 integer digits, a sign, the separator and six decimals.
-constexpr qsizetype FixedRoom = 330;
+constexpr qsizetype FixedRoom = LogLayout::widestNumber(LogLayout::Type::DateTime);
 
 char* writeInteger(char* p, qint32 value) {
     return std::to_chars(p, p + 12, value).ptr;
@@ -148,24 +150,36 @@ void TLogClass::AppendFixed(QByteArray& out, double value, char decimalSeparator
     out.resize(end - out.constData());
 }
 
+namespace {
+
+// The fields in the layout's order, each by its type; unrolled at compile time.
+template <size_t... I>
+char* writeFields(char* p, const TLogClass& record, char decimalSeparator, std::index_sequence<I...>) {
+    auto one = [&]<size_t Index>(std::integral_constant<size_t, Index>) {
+        constexpr const LogLayout::Field& field = LogLayout::Fields[Index];
+        if constexpr (Index > 0)
+            p = writeSeparator(p);
+        if constexpr (field.type == LogLayout::Type::DateTime)
+            p = writeFixed(p, record.*field.dateTime, decimalSeparator);
+        else if constexpr (field.type == LogLayout::Type::Int32)
+            p = writeInteger(p, record.*field.int32);
+        else if constexpr (field.type == LogLayout::Type::Int64)
+            p = writeInteger(p, record.*field.int64);
+        else
+            p = writeText(p, record.*field.text);
+    };
+    (one(std::integral_constant<size_t, I>{}), ...);
+    return p;
+}
+
+} // namespace
+
 void TLogClass::AppendLogLine(QByteArray& out, char decimalSeparator) const {
-    // Written in place: quotes and blanks, the date-time, four 32-bit numbers and the 64-bit speed, and
-    // three texts (doubling at most).
-    const qsizetype room =
-        2 + FixedRoom + 8 * 4 + 4 * 11 + 20 + 2 * (Service.size() + SiteId.size() + GroupName.size()) + 3;
     const qsizetype old = out.size();
-    out.resize(old + room);
+    out.resize(old + LogLayout::lineRoom(*this));
     char* p = out.data() + old;
     *p++ = '"';
-    p = writeFixed(p, DateTime, decimalSeparator);
-    p = writeInteger(writeSeparator(p), Seconds);
-    p = writeText(writeSeparator(p), Service);
-    p = writeInteger(writeSeparator(p), Speed);
-    p = writeInteger(writeSeparator(p), SitePercent);
-    p = writeText(writeSeparator(p), SiteId);
-    p = writeText(writeSeparator(p), GroupName);
-    p = writeInteger(writeSeparator(p), GroupPercent);
-    p = writeInteger(writeSeparator(p), TweakLevel);
+    p = writeFields(p, *this, decimalSeparator, std::make_index_sequence<LogLayout::FieldCount>());
     std::memcpy(p, "\"\r\n", 3);
     p += 3;
     out.resize(p - out.constData());
@@ -332,38 +346,7 @@ bool TLogClass::TextToInteger(QByteArrayView text, qint64& value) {
     return textToInteger(text, value);
 }
 
-void TLogClass::ReadFields(TLogClass& record, const QList<QByteArray>& texts) {
-    const qsizetype n = std::min<qsizetype>(texts.size(), 9);
-    for (qsizetype i = 0; i < n; ++i) {
-        const QByteArray& text = texts[i];
-        switch (i) {
-        case 0:
-            TextToDateTime(text, record.DateTime);
-            break;
-        case 1:
-            TextToInteger(text, record.Seconds);
-            break;
-        case 2:
-            record.Service = text;
-            break;
-        case 3:
-            TextToInteger(text, record.Speed);
-            break;
-        case 4:
-            TextToInteger(text, record.SitePercent);
-            break;
-        case 5:
-            record.SiteId = text;
-            break;
-        case 6:
-            record.GroupName = text;
-            break;
-        case 7:
-            TextToInteger(text, record.GroupPercent);
-            break;
-        case 8:
-            TextToInteger(text, record.TweakLevel);
-            break;
-        }
-    }
+bool TLogClass::ReadFields(TLogClass& record, QByteArrayView line) {
+    return LogLine::read(line.data(), line.data() + line.size(), record, LocaleFormat::decimalSeparatorByte(),
+                         [](int, const LogLine::Field& field) { return LogLine::text(field); });
 }

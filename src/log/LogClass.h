@@ -40,10 +40,12 @@ public:
     // The field texts of one line (without its line end) by the log's reading rules. A quoted field
     // without its closing quote runs to the end of the line.
     static QList<QByteArray> SplitLine(QByteArrayView line);
-    // Converts field texts into the record: text 0 into DateTime ('.' or ',' as separator), texts 1, 3,
-    // 4, 7, 8 into the numbers, 2, 5, 6 into the strings; a text that does not convert leaves its field
-    // as it was; texts after the ninth are ignored.
-    static void ReadFields(TLogClass& record, const QList<QByteArray>& texts);
+    // Reads one line (without its line end) into the record by the log's layout (log/LogLayout.h): text 0
+    // into DateTime ('.', ',' or the locale's separator), texts 1, 3, 4, 7, 8 into the numbers, 2, 5, 6
+    // into the strings; texts after the ninth are ignored. True when the line is a whole record: nine
+    // texts, each quoted one closed and each number converted. A line that is not (an append cut short,
+    // a damaged line) is no record: the fields it did fill mean nothing.
+    static bool ReadFields(TLogClass& record, QByteArrayView line);
 
     // The conversions ReadFields uses; false (and `value` untouched) when the text does not convert.
     static bool TextToDateTime(QByteArrayView text, double& value);

@@ -3,6 +3,7 @@
 
 #include "data/DateTime.h"
 #include "log/ConnLog.h"
+#include "log/LogLayout.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Csv.h"
 
@@ -25,36 +26,18 @@ QByteArray withoutPadding(const QByteArray& groupName) {
     return groupName.left(size);
 }
 
-} // namespace
+// The date and time of day as the log holds them, wall-clock, with no time zone applied.
+QDate wallClockDate(double dateTime) {
+    return QDate(1899, 12, 30).addDays(DayNumber(dateTime));
+}
 
-namespace LogExport {
+QTime wallClockTime(double dateTime) {
+    return QTime::fromMSecsSinceStartOfDay(TimeOfDayMSecs(dateTime) / 1000 * 1000);
+}
 
-QByteArray csvRow(const TLogClass& record) {
-    // The date and time of day as the log holds them, wall-clock, with no time zone applied.
-    const QDate date = QDate(1899, 12, 30).addDays(DayNumber(record.DateTime));
-    const QTime time = QTime::fromMSecsSinceStartOfDay(TimeOfDayMSecs(record.DateTime) / 1000 * 1000);
-    QByteArray row;
-    row.reserve(128);
-    row += date.toString(Qt::ISODate).toLatin1();
-    row += ',';
-    row += time.toString(Qt::ISODate).toLatin1();
-    row += ',';
-    appendText(row, record.Service);
-    row += ',';
-    row += QByteArray::number(record.Speed);
-    row += ',';
-    row += QByteArray::number(record.SitePercent);
-    row += ',';
-    appendText(row, record.SiteId);
-    row += ',';
-    appendText(row, withoutPadding(record.GroupName));
-    row += ',';
-    row += QByteArray::number(record.GroupPercent);
-    row += ',';
-    row += QByteArray::number(record.TweakLevel);
-    row += ',';
-    row += QByteArray::number(record.Seconds);
-    row += ',';
+void appendTimestamp(QByteArray& row, double dateTime) {
+    const QDate date = wallClockDate(dateTime);
+    const QTime time = wallClockTime(dateTime);
     row += date.toString(Qt::ISODate).toLatin1();
     row += 'T';
     row += time.toString(Qt::ISODate).toLatin1();
@@ -65,12 +48,51 @@ QByteArray csvRow(const TLogClass& record) {
     row += QByteArray::number(minutes / 60).rightJustified(2, '0');
     row += ':';
     row += QByteArray::number(minutes % 60).rightJustified(2, '0');
+}
+
+} // namespace
+
+namespace LogExport {
+
+QByteArray csvHeader() {
+    return LogLayout::csvHeader();
+}
+
+QByteArray csvRow(const TLogClass& record) {
+    QByteArray row;
+    row.reserve(128);
+    for (const LogLayout::ExportOfField& column : LogLayout::Exports) {
+        if (!row.isEmpty())
+            row += ',';
+        const LogLayout::Field& field = *column.field;
+        switch (column.column->form) {
+        case LogLayout::Csv::Number:
+            row += field.type == LogLayout::Type::Int64 ? QByteArray::number(record.*field.int64)
+                                                        : QByteArray::number(record.*field.int32);
+            break;
+        case LogLayout::Csv::Text:
+            appendText(row, record.*field.text);
+            break;
+        case LogLayout::Csv::Trimmed:
+            appendText(row, withoutPadding(record.*field.text));
+            break;
+        case LogLayout::Csv::Date:
+            row += wallClockDate(record.*field.dateTime).toString(Qt::ISODate).toLatin1();
+            break;
+        case LogLayout::Csv::Time:
+            row += wallClockTime(record.*field.dateTime).toString(Qt::ISODate).toLatin1();
+            break;
+        case LogLayout::Csv::Timestamp:
+            appendTimestamp(row, record.*field.dateTime);
+            break;
+        }
+    }
     row += "\r\n";
     return row;
 }
 
 QByteArray csv() {
-    QByteArray out = QByteArray(CsvHeader) + "\r\n";
+    QByteArray out = csvHeader() + "\r\n";
     const int count = TConnectLog::RecordCount();
     out.reserve(out.size() + qsizetype(count) * 90);
     for (int i = 0; i < count; ++i)

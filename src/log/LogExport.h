@@ -11,8 +11,9 @@
 
 namespace LogExport {
 
-inline constexpr char CsvHeader[] =
-    "date,time,service,speed_bps,performance,site,group,group_performance,tweak,seconds,timestamp";
+// "date,time,service,speed_bps,performance,site,group,group_performance,tweak,seconds,timestamp", from
+// the record layout's exported columns.
+QByteArray csvHeader();
 
 // One record's row with its line end. Group names lose their padding; a text holding a comma, a quote,
 // a line break or an outer blank is quoted, its quotes doubled.

@@ -8,6 +8,7 @@
 #include "platform/LocaleFormat.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -20,51 +21,34 @@ using namespace LoadedLogState;
 
 namespace {
 
+// Turns each whole line into a record at the end of the list; keeps any other line as it lies, after
+// the record before it.
 struct LineReader {
-    Interner services, sites, groups;
+    // One for each text field; the others stay empty.
+    std::array<Interner, LogLayout::FieldCount> texts;
     char separator = '.';
+    qint64 lastSequence = DamagedLine::First;
 
-    void read(const char* begin, const char* end) {
+    void read(const char* begin, const char* lineEnd, bool hasLineEnd) {
+        const char* end = lineEnd;
         if (end > begin && end[-1] == '\r')
             --end;
-        TConnectLog* record = new TConnectLog;
-        record->GroupPercentRead = false;
-        int index = 0;
-        LogLine::split(begin, end, [&](const LogLine::Field& field) {
-            const QByteArrayView text(field.begin, field.end - field.begin);
-            switch (index) {
-            case 0:
-                LogLine::toDateTime(text, record->DateTime, separator);
-                break;
-            case 1:
-                TLogClass::TextToInteger(text, record->Seconds);
-                break;
-            case 2:
-                record->Service =
-                    field.doubled ? LogLine::text(field) : services.intern(field.begin, field.end);
-                break;
-            case 3:
-                TLogClass::TextToInteger(text, record->Speed);
-                break;
-            case 4:
-                TLogClass::TextToInteger(text, record->SitePercent);
-                break;
-            case 5:
-                record->SiteId = field.doubled ? LogLine::text(field) : sites.intern(field.begin, field.end);
-                break;
-            case 6:
-                record->GroupName =
-                    field.doubled ? LogLine::text(field) : groups.intern(field.begin, field.end);
-                break;
-            case 7:
-                record->GroupPercentRead = TLogClass::TextToInteger(text, record->GroupPercent);
-                break;
-            case 8:
-                TLogClass::TextToInteger(text, record->TweakLevel);
-                break;
-            }
-            return ++index < 9;
-        });
+        auto* record = new TConnectLog;
+        const bool whole =
+            LogLine::read(begin, end, *record, separator, [&](int index, const LogLine::Field& field) {
+                return field.doubled ? LogLine::text(field)
+                                     : texts[size_t(index)].intern(field.begin, field.end);
+            });
+        if (whole) {
+            lastSequence = record->SequenceNumber;
+            return;
+        }
+        TConnectLog::DeleteRecord(TConnectLog::RecordCount() - 1);
+        QByteArray bytes(begin, lineEnd - begin);
+        // Written back with a line end even when it was the file's last line without one, as an append
+        // would have ended it.
+        bytes += hasLineEnd ? QByteArrayView("\n") : QByteArrayView("\r\n");
+        loaded.damaged.push_back({lastSequence, std::move(bytes)});
     }
 };
 
@@ -89,6 +73,8 @@ bool TConnectLog::LoadLog() {
 
     LineReader reader;
     reader.separator = LocaleFormat::decimalSeparatorByte();
+    if (!ConnectionLogList.isEmpty())
+        reader.lastSequence = ConnectionLogList.at(ConnectionLogList.count() - 1)->SequenceNumber;
     if (info.st_size > 0) {
         // A guess of the line count, so the list grows in few steps; untouched capacity costs no memory.
         const size_t guess = size_t(std::min<qint64>(qint64(info.st_size) / 48, 1 << 26));
@@ -129,7 +115,7 @@ bool TConnectLog::LoadLog() {
         const char* end = start + have;
         const char* lineEnd;
         while ((lineEnd = static_cast<const char*>(std::memchr(start, '\n', size_t(end - start))))) {
-            reader.read(start, lineEnd);
+            reader.read(start, lineEnd, true);
             start = lineEnd + 1;
         }
         const size_t used = size_t(start - buffer.get());
@@ -143,7 +129,7 @@ bool TConnectLog::LoadLog() {
     ::close(fd);
     if (have > 0) {
         // The last line has no line end.
-        reader.read(buffer.get(), buffer.get() + have);
+        reader.read(buffer.get(), buffer.get() + have, false);
         remember(buffer.get() + have);
         consumed += qint64(have);
     }

@@ -6,8 +6,12 @@
 #include "platform/LocaleFormat.h"
 #include "platform/NativeFile.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -241,6 +245,48 @@ template <class Fill> void replaceFile(const QString& name, Fill&& fill) {
     }
 }
 
+// Where the damaged lines go among the listed records: each after the record that came before it in the
+// file, or the nearest earlier one still listed (one deleted takes its damaged lines' place with it),
+// and before every record when there is none.
+class DamagedPlaces {
+public:
+    DamagedPlaces() {
+        const std::vector<DamagedLine>& damaged = loaded.damaged;
+        if (damaged.empty())
+            return;
+        const int n = ConnectionLogList.count();
+        std::vector<qint64> listed;
+        listed.reserve(size_t(n));
+        for (int i = 0; i < n; ++i)
+            listed.push_back(ConnectionLogList.at(i)->SequenceNumber);
+        std::sort(listed.begin(), listed.end());
+        for (const DamagedLine& line : damaged) {
+            const auto next = std::upper_bound(listed.begin(), listed.end(), line.after);
+            if (next == listed.begin())
+                m_first.push_back(&line);
+            else
+                m_after[*std::prev(next)].push_back(&line);
+        }
+    }
+
+    bool any() const { return !m_first.empty() || !m_after.isEmpty(); }
+    void appendFirst(QByteArray& out) const { append(out, m_first); }
+    void appendAfter(QByteArray& out, qint64 sequence) const {
+        const auto found = m_after.constFind(sequence);
+        if (found != m_after.constEnd())
+            append(out, found.value());
+    }
+
+private:
+    static void append(QByteArray& out, const std::vector<const DamagedLine*>& lines) {
+        for (const DamagedLine* line : lines)
+            out += line->bytes;
+    }
+
+    std::vector<const DamagedLine*> m_first;
+    QHash<qint64, std::vector<const DamagedLine*>> m_after;
+};
+
 } // namespace
 
 void TConnectLog::RewriteLog(const QString& fileName) {
@@ -250,16 +296,22 @@ void TConnectLog::RewriteLog(const QString& fileName) {
     }
     const HeldLog held(true);
     const QByteArray gained = gainedSinceLoad();
+    const DamagedPlaces damaged;
     replaceFile(fileName, [&](auto&& write) {
         constexpr qsizetype Batch = 1 << 20;
         const char separator = LocaleFormat::decimalSeparatorByte();
         QByteArray text;
         text.reserve(Batch + 4096);
+        const bool anyDamaged = damaged.any();
+        damaged.appendFirst(text);
         const int n = ConnectionLogList.count();
         for (int i = 0; i < n; ++i) {
             if (i + ReadAhead < n)
                 __builtin_prefetch(ConnectionLogList.at(i + ReadAhead));
-            ConnectionLogList.at(i)->AppendLogLine(text, separator);
+            const TConnectLog* record = ConnectionLogList.at(i);
+            record->AppendLogLine(text, separator);
+            if (anyDamaged)
+                damaged.appendAfter(text, record->SequenceNumber);
             if (text.size() >= Batch) {
                 write(text.constData(), text.size());
                 text.resize(0);
@@ -289,9 +341,11 @@ void TConnectLog::SaveAndRelease(const QString& fileName) {
     const HeldLog held(false);
     if (!held.exists())
         return;
-    const QByteArray gained = gainedSinceLoad();
-    if (!gained.isEmpty())
-        replaceFile(fileName, [&](auto&& write) { write(gained.constData(), gained.size()); });
+    QByteArray kept;
+    DamagedPlaces().appendFirst(kept);
+    kept += gainedSinceLoad();
+    if (!kept.isEmpty())
+        replaceFile(fileName, [&](auto&& write) { write(kept.constData(), kept.size()); });
     else
         truncateHeld(fileName);
 }

@@ -22,17 +22,12 @@ namespace {
 
 int sortColumn = 0;
 
-enum Column {
-    ColDate,
-    ColDay,
-    ColTime,
-    ColService,
-    ColSpeed,
-    ColPerformance,
-    ColGroup,
-    ColGroupPct,
-    ColTweak
-};
+using LogLayout::SortKey;
+using LogLayout::Type;
+
+const LogLayout::ColumnOfField& columnOf(int index) {
+    return LogLayout::Columns[size_t(index)];
+}
 
 struct Entry {
     qint64 key;
@@ -142,7 +137,7 @@ void stringKeys(Entry* entries, int n, Text text, Transform transform) {
     rankTexts(entries, n, distinct);
 }
 
-void timeKeys(Entry* entries, int n) {
+void timeKeys(Entry* entries, int n, double TLogClass::*dateTime) {
     const bool millis = formatShowsMillis(LocaleFormat::longTimeFormat());
     // Without milliseconds in the format the text changes once a second: one text per second.
     const int unit = millis ? 1 : 1000;
@@ -152,7 +147,7 @@ void timeKeys(Entry* entries, int n) {
     for (int i = 0; i < n; ++i) {
         if (i + ReadAhead < n)
             __builtin_prefetch(entries[i + ReadAhead].record);
-        const int t = TimeOfDayMSecs(entries[i].record->DateTime) / unit;
+        const int t = TimeOfDayMSecs(entries[i].record->*dateTime) / unit;
         int id;
         if (!millis) {
             id = idOfSecond[size_t(t)];
@@ -179,37 +174,60 @@ void timeKeys(Entry* entries, int n) {
     rankTexts(entries, n, texts);
 }
 
+// A number of the field as a key in the field's order.
+qint64 numberOf(const LogLayout::Field& field, const TLogClass* record) {
+    switch (field.type) {
+    case Type::DateTime:
+        return numberKey(record->*field.dateTime);
+    case Type::Int32:
+        return record->*field.int32;
+    case Type::Int64:
+        return record->*field.int64;
+    case Type::Text:
+        break;
+    }
+    return 0;
+}
+
+QByteArray sameText(const QByteArray& value) {
+    return value;
+}
+
 void computeKeys(int column, Entry* entries, int n) {
-    switch (column) {
-    case ColDate:
-        recordKeys(entries, n, [](const TConnectLog* r) { return numberKey(r->DateTime); });
+    const LogLayout::Field& field = *columnOf(column).field;
+    switch (columnOf(column).column->key) {
+    case SortKey::Number:
+        // The member chosen once, outside the loop over the records.
+        switch (field.type) {
+        case Type::DateTime:
+            recordKeys(entries, n, [m = field.dateTime](const TConnectLog* r) { return numberKey(r->*m); });
+            break;
+        case Type::Int32:
+            recordKeys(entries, n, [m = field.int32](const TConnectLog* r) { return qint64(r->*m); });
+            break;
+        case Type::Int64:
+            recordKeys(entries, n, [m = field.int64](const TConnectLog* r) { return qint64(r->*m); });
+            break;
+        case Type::Text:
+            break;
+        }
         break;
-    case ColDay:
-        recordKeys(entries, n, [](const TConnectLog* r) { return qint64(DayOfWeek(r->DateTime)); });
+    case SortKey::DayOfWeek:
+        recordKeys(entries, n,
+                   [m = field.dateTime](const TConnectLog* r) { return qint64(DayOfWeek(r->*m)); });
         break;
-    case ColTime:
-        timeKeys(entries, n);
+    case SortKey::TimeText:
+        timeKeys(entries, n, field.dateTime);
         break;
-    case ColService:
+    case SortKey::Text:
         stringKeys(
-            entries, n, [](const TConnectLog* r) -> const QByteArray& { return r->Service; }, upperLetters);
+            entries, n, [m = field.text](const TConnectLog* r) -> const QByteArray& { return r->*m; },
+            sameText);
         break;
-    case ColSpeed:
-        recordKeys(entries, n, [](const TConnectLog* r) { return qint64(r->Speed); });
-        break;
-    case ColPerformance:
-        recordKeys(entries, n, [](const TConnectLog* r) { return qint64(r->SitePercent); });
-        break;
-    case ColGroup:
+    case SortKey::UpperText:
         stringKeys(
-            entries, n, [](const TConnectLog* r) -> const QByteArray& { return r->GroupName; },
-            [](const QByteArray& value) { return value; });
-        break;
-    case ColGroupPct:
-        recordKeys(entries, n, [](const TConnectLog* r) { return qint64(r->GroupPercent); });
-        break;
-    case ColTweak:
-        recordKeys(entries, n, [](const TConnectLog* r) { return qint64(r->TweakLevel); });
+            entries, n, [m = field.text](const TConnectLog* r) -> const QByteArray& { return r->*m; },
+            upperLetters);
         break;
     }
 }
@@ -267,27 +285,21 @@ bool TConnectLog::LessThan(const TConnectLog* a, const TConnectLog* b) {
     const bool ascending = LogColumnTable[size_t(sortColumn)].Direction < 0;
     if (!ascending)
         std::swap(a, b);
-    switch (sortColumn) {
-    case ColDate:
-        return numberKey(a->DateTime) < numberKey(b->DateTime);
-    case ColDay:
-        return DayOfWeek(a->DateTime) < DayOfWeek(b->DateTime);
-    case ColTime:
-        return compareBytes(timeKeyText(TimeOfDayMSecs(a->DateTime)),
-                            timeKeyText(TimeOfDayMSecs(b->DateTime))) < 0;
-    case ColService:
-        return compareBytes(upperLetters(a->Service), upperLetters(b->Service)) < 0;
-    case ColSpeed:
-        return a->Speed < b->Speed;
-    case ColPerformance:
-        return a->SitePercent < b->SitePercent;
-    case ColGroup:
-        return compareBytes(a->GroupName, b->GroupName) < 0;
-    case ColGroupPct:
-        return a->GroupPercent < b->GroupPercent;
-    default:
-        return a->TweakLevel < b->TweakLevel;
+    const LogLayout::Field& field = *columnOf(sortColumn).field;
+    switch (columnOf(sortColumn).column->key) {
+    case SortKey::Number:
+        return numberOf(field, a) < numberOf(field, b);
+    case SortKey::DayOfWeek:
+        return DayOfWeek(a->*field.dateTime) < DayOfWeek(b->*field.dateTime);
+    case SortKey::TimeText:
+        return compareBytes(timeKeyText(TimeOfDayMSecs(a->*field.dateTime)),
+                            timeKeyText(TimeOfDayMSecs(b->*field.dateTime))) < 0;
+    case SortKey::Text:
+        return compareBytes(a->*field.text, b->*field.text) < 0;
+    case SortKey::UpperText:
+        return compareBytes(upperLetters(a->*field.text), upperLetters(b->*field.text)) < 0;
     }
+    return false;
 }
 
 qint32 TConnectLog::SortByColumn(const QString& name) {

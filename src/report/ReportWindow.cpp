@@ -104,6 +104,8 @@ TfmReport::TfmReport(QWidget* owner, const ScreenAreas* screens)
     ui->imgTip->setPixmap(Pictures::Picture(TipPicture, QSize(54, 43)));
     for (QLabel* label : {ui->lblTip, ui->lblDownloadSite, ui->lblSiteLoc, ui->lblFileSize})
         label->setTextFormat(Qt::PlainText);
+    // Shown only when there is something to say.
+    ui->lblStatus->hide();
     ui->PageControl1->tabBar()->setFocusPolicy(Qt::NoFocus);
     m_chart = new ChartPage(ui->PageControl1);
     ui->PageControl1->addTab(m_chart, QString::fromLatin1(ChartPage::Caption));
@@ -182,9 +184,21 @@ void TfmReport::FormCreate() {
     LogFileName = QString::fromLatin1(QuorizerLogName);
     if (TConnectLog::LoadLog())
         SortListBox();
+    ShowStatus();
     LogChanged = false;
     TipIndex = 0;
     ShowTip(0);
+}
+
+QString TfmReport::statusText() const {
+    return ui->lblStatus->isVisibleTo(this) ? ui->lblStatus->text() : QString();
+}
+
+void TfmReport::ShowStatus() {
+    const int damaged = TConnectLog::DamagedLineCount();
+    ui->lblStatus->setText(damaged > 0 ? QStringLiteral("%1 damaged lines are kept as they are").arg(damaged)
+                                       : QString());
+    ui->lblStatus->setVisible(damaged > 0);
 }
 
 void TfmReport::FormClose() {
@@ -415,6 +429,7 @@ void TfmReport::itemClearLogClick() {
     }
     ui->lstLog->viewport()->update();
     TConnectLog::DeleteLogFile();
+    ShowStatus();
 }
 
 void TfmReport::lstLogEnter() {

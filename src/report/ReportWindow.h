@@ -69,6 +69,8 @@ public:
     static QString TipText(int index);
 
     bool logChanged() const { return LogChanged; }
+    // The status line's text; empty when it is hidden.
+    QString statusText() const;
     QString logFileName() const { return LogFileName; }
     int tipIndex() const { return TipIndex; }
 
@@ -86,6 +88,8 @@ private:
     void FormClose();
     void BuildHeading();
     void RestorePlacement();
+    // The status line under the detail panel: the damaged lines of the log, when there are any.
+    void ShowStatus();
     void SettleFrame(bool firstPaint);
     void ShowDetails(int index);
     void lstLogSelectionChanged();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The connection log "Quorizer.log" as the report window uses it: load, sort, delete, write back, load
-// again. The bulk loader must read every line as the single-line reader does.
+// again. The bulk loader must read every line as the single-line reader does: a whole line is a record,
+// any other line is kept byte for byte through the write-back.
 
 #include "FuzzSupport.h"
 
@@ -35,6 +36,48 @@ bool sameRecord(const TLogClass& a, const TLogClass& b) {
            a.TweakLevel == b.TweakLevel;
 }
 
+// The file's lines with their line ends, as a write-back keeps a damaged one (a last line without one
+// gains CR LF).
+QList<QByteArray> rawLines(const QByteArray& text) {
+    QList<QByteArray> lines;
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const qsizetype end = text.indexOf('\n', from);
+        if (end < 0) {
+            lines.append(text.mid(from) + "\r\n");
+            break;
+        }
+        lines.append(text.mid(from, end + 1 - from));
+        from = end + 1;
+    }
+    return lines;
+}
+
+bool isWhole(QByteArray line) {
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    TLogClass record;
+    return TLogClass::ReadFields(record, line);
+}
+
+QList<QByteArray> damagedOf(const QByteArray& text) {
+    QList<QByteArray> damaged;
+    for (const QByteArray& line : rawLines(text))
+        if (!isWhole(line))
+            damaged.append(line);
+    return damaged;
+}
+
+QByteArray wholeOf(const QByteArray& text) {
+    QByteArray whole;
+    for (const QByteArray& line : rawLines(text))
+        if (isWhole(line))
+            whole += line;
+    return whole;
+}
+
 QByteArray listedLines() {
     QByteArray text;
     for (int i = 0; i < TConnectLog::RecordCount(); ++i)
@@ -49,16 +92,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TConnectLog::ResetForTest();
     Fuzz::writeFile(LogName, input);
 
-    // One record per line, each read as the single-line reader reads that line.
+    // One record per whole line, each read as the single-line reader reads that line; the others kept.
     Fuzz::check(TConnectLog::LoadLog(), "an existing log loads");
     const QList<QByteArray> lines = fileLines(input);
-    Fuzz::check(TConnectLog::RecordCount() == lines.size(), "one record per line");
-    for (int i = 0; i < lines.size(); ++i) {
+    int record = 0;
+    for (const QByteArray& line : lines) {
         TLogClass single;
-        TLogClass::ReadFields(single, TLogClass::SplitLine(lines[i]));
-        Fuzz::check(sameRecord(*TConnectLog::GetRecord(i), single),
-                    "the loader reads a line as SplitLine does", lines[i]);
+        if (!TLogClass::ReadFields(single, line))
+            continue;
+        Fuzz::check(record < TConnectLog::RecordCount() &&
+                        sameRecord(*TConnectLog::GetRecord(record), single),
+                    "the loader reads a line as the single-line reader does", line);
+        ++record;
     }
+    Fuzz::check(TConnectLog::RecordCount() == record, "one record per whole line");
+    Fuzz::check(TConnectLog::DamagedLineCount() == lines.size() - record, "every other line is kept aside");
+    const QList<QByteArray> damaged = damagedOf(input);
 
     // A sort by a column the input chooses puts the list in that column's order.
     const int count = TConnectLog::RecordCount();
@@ -84,22 +133,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     "deleting a record keeps the others in order");
     }
 
-    // Written back: the lines of the list, each with CR LF; loaded again: the same records; written
-    // again: the same bytes.
+    // Written back: the lines of the list, each with CR LF, and the damaged lines byte for byte in their
+    // order; loaded again: the same records; written again: the same bytes.
     const QByteArray expected = listedLines();
     const int left = TConnectLog::RecordCount();
     TConnectLog::SaveAndRelease(LogName);
     Fuzz::check(TConnectLog::RecordCount() == 0, "a saved list is released");
     const QByteArray written = Fuzz::readFile(LogName);
-    Fuzz::check(written == expected, "the file holds the listed lines", written);
-    Fuzz::check(written.count('\n') == left && written.count('\r') == left, "one line per record");
+    Fuzz::check(wholeOf(written) == expected, "the file holds the listed lines", written);
+    Fuzz::check(damagedOf(written) == damaged, "the damaged lines are kept as they were", written);
 
     Fuzz::check(TConnectLog::LoadLog(), "the written log loads");
-    Fuzz::check(TConnectLog::RecordCount() == left, "the written log has one record per line");
+    Fuzz::check(TConnectLog::RecordCount() == left, "the written log has one record per whole line");
     const QByteArray reread = listedLines();
     TConnectLog::SaveAndRelease(LogName);
     const QByteArray rewritten = Fuzz::readFile(LogName);
-    Fuzz::check(reread == written && rewritten == written, "write, read, write gives the same bytes",
+    Fuzz::check(reread == expected && rewritten == written, "write, read, write gives the same bytes",
                 written + "\n----\n" + rewritten);
     TConnectLog::ResetForTest();
     return 0;

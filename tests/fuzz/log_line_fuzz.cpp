@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One connection-log line: read by the log's splitting rules into a record, written back, read again.
+// One connection-log line: read by the log's reading rules into a record (or found no whole one), written
+// back, read again.
 
 #include "FuzzSupport.h"
 
@@ -10,9 +11,11 @@
 
 namespace {
 
-TLogClass readLine(QByteArrayView line) {
+TLogClass readLine(QByteArrayView line, bool* whole = nullptr) {
     TLogClass record;
-    TLogClass::ReadFields(record, TLogClass::SplitLine(line));
+    const bool read = TLogClass::ReadFields(record, line);
+    if (whole)
+        *whole = read;
     return record;
 }
 
@@ -38,8 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         total += text.size();
     Fuzz::check(total <= input.size(), "the field texts come from the line");
 
-    const TLogClass first = readLine(input);
+    bool inputWhole = false;
+    const TLogClass first = readLine(input, &inputWhole);
     Fuzz::check(std::isfinite(first.DateTime), "a date-time read is finite");
+    Fuzz::check(!inputWhole || texts.size() >= 9, "a whole line has nine texts");
 
     // Written: one line of nine fields with CR LF at its end and nowhere else.
     const QByteArray line = first.LogLine();
@@ -48,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz::check(TLogClass::SplitLine(body(line)).size() == 9, "a written line has nine fields", line);
 
     // Read back: the texts survive whole, the numbers as written; writing that again gives the same line.
-    const TLogClass second = readLine(body(line));
+    bool whole = false;
+    const TLogClass second = readLine(body(line), &whole);
+    Fuzz::check(whole, "a written line reads as a whole record", line);
     Fuzz::check(second.Seconds == first.Seconds && second.Speed == first.Speed &&
                     second.SitePercent == first.SitePercent && second.GroupPercent == first.GroupPercent &&
                     second.TweakLevel == first.TweakLevel,

@@ -75,28 +75,36 @@ TEST_F(ConnLogTest, DeletingKeepsTheOrderOfTheRest) {
     EXPECT_EQ(TConnectLog::GetRecord(0)->Speed, 9998);
 }
 
-TEST_F(ConnLogTest, LoadsOneRecordPerLineWhateverItHolds) {
+// A whole line is a record; any other line (cut short, damaged, empty) is none and is only counted.
+TEST_F(ConnLogTest, LoadsOneRecordPerWholeLineAndKeepsTheOthersAside) {
     const QByteArray hugeService(5 << 20, 'h'); // beyond the reading buffer
+    const QByteArray tail = R"(, "0", "a", "G", "0", "0")";
     struct Case {
         const char* name;
         QByteArray bytes;
         QList<qint64> speeds;
         QList<qint64> serviceSizes;
+        int damaged;
     } const cases[] = {
-        {"crlf", lineOf(1, 10) + lineOf(2, 20), {10, 20}, {1, 1}},
+        {"crlf", lineOf(1, 10) + lineOf(2, 20), {10, 20}, {1, 1}, 0},
         {"lf_only_and_no_final_end",
-         "\"1\", \"2\", \"S\", \"30\"\n\"1\", \"2\", \"S\", \"40\"",
+         "\"1\", \"2\", \"S\", \"30\"" + tail + "\n\"1\", \"2\", \"S\", \"40\"" + tail,
          {30, 40},
-         {1, 1}},
-        {"empty_lines", "\r\n\n" + lineOf(1, 10) + "\r\n", {0, 0, 10, 0}, {0, 0, 1, 0}},
-        {"empty_file", "", {}, {}},
-        {"unterminated_quote", "\"1\", \"2\", \"no end, 3\r\n" + lineOf(1, 10), {0, 10}, {9, 1}},
-        {"nul_bytes", QByteArray("\"1\", \"2\", \"a\0b\", \"50\"\r\n", 23), {50}, {3}},
+         {1, 1},
+         0},
+        {"empty_lines", "\r\n\n" + lineOf(1, 10) + "\r\n", {10}, {1}, 3},
+        {"empty_file", "", {}, {}, 0},
+        {"short_line", "\"1\", \"2\", \"S\", \"30\"\r\n" + lineOf(1, 10), {10}, {1}, 1},
+        {"unterminated_quote", "\"1\", \"2\", \"no end, 3\r\n" + lineOf(1, 10), {10}, {1}, 1},
+        {"cut_in_the_last_field", lineOf(1, 10) + lineOf(2, 20).chopped(4), {10}, {1}, 1},
+        {"nul_bytes", QByteArray("\"1\", \"2\", \"a\0b\", \"50\"", 21) + tail + "\r\n", {50}, {3}, 0},
         {"megabyte_line",
-         "\"1\", \"2\", \"" + hugeService + "\", \"60\"\r\n" + lineOf(1, 10),
+         "\"1\", \"2\", \"" + hugeService + "\", \"60\"" + tail + "\r\n" + lineOf(1, 10),
          {60, 10},
-         {5 << 20, 1}},
-        {"lone_cr_is_a_blank", "\"1\",\r\"2\", \"S\", \"70\"\r\n", {70}, {1}},
+         {5 << 20, 1},
+         0},
+        {"megabyte_damaged_line", "\"1\", \"2\", \"" + hugeService + "\r\n" + lineOf(1, 10), {10}, {1}, 1},
+        {"lone_cr_is_a_blank", "\"1\",\r\"2\", \"S\", \"70\"" + tail + "\r\n", {70}, {1}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,8 +115,10 @@ TEST_F(ConnLogTest, LoadsOneRecordPerLineWhateverItHolds) {
         for (int i = 0; i < TConnectLog::RecordCount(); ++i)
             sizes << TConnectLog::GetRecord(i)->Service.size();
         EXPECT_EQ(sizes, c.serviceSizes);
+        EXPECT_EQ(TConnectLog::DamagedLineCount(), c.damaged);
         TConnectLog::ReleaseAll();
         EXPECT_EQ(TConnectLog::RecordCount(), 0);
+        EXPECT_EQ(TConnectLog::DamagedLineCount(), 0);
     }
 }
 
@@ -157,15 +167,20 @@ TEST_F(ConnLogTest, LoadingAppendsToWhatIsListed) {
                   TConnectLog::GetRecord(i - 1)->SequenceNumber + 1);
 }
 
-TEST_F(ConnLogTest, RewriteRendersTheListAfresh) {
-    writeLog("\"1\", \"x\", \"S\", \"10\", \"1\", \"a\", \"G\", \"1\", \"1\", \"extra\", \"more\"\r\n" +
-             lineOf(2, 20));
+// Records are rendered afresh in the list's order (extra fields gone); a damaged line comes back byte for
+// byte after the record that stood before it.
+TEST_F(ConnLogTest, RewriteRendersTheListAfreshAndKeepsDamagedLines) {
+    const QByteArray damaged = "\"1\", \"x\", \"S\", \"10\", \"1\", \"a\", \"G\", \"1\", \"1\"\n";
+    writeLog("\"1\", \"5\", \"S\", \"10\", \"1\", \"a\", \"G\", \"1\", \"1\", \"extra\", \"more\"\r\n" +
+             damaged + lineOf(2, 20));
     ASSERT_TRUE(TConnectLog::LoadLog());
     TConnectLog::SortByColumn(QStringLiteral("Speed"));
     TConnectLog::SortByColumn(QStringLiteral("Speed")); // descending
     TConnectLog::RewriteLog(QString::fromLatin1(QuorizerLogName));
-    EXPECT_EQ(logBytes(), lineOf(2, 20) + R"("    1.000000", "0", "S", "10", "1", "a", "G", "1", "1")"
-                                          "\r\n");
+    EXPECT_EQ(logBytes(), lineOf(2, 20) +
+                              R"("    1.000000", "5", "S", "10", "1", "a", "G", "1", "1")"
+                              "\r\n" +
+                              damaged);
 
     // Another name is only emptied; the log stays as it is.
     writeFileBytes(QStringLiteral("other.log"), "content");

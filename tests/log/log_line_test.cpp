@@ -98,46 +98,73 @@ void expectFields(const TLogClass& r, const Fields& f) {
     EXPECT_EQ(r.TweakLevel, f.tweak);
 }
 
-TEST_F(LogLineTest, ConvertsFieldTextsAndDropsFailuresSilently) {
+// A line is a record only when it reads whole: nine texts, each quoted one closed, each number
+// converted. Anything else (an append cut short, a damaged line) is no record, never one of zeros.
+TEST_F(LogLineTest, ReadsWholeLinesAsRecordsAndNothingElse) {
     constexpr qint32 Min = std::numeric_limits<qint32>::min();
     struct Case {
         const char* locale;
         const char* line;
-        Fields fields;
+        bool whole;
+        Fields fields; // when whole
     } const cases[] = {
         {"C",
          R"("36892.500000", "12", "Dial", "56000", "85", "a01", "G  ", "80", "-3")",
+         true,
          {36892.5, 12, "Dial", 56000, 85, "a01", "G  ", 80, -3}},
         {"C",
-         R"("abc", "12", "Dial", "56000", "85", "a01", "G", "80", "0")",
-         {0, 12, "Dial", 56000, 85, "a01", "G", 80, 0}},
-        {"C", R"("1.5", "7")", {1.5, 7, "", 0, 0, "", "", 0, 0}},
-        {"C", "", {0, 0, "", 0, 0, "", "", 0, 0}},
-        {"C",
          R"("1", "2", "S", "3", "4", "a", "G", "5", "6", "extra", "more")",
+         true,
          {1, 2, "S", 3, 4, "a", "G", 5, 6}},
         {"C",
-         R"("1", "2s", "S", "56k", "", "a", "G", "2147483648", "-2147483648")",
-         {1, 0, "S", 0, 0, "a", "G", 0, Min}},
+         R"("   2.25", " 12", "S", "+5", "4", "a", "", "0", "-2147483648")",
+         true,
+         {2.25, 12, "S", 5, 4, "a", "", 0, Min}},
+        {"C", R"(1,2,S,3,4,a,G,5,6)", true, {1, 2, "S", 3, 4, "a", "G", 5, 6}},
         {"C",
-         R"("   2.25", " 12", "S", "+5", "12 ", "a", "G", "0x10", "--1")",
-         {2.25, 12, "S", 5, 0, "a", "G", 0, 0}},
+         R"("1", "2", "say ""hi""", "3", "4", "a", "G", "5", "6")",
+         true,
+         {1, 2, "say \"hi\"", 3, 4, "a", "G", 5, 6}},
         // Either separator reads, whatever the locale writes.
-        {"C", R"("36892,250000", "1")", {36892.25, 1, "", 0, 0, "", "", 0, 0}},
-        {"de_DE", R"("36892.250000", "1")", {36892.25, 1, "", 0, 0, "", "", 0, 0}},
-        {"de_DE", R"("36892,250000", "1")", {36892.25, 1, "", 0, 0, "", "", 0, 0}},
-        {"C", R"("1e3", "1")", {1000, 1, "", 0, 0, "", "", 0, 0}},
-        {"C", R"("1.2.3", "1")", {0, 1, "", 0, 0, "", "", 0, 0}},
-        {"C", R"("nan", "1")", {0, 1, "", 0, 0, "", "", 0, 0}},
-        {"C", R"("1e400", "1")", {0, 1, "", 0, 0, "", "", 0, 0}},
-        {"C", R"("-", "1")", {0, 1, "", 0, 0, "", "", 0, 0}},
+        {"C",
+         R"("36892,250000", "1", "S", "3", "4", "a", "G", "5", "6")",
+         true,
+         {36892.25, 1, "S", 3, 4, "a", "G", 5, 6}},
+        {"de_DE",
+         R"("36892.250000", "1", "S", "3", "4", "a", "G", "5", "6")",
+         true,
+         {36892.25, 1, "S", 3, 4, "a", "G", 5, 6}},
+        {"de_DE",
+         R"("36892,250000", "1", "S", "3", "4", "a", "G", "5", "6")",
+         true,
+         {36892.25, 1, "S", 3, 4, "a", "G", 5, 6}},
+        {"C", R"("1e3", "1", "S", "3", "4", "a", "G", "5", "6")", true, {1000, 1, "S", 3, 4, "a", "G", 5, 6}},
+        // Not whole.
+        {"C", "", false, {}},
+        {"C", "   ", false, {}},
+        {"C", R"("1.5", "7")", false, {}},
+        {"C", R"("1", "2", "S", "3", "4", "a", "G", "5")", false, {}},
+        {"C", R"("1", "2", "S", "3", "4", "a", "G", "5", "6)", false, {}},
+        {"C", R"("1", "2", "S", "3", "4", "a", "G", "5", ")", false, {}},
+        {"C", R"("1", "2", "S", "3", "4", "a", "G)", false, {}},
+        {"C", R"("abc", "12", "Dial", "56000", "85", "a01", "G", "80", "0")", false, {}},
+        {"C", R"("1", "2s", "S", "3", "4", "a", "G", "5", "6")", false, {}},
+        {"C", R"("1", "2", "S", "56k", "4", "a", "G", "5", "6")", false, {}},
+        {"C", R"("1", "2", "S", "3", "", "a", "G", "5", "6")", false, {}},
+        {"C", R"("1", "2", "S", "3", "4", "a", "G", "2147483648", "6")", false, {}},
+        {"C", R"("1", "2", "S", "3", "12 ", "a", "G", "0x10", "--1")", false, {}},
+        {"C", R"("1.2.3", "1", "S", "3", "4", "a", "G", "5", "6")", false, {}},
+        {"C", R"("nan", "1", "S", "3", "4", "a", "G", "5", "6")", false, {}},
+        {"C", R"("1e400", "1", "S", "3", "4", "a", "G", "5", "6")", false, {}},
+        {"C", R"("-", "1", "S", "3", "4", "a", "G", "5", "6")", false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         LocaleFormat::setLocaleForTest(QLocale(QString::fromLatin1(c.locale)));
         TLogClass r;
-        TLogClass::ReadFields(r, TLogClass::SplitLine(c.line));
-        expectFields(r, c.fields);
+        EXPECT_EQ(TLogClass::ReadFields(r, c.line), c.whole);
+        if (c.whole)
+            expectFields(r, c.fields);
     }
 }
 
@@ -161,24 +188,15 @@ TEST_F(LogLineTest, SpeedsBeyond32BitsWriteAndReadBackWhole) {
         const TLogClass r = record(36892.604167, c.speed);
         EXPECT_EQ(r.LogLine(), QByteArray(c.line) + "\r\n");
         TLogClass back;
-        TLogClass::ReadFields(back, TLogClass::SplitLine(c.line));
+        ASSERT_TRUE(TLogClass::ReadFields(back, c.line));
         EXPECT_EQ(back.Speed, c.speed);
     }
 
     // Beyond 64 bits the speed does not convert, and a 64-bit value is no 32-bit percentage.
     TLogClass r;
-    TLogClass::ReadFields(
-        r,
-        TLogClass::SplitLine(R"("1", "2", "S", "9223372036854775808", "10000000000", "a", "G", "5", "6")"));
-    expectFields(r, {1, 2, "S", 0, 0, "a", "G", 5, 6});
-}
-
-TEST_F(LogLineTest, FailedConversionsKeepThePreviousValue) {
-    TLogClass r = record(5, 56000);
-    TLogClass::ReadFields(r, {"x", "y", "Z"});
-    expectFields(r, {5, 12, "Z", 56000, 85, "a01", "Default Group                 ", 80, 0});
-    TLogClass::ReadFields(r, {});
-    EXPECT_EQ(r.Service, "Z");
+    EXPECT_FALSE(
+        TLogClass::ReadFields(r, R"("1", "2", "S", "9223372036854775808", "4", "a", "G", "5", "6")"));
+    EXPECT_FALSE(TLogClass::ReadFields(r, R"("1", "2", "S", "3", "10000000000", "a", "G", "5", "6")"));
 }
 
 TEST_F(LogLineTest, EveryRecordReadsBackWhole) {
@@ -186,7 +204,7 @@ TEST_F(LogLineTest, EveryRecordReadsBackWhole) {
     original.GroupName = "trailing blanks   ";
     original.TweakLevel = -5;
     TLogClass back;
-    TLogClass::ReadFields(back, TLogClass::SplitLine(original.LogLine().chopped(2)));
+    ASSERT_TRUE(TLogClass::ReadFields(back, original.LogLine().chopped(2)));
     EXPECT_EQ(back.LogLine(), original.LogLine());
     EXPECT_EQ(back.Service, original.Service);
     EXPECT_EQ(back.SiteId, original.SiteId);

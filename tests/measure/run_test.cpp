@@ -218,7 +218,7 @@ TEST(RunTenGigabit, RatesByTheBytesAndSecondsAndLogsTheWholeSpeed) {
     EXPECT_EQ(fields[3], "10000000000");
     EXPECT_EQ(fields[4], QByteArray::number(percent));
     TLogClass record;
-    TLogClass::ReadFields(record, fields);
+    ASSERT_TRUE(TLogClass::ReadFields(record, lines[0].chopped(1)));
     EXPECT_EQ(record.Speed, 10'000'000'000);
 }
 

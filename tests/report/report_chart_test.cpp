@@ -776,7 +776,8 @@ TEST_F(ChartTest, ANoteCountsTheRecordsWithDatesTheChartLeavesOff) {
     EXPECT_LT(chart()->visibleTo(), MondayEvening + 1);
 }
 
-TEST_F(ChartTest, ALineWhoseGroupPercentDoesNotReadIsNoZero) {
+// A line whose group percent is text is no record: neither a row nor a point, not even of its site.
+TEST_F(ChartTest, ALineWhoseGroupPercentDoesNotReadIsNoPoint) {
     QByteArray bytes = lines(threeRuns());
     // The Saturday run's second line: its group percent is text.
     QByteArray broken = run(Saturday + 5.0 / 86400, DefaultGroup, 80, {{"a03", 70}})[0].LogLine();
@@ -784,16 +785,12 @@ TEST_F(ChartTest, ALineWhoseGroupPercentDoesNotReadIsNoZero) {
     writeFileBytes(logPath(), bytes + broken);
     open();
     showChart();
-    EXPECT_EQ(rows(), 7);
+    EXPECT_EQ(rows(), 6);
+    EXPECT_EQ(window->statusText(), QStringLiteral("1 damaged lines are kept as they are"));
     EXPECT_EQ(drawnPercents(0), (QList<int>{80, 90}));
     EXPECT_EQ(chart()->data().highestPercent(), 95);
-    // Its site still draws it.
     control<QComboBox>("cmbGroup")->setCurrentIndex(1);
-    ASSERT_EQ(lineNames().last(), QStringLiteral("third.example"));
-    EXPECT_EQ(drawnPercents(3), (QList<int>{70}));
-    moveTo(where(3, 0));
-    EXPECT_TRUE(chart()->tipText().contains(QStringLiteral("\nGroup: Default Group\n")))
-        << chart()->tipText().toStdString();
+    EXPECT_FALSE(lineNames().contains(QStringLiteral("third.example")));
 }
 
 struct ScaleCase {

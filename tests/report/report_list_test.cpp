@@ -249,17 +249,17 @@ TEST_F(ReportTest, ClearLogAnsweredNoChangesNothing) {
     EXPECT_EQ(logBytes(), before);
 }
 
-// A file a rewrite would change (LF line ends, a line of eleven fields, a number that does not convert):
-// looking leaves its bytes, entering the list rewrites the same records.
+// A file a rewrite would change (LF line ends, a line of eleven fields, unquoted fields): looking
+// leaves its bytes, entering the list rewrites the same records.
 TEST_F(ReportTest, OnlyEnteringOrChangingTheListRewritesTheFile) {
     const QByteArray odd =
-        "\"45360.500000\", \"3\", \"Dial\", \"x\", \"85\", \"a01\", \"G\", \"80\", \"0\"\n"
+        "45360.5, 3, Dial, 1, 85, a01, G, 80, 0\n"
         "\"45361.250000\", \"4\", \"Direct\", \"2\", \"70\", \"a02\", \"G\", \"60\", \"1\", "
         "\"extra\", \"more\"\n";
     QByteArray rewritten;
     for (const QByteArray& line : odd.trimmed().split('\n')) {
         TLogClass r;
-        TLogClass::ReadFields(r, TLogClass::SplitLine(line));
+        ASSERT_TRUE(TLogClass::ReadFields(r, line));
         rewritten += r.LogLine();
     }
     ASSERT_NE(rewritten, odd);
@@ -390,3 +390,59 @@ TEST_F(ReportTest, AFailedWriteBackStillClosesAndReleases) {
 }
 
 } // namespace
+
+// A line that is no whole record (here an append cut short) is no row; the status line counts it, and
+// every write-back keeps its bytes where it stood.
+TEST_F(ReportTest, DamagedLinesAreNoRowsAndAreKeptAsTheyAre) {
+    const QByteArray damaged = "\"45360.500000\", \"3\", \"Dial\r\n";
+    const QByteArray l1 = lines({record(1)}), l2 = lines({record(2)}), l3 = lines({record(3)});
+    struct Case {
+        const char* name;
+        std::function<void(ReportTest&, TfmReport&)> act;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"delete the row before it",
+         [](ReportTest& t, TfmReport& w) {
+             t.clickRow(0);
+             w.DeleteSelected();
+         },
+         damaged + l2 + l3},
+        {"delete the last row",
+         [](ReportTest& t, TfmReport& w) {
+             t.clickRow(2);
+             w.DeleteSelected();
+         },
+         l1 + damaged + l2},
+        {"sort by speed, descending",
+         [](ReportTest& t, TfmReport&) {
+             t.clickHeading(4);
+             t.clickHeading(4);
+         },
+         l3 + l2 + l1 + damaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFileBytes(logPath(), l1 + damaged + l2 + l3);
+        open();
+        EXPECT_EQ(rowSpeeds(), (QList<qint32>{1, 2, 3}));
+        EXPECT_EQ(window->statusText(), QStringLiteral("1 damaged lines are kept as they are"));
+        c.act(*this, *window);
+        close();
+        EXPECT_EQ(logBytes(), c.after);
+    }
+
+    // Without damaged lines the status line stays hidden; Clear Log takes the damaged lines too.
+    writeFileBytes(logPath(), l1 + damaged + damaged);
+    open();
+    EXPECT_EQ(window->statusText(), QStringLiteral("2 damaged lines are kept as they are"));
+    dialogs.answerMessage(Dialogs::MsgResult::Yes);
+    window->itemClearLogClick();
+    EXPECT_EQ(window->statusText(), QString());
+    close();
+    EXPECT_FALSE(logExists());
+    writeLog({record(1)});
+    open();
+    EXPECT_EQ(window->statusText(), QString());
+    close();
+}

@@ -127,8 +127,8 @@ protected:
             const QByteArray trimmed = line.trimmed();
             if (!trimmed.isEmpty()) {
                 TLogClass record;
-                TLogClass::ReadFields(record, TLogClass::SplitLine(trimmed));
-                records << record;
+                if (TLogClass::ReadFields(record, trimmed))
+                    records << record;
             }
         }
         return records;
