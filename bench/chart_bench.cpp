@@ -74,16 +74,16 @@ int main(int argc, char** argv) {
     ReportLog::addSites();
     ReportLog::writeLog(Lines);
     DialogRecorder dialogs;
+    ConnectionLog log;
 
     std::vector<double> opens, zooms, chooses, averages;
     double bytesPerRecord = 0;
     for (int round = 0; round < Rounds; ++round) {
-        auto window = std::make_unique<TfmReport>(nullptr);
+        auto window = std::make_unique<TfmReport>(nullptr, log);
         window->show();
         QCoreApplication::processEvents();
-        if (TConnectLog::RecordCount() != Lines) {
-            std::fprintf(stderr, "chart_bench: %d records listed, %d expected\n", TConnectLog::RecordCount(),
-                         Lines);
+        if (log.RecordCount() != Lines) {
+            std::fprintf(stderr, "chart_bench: %d records listed, %d expected\n", log.RecordCount(), Lines);
             return 1;
         }
         auto* pages = window->findChild<QTabWidget*>(QStringLiteral("PageControl1"));

@@ -141,34 +141,35 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     LocaleFormat::setLocaleForTest(QLocale(QStringLiteral("en_US"))); // "h:mm:ss AP" for the Time key
     TempCwd cwd;
-    const QString log = cwd.filePath(QString::fromLatin1(QuorizerLogName));
-    writeLog(log);
+    const QString logFile = cwd.filePath(QString::fromLatin1(QuorizerLogName));
+    writeLog(logFile);
+    ConnectionLog log;
 
     QElapsedTimer timer;
     const qint64 before = residentBytes();
     timer.start();
-    TConnectLog::LoadLog();
+    log.LoadLog();
     report("log.load_1m", seconds(timer), "s");
-    report("log.bytes_per_record", double(residentBytes() - before) / TConnectLog::RecordCount(), "B");
+    report("log.bytes_per_record", double(residentBytes() - before) / log.RecordCount(), "B");
 
     const char* const keys[] = {"date",        "day",   "time",      "service", "speed",
                                 "performance", "group", "group_pct", "tweak"};
     for (int column = 0; column < LogColumnCount; ++column) {
         timer.start();
-        TConnectLog::SortByColumn(TConnectLog::ColumnName(column));
+        log.SortByColumn(ConnectionLog::ColumnName(column));
         const std::string name = std::string("log.sort_") + keys[column] + "_1m";
         report(name.c_str(), seconds(timer), "s");
     }
 
     timer.start();
-    TConnectLog::RewriteLog(QString::fromLatin1(QuorizerLogName));
+    log.RewriteLog(QString::fromLatin1(QuorizerLogName));
     report("log.rewrite_1m", seconds(timer), "s");
 
     timer.start();
-    while (TConnectLog::RecordCount() > 0)
-        TConnectLog::DeleteRecord(0);
+    while (log.RecordCount() > 0)
+        log.DeleteRecord(0);
     report("log.clear_1m", seconds(timer), "s");
-    TConnectLog::ReleaseAll();
+    log.ReleaseAll();
 
     // Load and sort by "Speed" against GNU sort's numeric sort on the fourth field of the same file.
     QStringList environment = QProcess::systemEnvironment();
@@ -176,16 +177,16 @@ int main(int argc, char** argv) {
     Bench::PairedRatio vsSort;
     for (int pair = 0; pair < Bench::MinPairs; ++pair) {
         timer.start();
-        TConnectLog::LoadLog();
-        TConnectLog::SortByColumn(QStringLiteral("Speed"));
+        log.LoadLog();
+        log.SortByColumn(QStringLiteral("Speed"));
         const double ours = seconds(timer);
-        TConnectLog::ReleaseAll();
+        log.ReleaseAll();
 
         QProcess sort;
         sort.setEnvironment(environment);
         sort.setStandardOutputFile(QProcess::nullDevice());
         timer.start();
-        sort.start(QStringLiteral("sort"), {QStringLiteral("-t,"), QStringLiteral("-k4,4n"), log});
+        sort.start(QStringLiteral("sort"), {QStringLiteral("-t,"), QStringLiteral("-k4,4n"), logFile});
         if (!sort.waitForFinished(-1) || sort.exitCode() != 0) {
             std::fprintf(stderr, "log_bench: sort failed\n");
             continue;

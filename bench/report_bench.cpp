@@ -63,10 +63,10 @@ void clickHeading(TfmReport* window, int section) {
     QApplication::sendEvent(viewport, &release);
 }
 
-std::unique_ptr<TfmReport> open(double& seconds) {
+std::unique_ptr<TfmReport> open(ConnectionLog& log, double& seconds) {
     QElapsedTimer timer;
     timer.start();
-    auto window = std::make_unique<TfmReport>(nullptr);
+    auto window = std::make_unique<TfmReport>(nullptr, log);
     window->show();
     waitForPaint(window.get(), 0);
     seconds = double(timer.nsecsElapsed()) / 1e9;
@@ -90,15 +90,15 @@ int main(int argc, char** argv) {
     ReportLog::addSites();
     ReportLog::writeLog(Lines);
     DialogRecorder dialogs;
+    ConnectionLog log;
 
     std::vector<double> opens, sorts, closes;
     for (int round = 0; round < Rounds; ++round) {
         double seconds = 0;
-        auto window = open(seconds);
+        auto window = open(log, seconds);
         opens.push_back(seconds);
-        if (TConnectLog::RecordCount() != Lines) {
-            std::fprintf(stderr, "report_bench: %d records listed, %d expected\n", TConnectLog::RecordCount(),
-                         Lines);
+        if (log.RecordCount() != Lines) {
+            std::fprintf(stderr, "report_bench: %d records listed, %d expected\n", log.RecordCount(), Lines);
             return 1;
         }
 
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     }
 
     double seconds = 0;
-    auto window = open(seconds);
+    auto window = open(log, seconds);
     LogListView* list = listOf(window.get());
     LogRowDelegate* delegate = delegateOf(window.get());
     constexpr int Scrolls = 20;

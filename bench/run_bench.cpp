@@ -12,6 +12,7 @@
 #include "data/GroupList.h"
 #include "data/Settings.h"
 #include "data/SiteTable.h"
+#include "log/ConnLog.h"
 #include "look/Resources.h"
 #include "platform/SettingsStore.h"
 #include "platform/widgets/DialogRecorder.h"
@@ -99,7 +100,8 @@ int main(int argc, char** argv) {
     Bench::PairedRatio ratio;
     qint64 repaints = -1;
     {
-        TfmMain window;
+        ConnectionLog connectionLog;
+        TfmMain window(connectionLog);
         window.show();
         QCoreApplication::processEvents();
         throughWindow(window); // warms the loopback path and the allocator

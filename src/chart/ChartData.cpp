@@ -245,20 +245,20 @@ bool ChartData::sameRun(const TConnectLog& last, const TConnectLog& next) {
     return after >= 0 && after <= seconds / SecondsPerDay;
 }
 
-void ChartData::load() {
-    load(NowDateTime());
+void ChartData::load(const ConnectionLog& log) {
+    load(log, NowDateTime());
 }
 
-void ChartData::load(double now) {
+void ChartData::load(const ConnectionLog& log, double now) {
     clear();
     m_latestDrawn = now + 1.0;
-    const int count = ConnectionLogList.count();
+    const int count = log.RecordCount();
     if (count == 0)
         return;
     m_records.reserve(size_t(count));
     bool ordered = true;
     for (int i = 0; i < count; ++i) {
-        TConnectLog* record = ConnectionLogList.at(i);
+        TConnectLog* record = log.GetRecord(i);
         ordered = ordered && (m_records.empty() || record->DateTime > m_records.back()->DateTime ||
                               (record->DateTime == m_records.back()->DateTime &&
                                record->SequenceNumber > m_records.back()->SequenceNumber));
@@ -278,7 +278,7 @@ void ChartData::load(double now) {
         }
         sortByTime(keys);
         for (int i = 0; i < count; ++i)
-            m_records[size_t(i)] = ConnectionLogList.at(int(keys[size_t(i)].position));
+            m_records[size_t(i)] = log.GetRecord(int(keys[size_t(i)].position));
     }
 
     // One point per run and group; the previous record's group is nearly always the next one's.

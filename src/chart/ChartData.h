@@ -13,6 +13,7 @@
 
 #include <vector>
 
+class ConnectionLog;
 class TConnectLog;
 
 struct ChartSeries {
@@ -61,10 +62,10 @@ public:
     // The highest percent the axis reaches; a point beyond is drawn at the edge.
     static constexpr double HighestPercentShown = 1000.0;
 
-    // Takes every record of ConnectionLogList, whatever the list's order; the group choice starts at all.
+    // Takes every record of the log, whatever the list's order; the group choice starts at all.
     // `now` is the local date-time the latest drawn date follows (the clock's when left out).
-    void load();
-    void load(double now);
+    void load(const ConnectionLog& log);
+    void load(const ConnectionLog& log, double now);
     // Forgets the records (before any of them is destroyed).
     void clear();
 

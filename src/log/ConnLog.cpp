@@ -1,21 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "log/ConnLog.h"
 
-#include "log/LoadedLog.h"
 #include "log/RecordPool.h"
 #include "platform/Errors.h"
 
 #include <algorithm>
 
-TConnectionLogList ConnectionLogList;
-qint32 NextSequenceNumber = 0;
-
-std::array<TLogColumn, LogColumnCount> LogColumnTable = [] {
-    std::array<TLogColumn, LogColumnCount> table{};
-    for (size_t i = 0; i < table.size(); ++i)
-        table[i] = {LogLayout::Columns[i].column->name, +1};
-    return table;
-}();
 namespace {
 
 RecordPool<TConnectLog>& pool() {
@@ -26,22 +16,41 @@ RecordPool<TConnectLog>& pool() {
 
 } // namespace
 
-// ---- the list ----
-
-void TConnectionLogList::append(TConnectLog* record) {
-    m_items.push_back(record);
+void* TConnectLog::operator new(size_t size) {
+    if (size != sizeof(TConnectLog))
+        return ::operator new(size);
+    return pool().allocate();
 }
 
-void TConnectionLogList::remove(TConnectLog* record) {
-    size_t pos;
-    if (m_hint >= m_front && m_hint < m_items.size() && m_items[m_hint] == record) {
-        pos = m_hint;
-    } else {
-        auto found = std::find(m_items.begin() + qsizetype(m_front), m_items.end(), record);
-        if (found == m_items.end())
-            return;
-        pos = size_t(found - m_items.begin());
+void TConnectLog::operator delete(void* block, size_t size) noexcept {
+    if (!block)
+        return;
+    if (size != sizeof(TConnectLog)) {
+        ::operator delete(block);
+        return;
     }
+    pool().deallocate(block);
+}
+
+ConnectionLog::ConnectionLog() {
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        m_columns[i] = {LogLayout::Columns[i].column->name, +1};
+}
+
+ConnectionLog::~ConnectionLog() {
+    ReleaseAll();
+}
+
+TConnectLog* ConnectionLog::NewRecord() {
+    auto* record = new TConnectLog;
+    m_items.push_back(record);
+    record->SequenceNumber = m_nextSequence;
+    m_nextSequence = qint32(quint32(m_nextSequence) + 1u);
+    return record;
+}
+
+void ConnectionLog::removeAt(size_t pos) {
+    delete m_items[pos];
     // Deleting from either end goes on to the neighbours: fetch them early.
     constexpr size_t Ahead = 8;
     if (pos == m_front) {
@@ -65,66 +74,17 @@ void TConnectionLogList::remove(TConnectLog* record) {
     }
 }
 
-void TConnectionLogList::release() {
-    while (!isEmpty()) {
-        m_hint = m_items.size() - 1;
-        delete m_items.back();
-    }
-}
-
-// ---- records ----
-
-TConnectLog::TConnectLog() {
-    ConnectionLogList.append(this);
-    SequenceNumber = NextSequenceNumber;
-    NextSequenceNumber = qint32(quint32(NextSequenceNumber) + 1u);
-}
-
-TConnectLog::~TConnectLog() {
-    ConnectionLogList.remove(this);
-}
-
-void* TConnectLog::operator new(size_t size) {
-    if (size != sizeof(TConnectLog))
-        return ::operator new(size);
-    return pool().allocate();
-}
-
-void TConnectLog::operator delete(void* block, size_t size) noexcept {
-    if (!block)
-        return;
-    if (size != sizeof(TConnectLog)) {
-        ::operator delete(block);
-        return;
-    }
-    pool().deallocate(block);
-}
-
-int TConnectLog::RecordCount() {
-    return ConnectionLogList.count();
-}
-
-TConnectLog* TConnectLog::GetRecord(int index) {
-    if (index < 0 || index >= ConnectionLogList.count())
-        return nullptr;
-    return ConnectionLogList.at(index);
-}
-
-bool TConnectLog::DeleteRecord(int index) {
-    if (ConnectionLogList.isEmpty())
+bool ConnectionLog::DeleteRecord(int index) {
+    if (RecordCount() == 0)
         return false;
-    if (index < 0 || index >= ConnectionLogList.count())
+    if (index < 0 || index >= RecordCount())
         throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    ConnectionLogList.m_hint = ConnectionLogList.m_front + size_t(index);
-    delete ConnectionLogList.at(index);
+    removeAt(m_front + size_t(index));
     return true;
 }
 
-int TConnectLog::DamagedLineCount() {
-    return int(LoadedLogState::loaded.damaged.size());
-}
-
-void TConnectLog::ReleaseAll() {
-    ConnectionLogList.release();
-    LoadedLogState::forgetLoaded();
+void ConnectionLog::ReleaseAll() {
+    while (RecordCount() > 0)
+        removeAt(m_items.size() - 1);
+    LoadedLogState::forget(m_loaded);
 }

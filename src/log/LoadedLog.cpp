@@ -10,9 +10,7 @@ const QString& logName() {
     return name;
 }
 
-LoadedLog loaded;
-
-void rememberContent(const struct stat& info, qint64 size, const QByteArray& lastBytes) {
+void rememberContent(LoadedLog& loaded, const struct stat& info, qint64 size, const QByteArray& lastBytes) {
     loaded.known = true;
     loaded.existed = true;
     loaded.device = info.st_dev;
@@ -22,7 +20,7 @@ void rememberContent(const struct stat& info, qint64 size, const QByteArray& las
     loaded.endsWithLineEnd = lastBytes.isEmpty() || lastBytes.endsWith('\n');
 }
 
-void forgetLoaded() {
+void forget(LoadedLog& loaded) {
     loaded = LoadedLog{};
 }
 

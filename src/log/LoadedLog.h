@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// What the loader read of "Quorizer.log", shared by the loader and the write-back inside the log's files.
+// What the loader read of "Quorizer.log", kept by the ConnectionLog for its write-back.
 
 #include <QByteArray>
 #include <QString>
@@ -38,11 +38,10 @@ struct LoadedLog {
     QByteArray lastBytes;
     std::vector<DamagedLine> damaged;
 };
-extern LoadedLog loaded;
 inline constexpr qsizetype FingerprintSize = 64;
 
-void rememberContent(const struct stat& info, qint64 size, const QByteArray& lastBytes);
-void forgetLoaded();
+void rememberContent(LoadedLog& loaded, const struct stat& info, qint64 size, const QByteArray& lastBytes);
+void forget(LoadedLog& loaded);
 
 // After a sort the records lie in memory in another order than in the list: reading ahead keeps
 // several cache misses in flight instead of one.

@@ -91,12 +91,12 @@ QByteArray csvRow(const TLogClass& record) {
     return row;
 }
 
-QByteArray csv() {
+QByteArray csv(const ConnectionLog& log) {
     QByteArray out = csvHeader() + "\r\n";
-    const int count = TConnectLog::RecordCount();
+    const int count = log.RecordCount();
     out.reserve(out.size() + qsizetype(count) * 90);
     for (int i = 0; i < count; ++i)
-        out += csvRow(*TConnectLog::GetRecord(i));
+        out += csvRow(*log.GetRecord(i));
     return out;
 }
 

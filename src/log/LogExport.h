@@ -9,6 +9,8 @@
 
 #include <QByteArray>
 
+class ConnectionLog;
+
 namespace LogExport {
 
 // "date,time,service,speed_bps,performance,site,group,group_performance,tweak,seconds,timestamp", from
@@ -19,7 +21,7 @@ QByteArray csvHeader();
 // a line break or an outer blank is quoted, its quotes doubled.
 QByteArray csvRow(const TLogClass& record);
 
-// The header row and the rows of every record of ConnectionLogList, in list order.
-QByteArray csv();
+// The header row and the rows of every record of the log, in list order.
+QByteArray csv(const ConnectionLog& log);
 
 } // namespace LogExport

@@ -24,6 +24,12 @@ namespace {
 // Turns each whole line into a record at the end of the list; keeps any other line as it lies, after
 // the record before it.
 struct LineReader {
+    LineReader(ConnectionLog& log, LoadedLog& loaded)
+        : log(log)
+        , loaded(loaded) {}
+
+    ConnectionLog& log;
+    LoadedLog& loaded;
     // One for each text field; the others stay empty.
     std::array<Interner, LogLayout::FieldCount> texts;
     char separator = '.';
@@ -33,7 +39,7 @@ struct LineReader {
         const char* end = lineEnd;
         if (end > begin && end[-1] == '\r')
             --end;
-        auto* record = new TConnectLog;
+        TConnectLog* record = log.NewRecord();
         const bool whole =
             LogLine::read(begin, end, *record, separator, [&](int index, const LogLine::Field& field) {
                 return field.doubled ? LogLine::text(field)
@@ -43,7 +49,7 @@ struct LineReader {
             lastSequence = record->SequenceNumber;
             return;
         }
-        TConnectLog::DeleteRecord(TConnectLog::RecordCount() - 1);
+        log.DeleteRecord(log.RecordCount() - 1);
         QByteArray bytes(begin, lineEnd - begin);
         // Written back with a line end even when it was the file's last line without one, as an append
         // would have ended it.
@@ -54,14 +60,14 @@ struct LineReader {
 
 } // namespace
 
-bool TConnectLog::LoadLog() {
+bool ConnectionLog::LoadLog() {
     // Shared with other readers: no line is read half written.
     const int fd = LogFile::openLocked(logName(), O_RDONLY, true);
     if (fd < 0) {
         if (errno != ENOENT)
             LogFile::raise(logName(), errno);
-        forgetLoaded();
-        loaded.known = true;
+        forget(m_loaded);
+        m_loaded.known = true;
         return false;
     }
     struct stat info;
@@ -71,14 +77,14 @@ bool TConnectLog::LoadLog() {
         LogFile::raise(logName(), code);
     }
 
-    LineReader reader;
+    LineReader reader(*this, m_loaded);
     reader.separator = LocaleFormat::decimalSeparatorByte();
-    if (!ConnectionLogList.isEmpty())
-        reader.lastSequence = ConnectionLogList.at(ConnectionLogList.count() - 1)->SequenceNumber;
+    if (RecordCount() > 0)
+        reader.lastSequence = GetRecord(RecordCount() - 1)->SequenceNumber;
     if (info.st_size > 0) {
         // A guess of the line count, so the list grows in few steps; untouched capacity costs no memory.
         const size_t guess = size_t(std::min<qint64>(qint64(info.st_size) / 48, 1 << 26));
-        ConnectionLogList.m_items.reserve(ConnectionLogList.m_items.size() + guess);
+        m_items.reserve(m_items.size() + guess);
     }
 
     size_t capacity = 4 << 20;
@@ -105,7 +111,7 @@ bool TConnectLog::LoadLog() {
             const int code = errno;
             ::close(fd);
             // What was loaded stays listed; a write-back keeps the unread rest after it.
-            rememberContent(info, consumed, lastBytes);
+            rememberContent(m_loaded, info, consumed, lastBytes);
             LogFile::raise(logName(), code);
         }
         if (n == 0)
@@ -133,6 +139,6 @@ bool TConnectLog::LoadLog() {
         remember(buffer.get() + have);
         consumed += qint64(have);
     }
-    rememberContent(info, consumed, lastBytes);
+    rememberContent(m_loaded, info, consumed, lastBytes);
     return true;
 }

@@ -92,7 +92,7 @@ qint64 readAt(int fd, char* data, qint64 length, qint64 offset) {
 
 // The bytes "Quorizer.log" gained after LoadLog read it. A file that shrank or was replaced is kept
 // whole: written after the list, nothing of it is lost.
-QByteArray gainedSinceLoad() {
+QByteArray gainedSinceLoad(const LoadedLog& loaded) {
     if (!loaded.known)
         return {};
     const int fd = openForReading(logName());
@@ -192,7 +192,7 @@ void rewriteInPlace(const QString& name, const QByteArray& content) {
 }
 
 // Replaces the file whole; fill(write) writes the content through write(data, size).
-template <class Fill> void replaceFile(const QString& name, Fill&& fill) {
+template <class Fill> void replaceFile(LoadedLog& loaded, const QString& name, Fill&& fill) {
     LogFile::refuseIrregular(name);
     // By the bytes of the name: the working folder's name need not be UTF-8.
     NativeFile::SaveFile file(name);
@@ -211,9 +211,9 @@ template <class Fill> void replaceFile(const QString& name, Fill&& fill) {
         if (name == logName()) {
             struct stat info;
             if (::stat(QuorizerLogName, &info) == 0)
-                rememberContent(info, content.size(), content.right(FingerprintSize));
+                rememberContent(loaded, info, content.size(), content.right(FingerprintSize));
             else
-                forgetLoaded();
+                forget(loaded);
         }
         return;
     }
@@ -239,9 +239,9 @@ template <class Fill> void replaceFile(const QString& name, Fill&& fill) {
         // The size written, not the size seen: a writer that opened the new file may have added to it.
         struct stat info;
         if (::stat(QuorizerLogName, &info) == 0)
-            rememberContent(info, written, last);
+            rememberContent(loaded, info, written, last);
         else
-            forgetLoaded();
+            forget(loaded);
     }
 }
 
@@ -250,15 +250,14 @@ template <class Fill> void replaceFile(const QString& name, Fill&& fill) {
 // and before every record when there is none.
 class DamagedPlaces {
 public:
-    DamagedPlaces() {
-        const std::vector<DamagedLine>& damaged = loaded.damaged;
+    DamagedPlaces(const ConnectionLog& log, const std::vector<DamagedLine>& damaged) {
         if (damaged.empty())
             return;
-        const int n = ConnectionLogList.count();
+        const int n = log.RecordCount();
         std::vector<qint64> listed;
         listed.reserve(size_t(n));
         for (int i = 0; i < n; ++i)
-            listed.push_back(ConnectionLogList.at(i)->SequenceNumber);
+            listed.push_back(log.GetRecord(i)->SequenceNumber);
         std::sort(listed.begin(), listed.end());
         for (const DamagedLine& line : damaged) {
             const auto next = std::upper_bound(listed.begin(), listed.end(), line.after);
@@ -289,26 +288,27 @@ private:
 
 } // namespace
 
-void TConnectLog::RewriteLog(const QString& fileName) {
+void ConnectionLog::RewriteLog(const QString& fileName) {
     if (fileName != logName()) {
         EmptyLogFile(fileName);
         return;
     }
     const HeldLog held(true);
-    const QByteArray gained = gainedSinceLoad();
-    const DamagedPlaces damaged;
-    replaceFile(fileName, [&](auto&& write) {
+    const QByteArray gained = gainedSinceLoad(m_loaded);
+    const DamagedPlaces damaged(*this, m_loaded.damaged);
+    replaceFile(m_loaded, fileName, [&](auto&& write) {
         constexpr qsizetype Batch = 1 << 20;
         const char separator = LocaleFormat::decimalSeparatorByte();
         QByteArray text;
         text.reserve(Batch + 4096);
         const bool anyDamaged = damaged.any();
         damaged.appendFirst(text);
-        const int n = ConnectionLogList.count();
+        const int n = RecordCount();
+        TConnectLog* const* items = m_items.data() + m_front;
         for (int i = 0; i < n; ++i) {
             if (i + ReadAhead < n)
-                __builtin_prefetch(ConnectionLogList.at(i + ReadAhead));
-            const TConnectLog* record = ConnectionLogList.at(i);
+                __builtin_prefetch(items[i + ReadAhead]);
+            const TConnectLog* record = items[i];
             record->AppendLogLine(text, separator);
             if (anyDamaged)
                 damaged.appendAfter(text, record->SequenceNumber);
@@ -322,14 +322,15 @@ void TConnectLog::RewriteLog(const QString& fileName) {
     });
 }
 
-void TConnectLog::SaveAndRelease(const QString& fileName) {
+void ConnectionLog::SaveAndRelease(const QString& fileName) {
     if (fileName.isEmpty())
         return;
     // Released whatever happens: a list left behind would be loaded twice by the next window.
     struct Release {
-        ~Release() { TConnectLog::ReleaseAll(); }
-    } release;
-    if (!ConnectionLogList.isEmpty()) {
+        ConnectionLog& log;
+        ~Release() { log.ReleaseAll(); }
+    } release{*this};
+    if (RecordCount() > 0) {
         RewriteLog(fileName);
         return;
     }
@@ -342,22 +343,22 @@ void TConnectLog::SaveAndRelease(const QString& fileName) {
     if (!held.exists())
         return;
     QByteArray kept;
-    DamagedPlaces().appendFirst(kept);
-    kept += gainedSinceLoad();
+    DamagedPlaces(*this, m_loaded.damaged).appendFirst(kept);
+    kept += gainedSinceLoad(m_loaded);
     if (!kept.isEmpty())
-        replaceFile(fileName, [&](auto&& write) { write(kept.constData(), kept.size()); });
+        replaceFile(m_loaded, fileName, [&](auto&& write) { write(kept.constData(), kept.size()); });
     else
         truncateHeld(fileName);
 }
 
-bool TConnectLog::DeleteLogFile() {
+bool ConnectionLog::DeleteLogFile() {
     // A writer waiting on the removed file finds it gone and starts a new one.
     const HeldLog held(false);
     const bool existed = held.exists();
     if (existed && ::unlink(QuorizerLogName) != 0 && errno != ENOENT)
         LogFile::raise(logName(), errno);
-    forgetLoaded();
-    loaded.known = true;
+    forget(m_loaded);
+    m_loaded.known = true;
     return existed;
 }
 

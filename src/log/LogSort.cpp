@@ -20,8 +20,6 @@ using LoadedLogState::ReadAhead;
 
 namespace {
 
-int sortColumn = 0;
-
 using LogLayout::SortKey;
 using LogLayout::Type;
 
@@ -269,24 +267,30 @@ template <bool Ascending> void partitionSort(Entry* entries, int L, int R) {
 
 } // namespace
 
-QString TConnectLog::ColumnName(int index) {
+QString ConnectionLog::ColumnName(int index) {
     if (index < 0 || index >= LogColumnCount)
         throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    return QString::fromLatin1(LogColumnTable[size_t(index)].Name);
+    return QString::fromLatin1(columnOf(index).column->name);
 }
 
-void TConnectLog::SetSortColumn(int index) {
+const TLogColumn& ConnectionLog::Column(int index) const {
     if (index < 0 || index >= LogColumnCount)
         throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    sortColumn = index;
+    return m_columns[size_t(index)];
 }
 
-bool TConnectLog::LessThan(const TConnectLog* a, const TConnectLog* b) {
-    const bool ascending = LogColumnTable[size_t(sortColumn)].Direction < 0;
+void ConnectionLog::SetSortColumn(int index) {
+    if (index < 0 || index >= LogColumnCount)
+        throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    m_sortColumn = index;
+}
+
+bool ConnectionLog::LessThan(const TConnectLog* a, const TConnectLog* b) const {
+    const bool ascending = m_columns[size_t(m_sortColumn)].Direction < 0;
     if (!ascending)
         std::swap(a, b);
-    const LogLayout::Field& field = *columnOf(sortColumn).field;
-    switch (columnOf(sortColumn).column->key) {
+    const LogLayout::Field& field = *columnOf(m_sortColumn).field;
+    switch (columnOf(m_sortColumn).column->key) {
     case SortKey::Number:
         return numberOf(field, a) < numberOf(field, b);
     case SortKey::DayOfWeek:
@@ -302,23 +306,23 @@ bool TConnectLog::LessThan(const TConnectLog* a, const TConnectLog* b) {
     return false;
 }
 
-qint32 TConnectLog::SortByColumn(const QString& name) {
+qint32 ConnectionLog::SortByColumn(const QString& name) {
     int column = -1;
     for (int i = 0; i < LogColumnCount && column < 0; ++i)
-        if (name == QLatin1String(LogColumnTable[size_t(i)].Name))
+        if (name == QLatin1String(m_columns[size_t(i)].Name))
             column = i;
     if (column < 0)
         throw EQuorizerError(QStringLiteral("'%1' is not a column of the connection log").arg(name));
-    TLogColumn& entry = LogColumnTable[size_t(column)];
+    TLogColumn& entry = m_columns[size_t(column)];
     entry.Direction = -entry.Direction;
-    sortColumn = column;
+    m_sortColumn = column;
 
-    const int n = ConnectionLogList.count();
+    const int n = RecordCount();
     if (n <= 1)
         return 0;
     const qint64 started = Clock::monotonicMs();
     std::vector<Entry> entries(static_cast<size_t>(n));
-    TConnectLog** items = ConnectionLogList.m_items.data() + ConnectionLogList.m_front;
+    TConnectLog** items = m_items.data() + m_front;
     for (int i = 0; i < n; ++i)
         entries[size_t(i)].record = items[i];
     computeKeys(column, entries.data(), n);
@@ -329,11 +333,4 @@ qint32 TConnectLog::SortByColumn(const QString& name) {
     for (int i = 0; i < n; ++i)
         items[i] = entries[size_t(i)].record;
     return qint32(Clock::monotonicMs() - started);
-}
-
-void TConnectLog::ResetForTest() {
-    ReleaseAll();
-    for (TLogColumn& column : LogColumnTable)
-        column.Direction = +1;
-    sortColumn = 0;
 }

@@ -191,8 +191,9 @@ private:
 
 } // namespace
 
-ChartPage::ChartPage(QWidget* parent)
-    : QWidget(parent) {
+ChartPage::ChartPage(const ConnectionLog& log, QWidget* parent)
+    : QWidget(parent)
+    , m_log(log) {
     setObjectName(QStringLiteral("TabSheet2"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(5, 5, 5, 5);
@@ -382,7 +383,7 @@ void ChartPage::reload() {
     m_data.clear();
     m_data.setMeasure(m_show->currentIndex() == 1 ? ChartData::Measure::Rate : ChartData::Measure::Percent);
     m_data.setAverage(ChartData::Average(std::max(0, m_averageBox->currentIndex())));
-    m_data.load();
+    m_data.load(m_log);
     applyLook();
     {
         const QSignalBlocker blocker(m_groups);

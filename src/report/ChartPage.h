@@ -38,13 +38,14 @@ public:
     static constexpr char Caption[] = "Performance Chart";
     static constexpr char EmptyText[] = "No records to chart yet: press Quorize in the main window.";
 
-    explicit ChartPage(QWidget* parent = nullptr);
+    // The chart of the given log's records.
+    explicit ChartPage(const ConnectionLog& log, QWidget* parent = nullptr);
     ~ChartPage() override;
 
     // The records are about to change or go: the chart lets go of them now and reads them again when it
     // is next shown (at once when it is showing).
     void invalidate();
-    // Reads ConnectionLogList now and shows the whole time span.
+    // Reads the log's records now and shows the whole time span.
     void reload();
     bool isStale() const { return m_stale; }
 
@@ -128,6 +129,7 @@ private:
     void redraw();
     void applyLook();
 
+    const ConnectionLog& m_log;
     ChartData m_data;
     bool m_stale = true;
     bool m_reloadQueued = false;

@@ -5,7 +5,7 @@
 #include "report/LogRowDelegate.h"
 
 int LogListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : TConnectLog::RecordCount();
+    return parent.isValid() ? 0 : m_log.RecordCount();
 }
 
 QVariant LogListModel::data(const QModelIndex& index, int role) const {
@@ -13,13 +13,13 @@ QVariant LogListModel::data(const QModelIndex& index, int role) const {
     // column's name since a list has no headings to tell them.
     if (role != Qt::AccessibleTextRole || !index.isValid())
         return {};
-    const TConnectLog* record = TConnectLog::GetRecord(index.row());
+    const TConnectLog* record = m_log.GetRecord(index.row());
     if (!record)
         return {};
     const QStringList texts = LogRowDelegate::rowTexts(*record);
     QStringList named;
     for (int i = 0; i < int(texts.size()); ++i)
-        named << TConnectLog::ColumnName(i) + QStringLiteral(": ") + texts[i].trimmed();
+        named << ConnectionLog::ColumnName(i) + QStringLiteral(": ") + texts[i].trimmed();
     return named.join(QStringLiteral(", "));
 }
 
@@ -29,10 +29,10 @@ void LogListModel::reset() {
 }
 
 void LogListModel::deleteRecord(int row) {
-    if (row < 0 || row >= TConnectLog::RecordCount())
+    if (row < 0 || row >= m_log.RecordCount())
         return;
     beginRemoveRows(QModelIndex(), row, row);
-    TConnectLog::DeleteRecord(row);
+    m_log.DeleteRecord(row);
     endRemoveRows();
 }
 
@@ -43,6 +43,6 @@ void LogListModel::deleteAll() {
         LogListModel* model;
         ~End() { model->endResetModel(); }
     } end{this};
-    while (TConnectLog::RecordCount() > 0)
-        TConnectLog::DeleteRecord(0);
+    while (m_log.RecordCount() > 0)
+        m_log.DeleteRecord(0);
 }

@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The loaded connection log as rows for a view: row i is the record at position i of
-// ConnectionLogList. The rows hold nothing of their own; the delegate draws from the records.
+// The loaded connection log as rows for a view: row i is the record at position i of the log. The
+// rows hold nothing of their own; the delegate draws from the records.
 
 #include <QAbstractListModel>
+
+class ConnectionLog;
 
 class LogListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
+    explicit LogListModel(ConnectionLog& log, QObject* parent = nullptr)
+        : QAbstractListModel(parent)
+        , m_log(log) {}
 
     // RecordCount().
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -21,4 +25,7 @@ public:
     void deleteRecord(int row);
     // Every record through DeleteRecord(0), first to last, with the views told once.
     void deleteAll();
+
+private:
+    ConnectionLog& m_log;
 };

@@ -83,9 +83,10 @@ const DesktopScreens desktopScreens;
 
 } // namespace
 
-TfmReport::TfmReport(QWidget* owner, const ScreenAreas* screens)
+TfmReport::TfmReport(QWidget* owner, ConnectionLog& log, const ScreenAreas* screens)
     : QDialog(owner)
     , ui(std::make_unique<Ui::TfmReport>())
+    , m_log(log)
     , m_screens(screens ? screens : &desktopScreens) {
     Fonts::RegisterFonts();
     ui->setupUi(this);
@@ -107,7 +108,7 @@ TfmReport::TfmReport(QWidget* owner, const ScreenAreas* screens)
     // Shown only when there is something to say.
     ui->lblStatus->hide();
     ui->PageControl1->tabBar()->setFocusPolicy(Qt::NoFocus);
-    m_chart = new ChartPage(ui->PageControl1);
+    m_chart = new ChartPage(m_log, ui->PageControl1);
     ui->PageControl1->addTab(m_chart, QString::fromLatin1(ChartPage::Caption));
     connect(m_chart, &ChartPage::recordClicked, this, &TfmReport::chartRecordClick);
     // On the chart page the Delete key deletes the chosen point's run, as Edit > Delete does there.
@@ -127,7 +128,7 @@ TfmReport::TfmReport(QWidget* owner, const ScreenAreas* screens)
         });
     }
 
-    m_model = new LogListModel(this);
+    m_model = new LogListModel(m_log, this);
     ui->lstLog->setModel(m_model);
     ui->lstLog->setItemDelegate(
         new LogRowDelegate([this](QPainter* painter, int row, const QRect& rect,
@@ -165,7 +166,7 @@ TfmReport::TfmReport(QWidget* owner, const ScreenAreas* screens)
         FormCreate();
     } catch (...) {
         // A log that could not be read leaves no half-loaded list behind for the next window.
-        TConnectLog::ReleaseAll();
+        m_log.ReleaseAll();
         throw;
     }
     // Not the list: entering it counts as a change.
@@ -175,14 +176,14 @@ TfmReport::TfmReport(QWidget* owner, const ScreenAreas* screens)
 TfmReport::~TfmReport() {
     // Destroyed without being closed: the records go, the file stays as it is.
     if (!m_closed)
-        TConnectLog::ReleaseAll();
+        m_log.ReleaseAll();
 }
 
 void TfmReport::FormCreate() {
     RestorePlacement();
     BuildHeading();
     LogFileName = QString::fromLatin1(QuorizerLogName);
-    if (TConnectLog::LoadLog())
+    if (m_log.LoadLog())
         SortListBox();
     ShowStatus();
     LogChanged = false;
@@ -195,7 +196,7 @@ QString TfmReport::statusText() const {
 }
 
 void TfmReport::ShowStatus() {
-    const int damaged = TConnectLog::DamagedLineCount();
+    const int damaged = m_log.DamagedLineCount();
     ui->lblStatus->setText(damaged > 0 ? QStringLiteral("%1 damaged lines are kept as they are").arg(damaged)
                                        : QString());
     ui->lblStatus->setVisible(damaged > 0);
@@ -215,9 +216,9 @@ void TfmReport::FormClose() {
         ~Forget() { model->reset(); }
     } forget{m_model};
     if (LogChanged && !LogFileName.isEmpty())
-        TConnectLog::SaveAndRelease(LogFileName);
+        m_log.SaveAndRelease(LogFileName);
     else
-        TConnectLog::ReleaseAll();
+        m_log.ReleaseAll();
 }
 
 void TfmReport::done(int result) {
@@ -292,7 +293,7 @@ void TfmReport::BuildHeading() {
     WaitCursor wait;
     QStringList names;
     for (int i = 0; i < LogColumnCount; ++i)
-        names << TConnectLog::ColumnName(i);
+        names << ConnectionLog::ColumnName(i);
     ui->HeaderControl1->setSections(names);
     ui->HeaderControl1->setSectionLimits(3, 70, 120, 120);
     ui->HeaderControl1->setSectionLimits(5, 70, 90, 90);
@@ -300,7 +301,7 @@ void TfmReport::BuildHeading() {
 
 void TfmReport::SortListBox() {
     m_model->reset();
-    if (TConnectLog::RecordCount() == 0)
+    if (m_log.RecordCount() == 0)
         return;
     ui->lstLog->setCurrentIndex(m_model->index(0));
     // Selected by the program, not clicked: the next paint is a full one like any other.
@@ -308,7 +309,7 @@ void TfmReport::SortListBox() {
 }
 
 void TfmReport::lstLogDrawItem(QPainter* painter, int index, const QRect& rect, bool selected) {
-    const TConnectLog* record = TConnectLog::GetRecord(index);
+    const TConnectLog* record = m_log.GetRecord(index);
     if (!record)
         return;
     painter->save();
@@ -327,7 +328,7 @@ void TfmReport::lstLogDrawItem(QPainter* painter, int index, const QRect& rect, 
 }
 
 void TfmReport::ShowDetails(int index) {
-    const TConnectLog* record = TConnectLog::GetRecord(index);
+    const TConnectLog* record = m_log.GetRecord(index);
     if (!record)
         return;
     const SiteRecord site = SiteDetails(record->SiteId);
@@ -361,7 +362,7 @@ void TfmReport::HeaderControl1SectionClick(int section) {
     if (m_model->rowCount() == 0)
         return;
     LogChanged = true;
-    const qint32 milliseconds = TConnectLog::SortByColumn(ui->HeaderControl1->sectionText(section));
+    const qint32 milliseconds = m_log.SortByColumn(ui->HeaderControl1->sectionText(section));
     QString caption = windowTitle();
     const qsizetype blank = caption.indexOf(u' ');
     if (blank >= 0)
@@ -405,8 +406,8 @@ void TfmReport::chartDeleteClick() {
         Dialogs::MsgResult::Yes)
         return;
     std::vector<int> rows;
-    for (int row = 0; row < TConnectLog::RecordCount(); ++row)
-        if (std::find(run.begin(), run.end(), TConnectLog::GetRecord(row)) != run.end())
+    for (int row = 0; row < m_log.RecordCount(); ++row)
+        if (std::find(run.begin(), run.end(), m_log.GetRecord(row)) != run.end())
             rows.push_back(row);
     m_chart->invalidate();
     // From the last row up: the rows above keep their places.
@@ -428,7 +429,7 @@ void TfmReport::itemClearLogClick() {
         LogChanged = true;
     }
     ui->lstLog->viewport()->update();
-    TConnectLog::DeleteLogFile();
+    m_log.DeleteLogFile();
     ShowStatus();
 }
 
@@ -467,7 +468,7 @@ void TfmReport::itemExportClick() {
                             Dialogs::MsgButtons::YesNo) != Dialogs::MsgResult::Yes)
         return;
     try {
-        const QByteArray bytes = chart ? m_chart->picture(svg ? "SVG" : "PNG") : LogExport::csv();
+        const QByteArray bytes = chart ? m_chart->picture(svg ? "SVG" : "PNG") : LogExport::csv(m_log);
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             throw EInOutError(
@@ -479,8 +480,8 @@ void TfmReport::itemExportClick() {
 }
 
 void TfmReport::chartRecordClick(const TConnectLog* record) {
-    for (int row = 0; row < TConnectLog::RecordCount(); ++row) {
-        if (TConnectLog::GetRecord(row) != record)
+    for (int row = 0; row < m_log.RecordCount(); ++row) {
+        if (m_log.GetRecord(row) != record)
             continue;
         ui->lstLog->setCurrentIndex(m_model->index(row));
         ui->lstLog->scrollTo(m_model->index(row));

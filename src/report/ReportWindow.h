@@ -3,7 +3,7 @@
 
 // TfmReport: the connection log as a sortable list with the download site of the row drawn last, the
 // tips and the remembered placement. The opener creates one, exec()s it and frees it; while it is open
-// it holds the whole log in ConnectionLogList and releases it when it closes.
+// it holds the whole log in the ConnectionLog it was given and releases it when it closes.
 
 #include "data/Placement.h"
 #include "data/SiteTable.h"
@@ -17,6 +17,7 @@
 class QPainter;
 class QRect;
 class ChartPage;
+class ConnectionLog;
 class LogListModel;
 class TConnectLog;
 
@@ -27,8 +28,9 @@ class TfmReport;
 class TfmReport : public QDialog {
     Q_OBJECT
 public:
-    // Placed on the given screens; without them, on the desktop's.
-    explicit TfmReport(QWidget* owner, const ScreenAreas* screens = nullptr);
+    // The window of the given log (loaded when it opens, released when it closes), placed on the given
+    // screens; without them, on the desktop's.
+    TfmReport(QWidget* owner, ConnectionLog& log, const ScreenAreas* screens = nullptr);
     ~TfmReport() override;
 
     // The form's own caption and bounds (outer size, as the placement file stores them).
@@ -96,6 +98,7 @@ private:
     void lstLogPainted();
 
     std::unique_ptr<Ui::TfmReport> ui;
+    ConnectionLog& m_log;
     LogListModel* m_model = nullptr;
     ChartPage* m_chart = nullptr;
     WindowPlacement m_placement;

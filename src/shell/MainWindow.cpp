@@ -12,6 +12,7 @@
 #include "data/Maker.h"
 #include "data/Settings.h"
 #include "data/SiteTable.h"
+#include "log/ConnLog.h"
 #include "look/About.h"
 #include "look/Contrast.h"
 #include "look/Fonts.h"
@@ -95,8 +96,9 @@ struct TfmMain::Views : AnalysisRunView, ResultDisplayView, ConnectionMonitorVie
     void ShowMonitorError(const std::exception& error) override { w.ShowMonitorError(error); }
 };
 
-TfmMain::TfmMain(QWidget* parent)
+TfmMain::TfmMain(ConnectionLog& log, QWidget* parent)
     : QMainWindow(parent)
+    , m_log(log)
     , ui(std::make_unique<Ui::TfmMain>())
     , m_views(std::make_unique<Views>(*this)) {
     Fonts::RegisterFonts();
@@ -378,7 +380,9 @@ void TfmMain::btnAnalyseClick() {
 }
 
 void TfmMain::btnReportClick() {
-    showModal<TfmReport>();
+    auto* window = new TfmReport(this, m_log);
+    window->exec();
+    window->deleteLater();
 }
 
 void TfmMain::btnConfigureClick() {

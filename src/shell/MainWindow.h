@@ -13,6 +13,7 @@
 #include <memory>
 
 class AnalysisRun;
+class ConnectionLog;
 class ConnectionMonitor;
 class QAction;
 class QLabel;
@@ -43,7 +44,8 @@ class TfmMain : public QMainWindow {
 public:
     // FormCreate: reads the settings, creates the dial-up components, loads the groups and sites files,
     // shows the instructions and starts the connection monitor.
-    explicit TfmMain(QWidget* parent = nullptr);
+    // The window of the program's connection log.
+    explicit TfmMain(ConnectionLog& log, QWidget* parent = nullptr);
     // FormDestroy: writes the settings, then frees the dial-up components.
     ~TfmMain() override;
 
@@ -74,6 +76,7 @@ public:
 
     // The logic behind the window, the tray icon and its menu.
     AnalysisRun& run() { return *m_run; }
+    ConnectionLog& connectionLog() { return m_log; }
     ResultDisplay& display() { return *m_display; }
     ConnectionMonitor& monitor() { return *m_monitor; }
     TTrayIcon& trayicon() { return *m_trayicon; }
@@ -127,6 +130,8 @@ private:
 
     struct Views;
 
+    // The program's connection log, which the report window loads while it is open.
+    ConnectionLog& m_log;
     std::unique_ptr<Ui::TfmMain> ui;
     std::unique_ptr<Views> m_views;
     std::unique_ptr<ResultDisplay> m_display;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "log/ConnLog.h"
 #include "look/Fonts.h"
 #include "look/Resources.h"
 #include "platform/InstanceLock.h"
@@ -29,7 +30,8 @@ int main(int, char* argv[]) {
     InitResources();
     Fonts::RegisterFonts();
     {
-        TfmMain fmMain;
+        ConnectionLog connectionLog;
+        TfmMain fmMain(connectionLog);
         SingleInstance::RestoreRequests requests;
         QObject::connect(&requests, &SingleInstance::RestoreRequests::restoreAsked, &fmMain,
                          [&fmMain](const QByteArray& startToken) {

@@ -78,10 +78,10 @@ QByteArray wholeOf(const QByteArray& text) {
     return whole;
 }
 
-QByteArray listedLines() {
+QByteArray listedLines(const ConnectionLog& log) {
     QByteArray text;
-    for (int i = 0; i < TConnectLog::RecordCount(); ++i)
-        text += TConnectLog::GetRecord(i)->LogLine();
+    for (int i = 0; i < log.RecordCount(); ++i)
+        text += log.GetRecord(i)->LogLine();
     return text;
 }
 
@@ -89,34 +89,32 @@ QByteArray listedLines() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray input = Fuzz::bytes(data, size);
-    TConnectLog::ResetForTest();
+    ConnectionLog log;
     Fuzz::writeFile(LogName, input);
 
     // One record per whole line, each read as the single-line reader reads that line; the others kept.
-    Fuzz::check(TConnectLog::LoadLog(), "an existing log loads");
+    Fuzz::check(log.LoadLog(), "an existing log loads");
     const QList<QByteArray> lines = fileLines(input);
     int record = 0;
     for (const QByteArray& line : lines) {
         TLogClass single;
         if (!TLogClass::ReadFields(single, line))
             continue;
-        Fuzz::check(record < TConnectLog::RecordCount() &&
-                        sameRecord(*TConnectLog::GetRecord(record), single),
+        Fuzz::check(record < log.RecordCount() && sameRecord(*log.GetRecord(record), single),
                     "the loader reads a line as the single-line reader does", line);
         ++record;
     }
-    Fuzz::check(TConnectLog::RecordCount() == record, "one record per whole line");
-    Fuzz::check(TConnectLog::DamagedLineCount() == lines.size() - record, "every other line is kept aside");
+    Fuzz::check(log.RecordCount() == record, "one record per whole line");
+    Fuzz::check(log.DamagedLineCount() == lines.size() - record, "every other line is kept aside");
     const QList<QByteArray> damaged = damagedOf(input);
 
     // A sort by a column the input chooses puts the list in that column's order.
-    const int count = TConnectLog::RecordCount();
+    const int count = log.RecordCount();
     const int column = size > 0 ? data[0] % LogColumnCount : 0;
-    TConnectLog::SortByColumn(TConnectLog::ColumnName(column));
-    Fuzz::check(TConnectLog::RecordCount() == count, "a sort keeps every record");
+    log.SortByColumn(ConnectionLog::ColumnName(column));
+    Fuzz::check(log.RecordCount() == count, "a sort keeps every record");
     for (int i = 1; i < count; ++i) {
-        Fuzz::check(!TConnectLog::LessThan(TConnectLog::GetRecord(i), TConnectLog::GetRecord(i - 1)),
-                    "a sorted list is in order");
+        Fuzz::check(!log.LessThan(log.GetRecord(i), log.GetRecord(i - 1)), "a sorted list is in order");
     }
     // Deleting one record (which one, the input says) leaves the others in their order.
     if (count > 0) {
@@ -125,31 +123,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             QByteArray text;
             for (int i = 0; i < count; ++i)
                 if (i != doomed)
-                    text += TConnectLog::GetRecord(i)->LogLine();
+                    text += log.GetRecord(i)->LogLine();
             return text;
         }();
-        Fuzz::check(TConnectLog::DeleteRecord(doomed), "a listed record can be deleted");
-        Fuzz::check(TConnectLog::RecordCount() == count - 1 && listedLines() == kept,
+        Fuzz::check(log.DeleteRecord(doomed), "a listed record can be deleted");
+        Fuzz::check(log.RecordCount() == count - 1 && listedLines(log) == kept,
                     "deleting a record keeps the others in order");
     }
 
     // Written back: the lines of the list, each with CR LF, and the damaged lines byte for byte in their
     // order; loaded again: the same records; written again: the same bytes.
-    const QByteArray expected = listedLines();
-    const int left = TConnectLog::RecordCount();
-    TConnectLog::SaveAndRelease(LogName);
-    Fuzz::check(TConnectLog::RecordCount() == 0, "a saved list is released");
+    const QByteArray expected = listedLines(log);
+    const int left = log.RecordCount();
+    log.SaveAndRelease(LogName);
+    Fuzz::check(log.RecordCount() == 0, "a saved list is released");
     const QByteArray written = Fuzz::readFile(LogName);
     Fuzz::check(wholeOf(written) == expected, "the file holds the listed lines", written);
     Fuzz::check(damagedOf(written) == damaged, "the damaged lines are kept as they were", written);
 
-    Fuzz::check(TConnectLog::LoadLog(), "the written log loads");
-    Fuzz::check(TConnectLog::RecordCount() == left, "the written log has one record per whole line");
-    const QByteArray reread = listedLines();
-    TConnectLog::SaveAndRelease(LogName);
+    Fuzz::check(log.LoadLog(), "the written log loads");
+    Fuzz::check(log.RecordCount() == left, "the written log has one record per whole line");
+    const QByteArray reread = listedLines(log);
+    log.SaveAndRelease(LogName);
     const QByteArray rewritten = Fuzz::readFile(LogName);
     Fuzz::check(reread == expected && rewritten == written, "write, read, write gives the same bytes",
                 written + "\n----\n" + rewritten);
-    TConnectLog::ResetForTest();
+    log.ReleaseAll();
     return 0;
 }

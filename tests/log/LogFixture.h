@@ -9,17 +9,17 @@
 
 #include <gtest/gtest.h>
 
-// A fresh working folder, an empty list, fresh sort directions and the C locale; all undone afterwards.
+// A fresh working folder, a log of its own (an empty list, fresh sort directions) and the C locale; all
+// undone afterwards.
 class LogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        TConnectLog::ResetForTest();
-        LocaleFormat::setLocaleForTest(QLocale::c());
-    }
+    void SetUp() override { LocaleFormat::setLocaleForTest(QLocale::c()); }
     void TearDown() override {
-        TConnectLog::ResetForTest();
+        log.ReleaseAll();
         LocaleFormat::resetForTest();
     }
+
+    ConnectionLog log;
 
     static QString logPath() { return QDir::current().filePath(QString::fromLatin1(QuorizerLogName)); }
     static QByteArray logBytes() { return readFileBytes(logPath()); }
@@ -42,10 +42,10 @@ protected:
     }
 
     // The lines of the listed records, in list order.
-    static QByteArray listedLines() {
+    QByteArray listedLines() const {
         QByteArray bytes;
-        for (int i = 0; i < TConnectLog::RecordCount(); ++i)
-            bytes += TConnectLog::GetRecord(i)->LogLine();
+        for (int i = 0; i < log.RecordCount(); ++i)
+            bytes += log.GetRecord(i)->LogLine();
         return bytes;
     }
 

@@ -23,56 +23,56 @@ QByteArray lineOf(double dateTime, qint64 speed) {
     return r.LogLine();
 }
 
-QList<qint64> listedSpeeds() {
+QList<qint64> listedSpeeds(const ConnectionLog& log) {
     QList<qint64> speeds;
-    for (int i = 0; i < TConnectLog::RecordCount(); ++i)
-        speeds << TConnectLog::GetRecord(i)->Speed;
+    for (int i = 0; i < log.RecordCount(); ++i)
+        speeds << log.GetRecord(i)->Speed;
     return speeds;
 }
 
 TEST_F(ConnLogTest, RecordsRegisterInTheListWithSequenceNumbers) {
-    const qint32 first = NextSequenceNumber;
-    auto* a = new TConnectLog;
-    auto* b = new TConnectLog;
-    auto* c = new TConnectLog;
+    const qint32 first = log.NextSequenceNumber();
+    auto* a = log.NewRecord();
+    log.NewRecord();
+    auto* c = log.NewRecord();
     EXPECT_EQ(a->SequenceNumber, first);
     EXPECT_EQ(c->SequenceNumber, first + 2);
-    EXPECT_EQ(TConnectLog::RecordCount(), 3);
-    delete b;
-    EXPECT_EQ(TConnectLog::RecordCount(), 2);
-    EXPECT_EQ(TConnectLog::GetRecord(1), c);
-    EXPECT_EQ(TConnectLog::GetRecord(2), nullptr);
-    EXPECT_EQ(TConnectLog::GetRecord(-1), nullptr);
-    EXPECT_THROW(TConnectLog::DeleteRecord(2), EStringListError);
-    EXPECT_TRUE(TConnectLog::DeleteRecord(0));
-    EXPECT_TRUE(TConnectLog::DeleteRecord(0));
+    EXPECT_EQ(log.RecordCount(), 3);
+    EXPECT_TRUE(log.DeleteRecord(1));
+    EXPECT_EQ(log.RecordCount(), 2);
+    EXPECT_EQ(log.GetRecord(1), c);
+    EXPECT_EQ(log.GetRecord(2), nullptr);
+    EXPECT_EQ(log.GetRecord(-1), nullptr);
+    EXPECT_THROW(log.DeleteRecord(2), EStringListError);
+    EXPECT_TRUE(log.DeleteRecord(0));
+    EXPECT_TRUE(log.DeleteRecord(0));
     // The last record took the list with it; the counter goes on.
-    EXPECT_EQ(TConnectLog::RecordCount(), 0);
-    EXPECT_EQ(TConnectLog::GetRecord(0), nullptr);
-    EXPECT_FALSE(TConnectLog::DeleteRecord(0));
-    EXPECT_EQ((new TConnectLog)->SequenceNumber, first + 3);
+    EXPECT_EQ(log.RecordCount(), 0);
+    EXPECT_EQ(log.GetRecord(0), nullptr);
+    EXPECT_FALSE(log.DeleteRecord(0));
+    EXPECT_EQ(log.NewRecord()->SequenceNumber, first + 3);
 }
 
 TEST_F(ConnLogTest, DeletingKeepsTheOrderOfTheRest) {
     for (int i = 0; i < 10000; ++i)
-        (new TConnectLog)->Speed = i;
+        log.NewRecord()->Speed = i;
     struct Step {
         int position;
         qint32 first, last;
         int count;
     } const steps[] = {{0, 1, 9999, 9999}, {9998, 1, 9998, 9998}, {5000, 1, 9998, 9997}, {0, 2, 9998, 9996}};
     for (const Step& s : steps) {
-        TConnectLog::DeleteRecord(s.position);
-        ASSERT_EQ(TConnectLog::RecordCount(), s.count);
-        EXPECT_EQ(TConnectLog::GetRecord(0)->Speed, s.first);
-        EXPECT_EQ(TConnectLog::GetRecord(s.count - 1)->Speed, s.last);
+        log.DeleteRecord(s.position);
+        ASSERT_EQ(log.RecordCount(), s.count);
+        EXPECT_EQ(log.GetRecord(0)->Speed, s.first);
+        EXPECT_EQ(log.GetRecord(s.count - 1)->Speed, s.last);
     }
-    EXPECT_EQ(TConnectLog::GetRecord(4998)->Speed, 5000);
-    EXPECT_EQ(TConnectLog::GetRecord(4999)->Speed, 5002);
+    EXPECT_EQ(log.GetRecord(4998)->Speed, 5000);
+    EXPECT_EQ(log.GetRecord(4999)->Speed, 5002);
     // Clear Log's way: position 0 while records remain (past the compaction of the front).
-    while (TConnectLog::RecordCount() > 1)
-        TConnectLog::DeleteRecord(0);
-    EXPECT_EQ(TConnectLog::GetRecord(0)->Speed, 9998);
+    while (log.RecordCount() > 1)
+        log.DeleteRecord(0);
+    EXPECT_EQ(log.GetRecord(0)->Speed, 9998);
 }
 
 // A whole line is a record; any other line (cut short, damaged, empty) is none and is only counted.
@@ -109,16 +109,16 @@ TEST_F(ConnLogTest, LoadsOneRecordPerWholeLineAndKeepsTheOthersAside) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeLog(c.bytes);
-        ASSERT_TRUE(TConnectLog::LoadLog());
-        EXPECT_EQ(listedSpeeds(), c.speeds);
+        ASSERT_TRUE(log.LoadLog());
+        EXPECT_EQ(listedSpeeds(log), c.speeds);
         QList<qint64> sizes;
-        for (int i = 0; i < TConnectLog::RecordCount(); ++i)
-            sizes << TConnectLog::GetRecord(i)->Service.size();
+        for (int i = 0; i < log.RecordCount(); ++i)
+            sizes << log.GetRecord(i)->Service.size();
         EXPECT_EQ(sizes, c.serviceSizes);
-        EXPECT_EQ(TConnectLog::DamagedLineCount(), c.damaged);
-        TConnectLog::ReleaseAll();
-        EXPECT_EQ(TConnectLog::RecordCount(), 0);
-        EXPECT_EQ(TConnectLog::DamagedLineCount(), 0);
+        EXPECT_EQ(log.DamagedLineCount(), c.damaged);
+        log.ReleaseAll();
+        EXPECT_EQ(log.RecordCount(), 0);
+        EXPECT_EQ(log.DamagedLineCount(), 0);
     }
 }
 
@@ -138,33 +138,32 @@ TEST_F(ConnLogTest, SpeedsBeyond32BitsLoadSortAndRewriteWhole) {
     const QByteArray all = logBytes();
     ASSERT_EQ(all.left(older.size()), older);
 
-    ASSERT_TRUE(TConnectLog::LoadLog());
-    EXPECT_EQ(listedSpeeds(), (QList<qint64>{56000, 2'147'483'647, 10'000'000'000, 2'500'000'000}));
+    ASSERT_TRUE(log.LoadLog());
+    EXPECT_EQ(listedSpeeds(log), (QList<qint64>{56000, 2'147'483'647, 10'000'000'000, 2'500'000'000}));
     EXPECT_EQ(listedLines(), all);
-    TConnectLog::SortByColumn(QStringLiteral("Speed"));
-    EXPECT_EQ(listedSpeeds(), (QList<qint64>{56000, 2'147'483'647, 2'500'000'000, 10'000'000'000}));
-    TConnectLog::SortByColumn(QStringLiteral("Speed"));
-    EXPECT_EQ(listedSpeeds(), (QList<qint64>{10'000'000'000, 2'500'000'000, 2'147'483'647, 56000}));
-    TConnectLog::SortByColumn(QStringLiteral("Speed"));
-    TConnectLog::RewriteLog(QString::fromLatin1(QuorizerLogName));
+    log.SortByColumn(QStringLiteral("Speed"));
+    EXPECT_EQ(listedSpeeds(log), (QList<qint64>{56000, 2'147'483'647, 2'500'000'000, 10'000'000'000}));
+    log.SortByColumn(QStringLiteral("Speed"));
+    EXPECT_EQ(listedSpeeds(log), (QList<qint64>{10'000'000'000, 2'500'000'000, 2'147'483'647, 56000}));
+    log.SortByColumn(QStringLiteral("Speed"));
+    log.RewriteLog(QString::fromLatin1(QuorizerLogName));
     EXPECT_EQ(logBytes(),
               older + record(46000.5, 2'500'000'000).LogLine() + record(46000.5, 10'000'000'000).LogLine());
 }
 
 TEST_F(ConnLogTest, LoadingAppendsToWhatIsListed) {
-    EXPECT_FALSE(TConnectLog::LoadLog());
+    EXPECT_FALSE(log.LoadLog());
     EXPECT_FALSE(logExists());
-    (new TConnectLog)->Speed = 1;
-    EXPECT_FALSE(TConnectLog::LoadLog());
-    EXPECT_EQ(listedSpeeds(), QList<qint64>{1});
+    log.NewRecord()->Speed = 1;
+    EXPECT_FALSE(log.LoadLog());
+    EXPECT_EQ(listedSpeeds(log), QList<qint64>{1});
 
     writeLog(lineOf(1, 10) + lineOf(2, 20));
-    ASSERT_TRUE(TConnectLog::LoadLog());
-    ASSERT_TRUE(TConnectLog::LoadLog());
-    EXPECT_EQ(listedSpeeds(), (QList<qint64>{1, 10, 20, 10, 20}));
+    ASSERT_TRUE(log.LoadLog());
+    ASSERT_TRUE(log.LoadLog());
+    EXPECT_EQ(listedSpeeds(log), (QList<qint64>{1, 10, 20, 10, 20}));
     for (int i = 1; i < 5; ++i)
-        EXPECT_EQ(TConnectLog::GetRecord(i)->SequenceNumber,
-                  TConnectLog::GetRecord(i - 1)->SequenceNumber + 1);
+        EXPECT_EQ(log.GetRecord(i)->SequenceNumber, log.GetRecord(i - 1)->SequenceNumber + 1);
 }
 
 // Records are rendered afresh in the list's order (extra fields gone); a damaged line comes back byte for
@@ -173,10 +172,10 @@ TEST_F(ConnLogTest, RewriteRendersTheListAfreshAndKeepsDamagedLines) {
     const QByteArray damaged = "\"1\", \"x\", \"S\", \"10\", \"1\", \"a\", \"G\", \"1\", \"1\"\n";
     writeLog("\"1\", \"5\", \"S\", \"10\", \"1\", \"a\", \"G\", \"1\", \"1\", \"extra\", \"more\"\r\n" +
              damaged + lineOf(2, 20));
-    ASSERT_TRUE(TConnectLog::LoadLog());
-    TConnectLog::SortByColumn(QStringLiteral("Speed"));
-    TConnectLog::SortByColumn(QStringLiteral("Speed")); // descending
-    TConnectLog::RewriteLog(QString::fromLatin1(QuorizerLogName));
+    ASSERT_TRUE(log.LoadLog());
+    log.SortByColumn(QStringLiteral("Speed"));
+    log.SortByColumn(QStringLiteral("Speed")); // descending
+    log.RewriteLog(QString::fromLatin1(QuorizerLogName));
     EXPECT_EQ(logBytes(), lineOf(2, 20) +
                               R"("    1.000000", "5", "S", "10", "1", "a", "G", "1", "1")"
                               "\r\n" +
@@ -184,10 +183,10 @@ TEST_F(ConnLogTest, RewriteRendersTheListAfreshAndKeepsDamagedLines) {
 
     // Another name is only emptied; the log stays as it is.
     writeFileBytes(QStringLiteral("other.log"), "content");
-    const QByteArray log = logBytes();
-    TConnectLog::RewriteLog(QStringLiteral("other.log"));
+    const QByteArray before = logBytes();
+    log.RewriteLog(QStringLiteral("other.log"));
     EXPECT_EQ(readFileBytes(QStringLiteral("other.log")), "");
-    EXPECT_EQ(logBytes(), log);
+    EXPECT_EQ(logBytes(), before);
 }
 
 TEST_F(ConnLogTest, EmptyLogFileTellsWhetherTheFileExisted) {
@@ -206,7 +205,7 @@ struct WriteBackCase {
     QByteArray initial; // "" with initialExists false: no file
     bool initialExists;
     // Between loading and saving: delete list positions, append lines like a run, ...
-    std::function<void()> meanwhile;
+    std::function<void(ConnectionLog&)> meanwhile;
     std::function<QByteArray()> expected; // nullopt-like: empty function means "no file"
 };
 
@@ -216,10 +215,10 @@ TEST_P(WriteBackTest, SaveAndReleaseKeepsLinesAppendedMeanwhile) {
     const WriteBackCase& c = GetParam();
     if (c.initialExists)
         writeLog(c.initial);
-    EXPECT_EQ(TConnectLog::LoadLog(), c.initialExists);
-    c.meanwhile();
-    TConnectLog::SaveAndRelease(QString::fromLatin1(QuorizerLogName));
-    EXPECT_EQ(TConnectLog::RecordCount(), 0);
+    EXPECT_EQ(log.LoadLog(), c.initialExists);
+    c.meanwhile(log);
+    log.SaveAndRelease(QString::fromLatin1(QuorizerLogName));
+    EXPECT_EQ(log.RecordCount(), 0);
     if (!c.expected) {
         EXPECT_FALSE(logExists());
     } else {
@@ -227,8 +226,8 @@ TEST_P(WriteBackTest, SaveAndReleaseKeepsLinesAppendedMeanwhile) {
         EXPECT_EQ(logBytes(), c.expected());
     }
     // Nothing is remembered after the release: a second write-back of a new list keeps just it.
-    (new TConnectLog)->Speed = 99;
-    TConnectLog::SaveAndRelease(QString::fromLatin1(QuorizerLogName));
+    log.NewRecord()->Speed = 99;
+    log.SaveAndRelease(QString::fromLatin1(QuorizerLogName));
     EXPECT_EQ(logBytes(), lineOf(0, 99).replace("\"S\"", "\"\""));
 }
 
@@ -249,13 +248,13 @@ const QByteArray threeLines = lineOf(1, 10) + lineOf(2, 20) + lineOf(3, 30);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WriteBackTest,
-    ::testing::Values(WriteBackCase{"unchanged", threeLines, true, [] {},
+    ::testing::Values(WriteBackCase{"unchanged", threeLines, true, []([[maybe_unused]] ConnectionLog& log) {},
                                     [] {
                                         return threeLines;
                                     }},
                       WriteBackCase{"one_deleted_and_a_run_appended", threeLines, true,
-                                    [] {
-                                        TConnectLog::DeleteRecord(1);
+                                    []([[maybe_unused]] ConnectionLog& log) {
+                                        log.DeleteRecord(1);
                                         appendRun(40);
                                         appendRun(50);
                                     },
@@ -263,56 +262,58 @@ INSTANTIATE_TEST_SUITE_P(
                                         return lineOf(1, 10) + lineOf(3, 30) + lineOf(9, 40) + lineOf(9, 50);
                                     }},
                       WriteBackCase{"all_deleted", threeLines, true,
-                                    [] {
-                                        while (TConnectLog::RecordCount() > 0)
-                                            TConnectLog::DeleteRecord(0);
+                                    []([[maybe_unused]] ConnectionLog& log) {
+                                        while (log.RecordCount() > 0)
+                                            log.DeleteRecord(0);
                                     },
                                     [] {
                                         return QByteArray();
                                     }},
                       WriteBackCase{"all_deleted_and_a_run_appended", threeLines, true,
-                                    [] {
-                                        while (TConnectLog::RecordCount() > 0)
-                                            TConnectLog::DeleteRecord(0);
+                                    []([[maybe_unused]] ConnectionLog& log) {
+                                        while (log.RecordCount() > 0)
+                                            log.DeleteRecord(0);
                                         appendRun(40);
                                     },
                                     [] {
                                         return lineOf(9, 40);
                                     }},
                       WriteBackCase{"cleared", threeLines, true,
-                                    [] {
-                                        while (TConnectLog::RecordCount() > 0)
-                                            TConnectLog::DeleteRecord(0);
-                                        EXPECT_TRUE(TConnectLog::DeleteLogFile());
+                                    []([[maybe_unused]] ConnectionLog& log) {
+                                        while (log.RecordCount() > 0)
+                                            log.DeleteRecord(0);
+                                        EXPECT_TRUE(log.DeleteLogFile());
                                     },
                                     nullptr},
                       WriteBackCase{"cleared_and_a_run_appended", threeLines, true,
-                                    [] {
-                                        while (TConnectLog::RecordCount() > 0)
-                                            TConnectLog::DeleteRecord(0);
-                                        TConnectLog::DeleteLogFile();
+                                    []([[maybe_unused]] ConnectionLog& log) {
+                                        while (log.RecordCount() > 0)
+                                            log.DeleteRecord(0);
+                                        log.DeleteLogFile();
                                         appendRun(40);
                                     },
                                     [] {
                                         return lineOf(9, 40);
                                     }},
-                      WriteBackCase{"missing_then_a_run_appended", "", false, [] { appendRun(40); },
+                      WriteBackCase{"missing_then_a_run_appended", "", false,
+                                    []([[maybe_unused]] ConnectionLog& log) { appendRun(40); },
                                     [] {
                                         return lineOf(9, 40);
                                     }},
-                      WriteBackCase{"missing_stays_missing", "", false, [] {}, nullptr},
+                      WriteBackCase{"missing_stays_missing", "", false,
+                                    []([[maybe_unused]] ConnectionLog& log) {}, nullptr},
                       WriteBackCase{"no_final_line_end", lineOf(1, 10) + lineOf(2, 20).chopped(2), true,
-                                    [] {
-                                        TConnectLog::SortByColumn(QStringLiteral("Speed"));
-                                        TConnectLog::SortByColumn(QStringLiteral("Speed"));
+                                    []([[maybe_unused]] ConnectionLog& log) {
+                                        log.SortByColumn(QStringLiteral("Speed"));
+                                        log.SortByColumn(QStringLiteral("Speed"));
                                         appendRun(40);
                                     },
                                     [] {
                                         return lineOf(2, 20) + lineOf(1, 10) + lineOf(9, 40);
                                     }},
                       WriteBackCase{"deleted_by_someone_else", threeLines, true,
-                                    [] {
-                                        TConnectLog::DeleteRecord(0);
+                                    []([[maybe_unused]] ConnectionLog& log) {
+                                        log.DeleteRecord(0);
                                         std::remove(QuorizerLogName);
                                     },
                                     [] {
@@ -320,8 +321,8 @@ INSTANTIATE_TEST_SUITE_P(
                                     }},
                       // A file that shrank or was replaced is kept whole after the list: nothing is lost.
                       WriteBackCase{"replaced_by_someone_else", threeLines, true,
-                                    [] {
-                                        TConnectLog::DeleteRecord(0);
+                                    []([[maybe_unused]] ConnectionLog& log) {
+                                        log.DeleteRecord(0);
                                         replaceLog(lineOf(7, 70) + lineOf(8, 80) + lineOf(9, 90));
                                     },
                                     [] {
@@ -329,8 +330,8 @@ INSTANTIATE_TEST_SUITE_P(
                                                lineOf(9, 90);
                                     }},
                       WriteBackCase{"shrunk_by_someone_else", threeLines, true,
-                                    [] {
-                                        TConnectLog::DeleteRecord(0);
+                                    []([[maybe_unused]] ConnectionLog& log) {
+                                        log.DeleteRecord(0);
                                         writeFileBytes(QString::fromLatin1(QuorizerLogName), lineOf(7, 70));
                                     },
                                     [] {
@@ -340,23 +341,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ConnLogTest, SaveAndReleaseWithoutANameDoesNothing) {
     writeLog(threeLines);
-    ASSERT_TRUE(TConnectLog::LoadLog());
-    TConnectLog::DeleteRecord(0);
-    TConnectLog::SaveAndRelease(QString());
-    EXPECT_EQ(TConnectLog::RecordCount(), 2);
+    ASSERT_TRUE(log.LoadLog());
+    log.DeleteRecord(0);
+    log.SaveAndRelease(QString());
+    EXPECT_EQ(log.RecordCount(), 2);
     EXPECT_EQ(logBytes(), threeLines);
 }
 
 TEST_F(ConnLogTest, AFailedRewriteLeavesTheOldFileWhole) {
     writeLog(threeLines);
-    ASSERT_TRUE(TConnectLog::LoadLog());
+    ASSERT_TRUE(log.LoadLog());
     for (int i = 0; i < 100; ++i)
-        (new TConnectLog)->Speed = i;
+        log.NewRecord()->Speed = i;
     int code = 0;
     {
         FileSizeLimit limit(4096);
         try {
-            TConnectLog::SaveAndRelease(QString::fromLatin1(QuorizerLogName));
+            log.SaveAndRelease(QString::fromLatin1(QuorizerLogName));
         } catch (const EInOutError& error) {
             code = error.errorCode();
         }
@@ -365,7 +366,7 @@ TEST_F(ConnLogTest, AFailedRewriteLeavesTheOldFileWhole) {
     EXPECT_EQ(logBytes(), threeLines);
     EXPECT_EQ(QDir::current().entryList(QDir::Files), QStringList{QString::fromLatin1(QuorizerLogName)});
     // Released all the same, so that the next window does not list the records twice.
-    EXPECT_EQ(TConnectLog::RecordCount(), 0);
+    EXPECT_EQ(log.RecordCount(), 0);
 }
 
 } // namespace

@@ -43,12 +43,13 @@ QByteArray millionLines() {
 // says that the loading is done and the writing begins.
 [[noreturn]] void rewriteInChild(int ready) {
     try {
-        TConnectLog::LoadLog();
-        TConnectLog::DeleteRecord(0);
+        ConnectionLog log;
+        log.LoadLog();
+        log.DeleteRecord(0);
         const char go = 'w';
         if (::write(ready, &go, 1) != 1)
             ::_exit(4);
-        TConnectLog::SaveAndRelease(LogName);
+        log.SaveAndRelease(LogName);
     } catch (...) {
         ::_exit(3);
     }

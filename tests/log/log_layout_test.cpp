@@ -88,7 +88,7 @@ TEST_F(LogLayoutTest, TheExportAndTheReportTakeTheirColumnsFromTheLayout) {
               "date,time,service,speed_bps,performance,site,group,group_performance,tweak,seconds,timestamp");
     QStringList columns;
     for (int i = 0; i < LogColumnCount; ++i)
-        columns << TConnectLog::ColumnName(i);
+        columns << ConnectionLog::ColumnName(i);
     EXPECT_EQ(columns, (QStringList{"Date", "Day", "Time", "Service", "Speed", "Performance", "Group",
                                     "Group %", "Tweak"}));
     // The chart's runs: lines of one run share the fields the layout marks.

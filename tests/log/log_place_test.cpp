@@ -39,7 +39,7 @@ TLogClass sample(qint32 speed) {
 
 struct Operation {
     const char* name;
-    std::function<void()> run;
+    std::function<void(ConnectionLog&)> run;
 };
 void PrintTo(const Operation& c, std::ostream* os) {
     *os << c.name;
@@ -73,33 +73,33 @@ TEST_P(IrregularLogTest, IsRefusedWithoutReadingOrWriting) {
     const auto& [obstacle, operation] = GetParam();
     ASSERT_TRUE(obstacle.make()) << std::strerror(errno);
     try {
-        operation.run();
+        operation.run(log);
         FAIL() << "no error";
     } catch (const EInOutError& e) {
         EXPECT_EQ(e.message().toStdString(), "Quorizer.log is not a regular file");
     }
-    EXPECT_EQ(TConnectLog::RecordCount(), 0);
+    EXPECT_EQ(log.RecordCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Log, IrregularLogTest,
     ::testing::Combine(::testing::Values(Obstacle{"Fifo", makeFifo}, Obstacle{"LinkToDevZero", linkToZero}),
                        ::testing::Values(Operation{"Load",
-                                                   [] {
-                                                       TConnectLog::LoadLog();
+                                                   []([[maybe_unused]] ConnectionLog& log) {
+                                                       log.LoadLog();
                                                    }},
                                          Operation{"Append",
-                                                   [] {
+                                                   []([[maybe_unused]] ConnectionLog& log) {
                                                        sample(1).AppendToLog();
                                                    }},
                                          Operation{"Empty",
-                                                   [] {
+                                                   []([[maybe_unused]] ConnectionLog& log) {
                                                        EmptyLogFile(LogName);
                                                    }},
                                          Operation{"Rewrite",
-                                                   [] {
-                                                       (new TConnectLog)->Speed = 5;
-                                                       TConnectLog::SaveAndRelease(LogName);
+                                                   []([[maybe_unused]] ConnectionLog& log) {
+                                                       log.NewRecord()->Speed = 5;
+                                                       log.SaveAndRelease(LogName);
                                                    }})),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
@@ -172,26 +172,26 @@ TEST_F(ClosedFolderLogTest, DeletionsAreWrittenIntoTheLogInPlace) {
         sample(speed).AppendToLog();
     const QByteArray second = sample(200).LogLine();
     const QByteArray third = sample(300).LogLine();
-    ASSERT_TRUE(TConnectLog::LoadLog());
-    ASSERT_EQ(TConnectLog::RecordCount(), 3);
-    TConnectLog::DeleteRecord(0);
+    ASSERT_TRUE(log.LoadLog());
+    ASSERT_EQ(log.RecordCount(), 3);
+    log.DeleteRecord(0);
 
     ClosedFolder folder(m_cwd.path());
     if (!folder.closed()) {
         GTEST_SKIP() << "this system lets no folder refuse new files";
     }
-    TConnectLog::SaveAndRelease(LogName);
+    log.SaveAndRelease(LogName);
     EXPECT_EQ(logBytes(), second + third);
-    EXPECT_EQ(TConnectLog::RecordCount(), 0);
+    EXPECT_EQ(log.RecordCount(), 0);
 
     // A later rewrite, and a window that deleted everything, work the same way.
-    ASSERT_TRUE(TConnectLog::LoadLog());
-    TConnectLog::DeleteRecord(1);
-    TConnectLog::SaveAndRelease(LogName);
+    ASSERT_TRUE(log.LoadLog());
+    log.DeleteRecord(1);
+    log.SaveAndRelease(LogName);
     EXPECT_EQ(logBytes(), second);
-    ASSERT_TRUE(TConnectLog::LoadLog());
-    TConnectLog::DeleteRecord(0);
-    TConnectLog::SaveAndRelease(LogName);
+    ASSERT_TRUE(log.LoadLog());
+    log.DeleteRecord(0);
+    log.SaveAndRelease(LogName);
     EXPECT_EQ(logBytes(), QByteArray());
     EXPECT_EQ(QDir::current().entryList(QDir::Files), QStringList{LogName});
 }
@@ -200,9 +200,9 @@ TEST_F(ClosedFolderLogTest, DeletionsAreWrittenIntoTheLogInPlace) {
 TEST_F(ClosedFolderLogTest, AFailedWriteInPlaceLeavesTheOldLines) {
     sample(100).AppendToLog();
     const QByteArray before = logBytes();
-    ASSERT_TRUE(TConnectLog::LoadLog());
+    ASSERT_TRUE(log.LoadLog());
     for (int i = 0; i < 50; ++i)
-        (new TConnectLog)->Speed = i;
+        log.NewRecord()->Speed = i;
 
     ClosedFolder folder(m_cwd.path());
     if (!folder.closed()) {
@@ -211,7 +211,7 @@ TEST_F(ClosedFolderLogTest, AFailedWriteInPlaceLeavesTheOldLines) {
     int code = 0;
     try {
         FileSizeLimit full(rlim_t(before.size()) + 10);
-        TConnectLog::SaveAndRelease(LogName);
+        log.SaveAndRelease(LogName);
     } catch (const EInOutError& e) {
         code = e.errorCode();
     }
@@ -231,9 +231,9 @@ TEST_F(NonUtf8LogTest, DeletionsReplaceTheLogWhole) {
         sample(speed).AppendToLog();
     struct stat before;
     ASSERT_EQ(::stat(QuorizerLogName, &before), 0);
-    ASSERT_TRUE(TConnectLog::LoadLog());
-    TConnectLog::DeleteRecord(1);
-    ASSERT_NO_THROW(TConnectLog::SaveAndRelease(LogName));
+    ASSERT_TRUE(log.LoadLog());
+    log.DeleteRecord(1);
+    ASSERT_NO_THROW(log.SaveAndRelease(LogName));
 
     EXPECT_EQ(NonUtf8Cwd::read(QuorizerLogName), sample(100).LogLine() + sample(300).LogLine());
     // A new file renamed over the old one, not the old one written over.

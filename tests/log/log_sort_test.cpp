@@ -16,13 +16,13 @@ const char* const Columns[] = {"Date",        "Day",   "Time",    "Service", "Sp
                                "Performance", "Group", "Group %", "Tweak"};
 
 // The partition sort as the report has always done it, over plain pointers with LessThan.
-void referenceSort(std::vector<TConnectLog*>& list, int L, int R) {
+void referenceSort(const ConnectionLog& log, std::vector<TConnectLog*>& list, int L, int R) {
     int I = L, J = R;
     TConnectLog* pivot = list[size_t((L + R) / 2)];
     do {
-        while (TConnectLog::LessThan(list[size_t(I)], pivot))
+        while (log.LessThan(list[size_t(I)], pivot))
             ++I;
-        while (TConnectLog::LessThan(pivot, list[size_t(J)]))
+        while (log.LessThan(pivot, list[size_t(J)]))
             --J;
         if (I <= J) {
             std::swap(list[size_t(I)], list[size_t(J)]);
@@ -31,20 +31,20 @@ void referenceSort(std::vector<TConnectLog*>& list, int L, int R) {
         }
     } while (I <= J);
     if (L < J)
-        referenceSort(list, L, J);
+        referenceSort(log, list, L, J);
     if (I < R)
-        referenceSort(list, I, R);
+        referenceSort(log, list, I, R);
 }
 
-std::vector<TConnectLog*> listed() {
+std::vector<TConnectLog*> listed(const ConnectionLog& log) {
     std::vector<TConnectLog*> records;
-    for (int i = 0; i < TConnectLog::RecordCount(); ++i)
-        records.push_back(TConnectLog::GetRecord(i));
+    for (int i = 0; i < log.RecordCount(); ++i)
+        records.push_back(log.GetRecord(i));
     return records;
 }
 
 // Few distinct values per field, so that equal keys abound and their final order matters.
-void fillVariedRecords(int count) {
+void fillVariedRecords(ConnectionLog& log, int count) {
     const char* const services[] = {"dial", "DIAL", "Direct Connection", "", "Zed", "\xe9t\xe9", "a", "dIal"};
     const char* const groups[] = {"Zeta", "alpha", "Default Group   ", "", "Zeta ", "\xc4rger"};
     const qint32 extremes[] = {std::numeric_limits<qint32>::min(), -1, 0, 1,
@@ -55,7 +55,7 @@ void fillVariedRecords(int count) {
         return (seed >> 8) % range;
     };
     for (int i = 0; i < count; ++i) {
-        auto* r = new TConnectLog;
+        auto* r = log.NewRecord();
         // Whole seconds and odd milliseconds, days before and after 1899, some identical stamps.
         const double day = double(int(next(20)) - 5) + 36890;
         r->DateTime = next(8) == 0 ? 36892.5 : day + (next(86400) * 1000 + next(1000)) / 86400000.0;
@@ -74,18 +74,18 @@ class SortColumnTest : public LogTest, public ::testing::WithParamInterface<int>
 
 TEST_P(SortColumnTest, OrdersExactlyAsThePartitionSortOverLessThan) {
     LocaleFormat::setLocaleForTest(QLocale(QStringLiteral("en_US"))); // "h:mm:ss AP": texts, not times
-    fillVariedRecords(3000);
-    const QString name = TConnectLog::ColumnName(GetParam());
+    fillVariedRecords(log, 3000);
+    const QString name = ConnectionLog::ColumnName(GetParam());
     for (int click = 0; click < 2; ++click) {
         SCOPED_TRACE(click == 0 ? "ascending" : "descending");
-        std::vector<TConnectLog*> expected = listed();
-        TConnectLog::SortByColumn(name);
-        EXPECT_EQ(LogColumnTable[size_t(GetParam())].Direction, click == 0 ? -1 : +1);
-        referenceSort(expected, 0, int(expected.size()) - 1);
-        const std::vector<TConnectLog*> sorted = listed();
+        std::vector<TConnectLog*> expected = listed(log);
+        log.SortByColumn(name);
+        EXPECT_EQ(log.Column(int(size_t(GetParam()))).Direction, click == 0 ? -1 : +1);
+        referenceSort(log, expected, 0, int(expected.size()) - 1);
+        const std::vector<TConnectLog*> sorted = listed(log);
         ASSERT_EQ(sorted, expected);
         for (size_t i = 1; i < sorted.size(); ++i)
-            ASSERT_FALSE(TConnectLog::LessThan(sorted[i], sorted[i - 1])) << i;
+            ASSERT_FALSE(log.LessThan(sorted[i], sorted[i - 1])) << i;
     }
 }
 
@@ -101,34 +101,34 @@ using LogSortTest = LogTest;
 
 TEST_F(LogSortTest, ColumnNamesAndDirections) {
     for (int i = 0; i < LogColumnCount; ++i) {
-        EXPECT_EQ(TConnectLog::ColumnName(i), QString::fromLatin1(Columns[i]));
-        EXPECT_EQ(LogColumnTable[size_t(i)].Direction, +1);
+        EXPECT_EQ(ConnectionLog::ColumnName(i), QString::fromLatin1(Columns[i]));
+        EXPECT_EQ(log.Column(i).Direction, +1);
     }
-    EXPECT_THROW(TConnectLog::ColumnName(9), EStringListError);
-    EXPECT_THROW(TConnectLog::ColumnName(-1), EStringListError);
-    (new TConnectLog)->Speed = 1;
-    EXPECT_THROW(TConnectLog::SortByColumn(QStringLiteral("speed")), EQuorizerError);
-    EXPECT_THROW(TConnectLog::SortByColumn(QStringLiteral("Group%")), EQuorizerError);
-    for (const TLogColumn& column : LogColumnTable)
-        EXPECT_EQ(column.Direction, +1);
+    EXPECT_THROW(ConnectionLog::ColumnName(9), EStringListError);
+    EXPECT_THROW(ConnectionLog::ColumnName(-1), EStringListError);
+    log.NewRecord()->Speed = 1;
+    EXPECT_THROW(log.SortByColumn(QStringLiteral("speed")), EQuorizerError);
+    EXPECT_THROW(log.SortByColumn(QStringLiteral("Group%")), EQuorizerError);
+    for (int c = 0; c < LogColumnCount; ++c)
+        EXPECT_EQ(log.Column(c).Direction, +1);
 }
 
 TEST_F(LogSortTest, EachClickReversesOnlyItsColumn) {
     for (qint32 speed : {300, 100, 200})
-        (new TConnectLog)->Speed = speed;
-    auto speeds = [] {
+        log.NewRecord()->Speed = speed;
+    auto speeds = [&] {
         QList<qint32> s;
-        for (TConnectLog* r : listed())
+        for (TConnectLog* r : listed(log))
             s << r->Speed;
         return s;
     };
-    TConnectLog::SortByColumn(QStringLiteral("Speed"));
+    log.SortByColumn(QStringLiteral("Speed"));
     EXPECT_EQ(speeds(), (QList<qint32>{100, 200, 300}));
-    TConnectLog::SortByColumn(QStringLiteral("Tweak"));
-    TConnectLog::SortByColumn(QStringLiteral("Speed"));
+    log.SortByColumn(QStringLiteral("Tweak"));
+    log.SortByColumn(QStringLiteral("Speed"));
     EXPECT_EQ(speeds(), (QList<qint32>{300, 200, 100}));
-    EXPECT_EQ(LogColumnTable[4].Direction, +1);
-    EXPECT_EQ(LogColumnTable[8].Direction, -1);
+    EXPECT_EQ(log.Column(int(4)).Direction, +1);
+    EXPECT_EQ(log.Column(int(8)).Direction, -1);
 }
 
 TEST_F(LogSortTest, KeysCompareAsTheColumnsSay) {
@@ -234,21 +234,21 @@ TEST_F(LogSortTest, KeysCompareAsTheColumnsSay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column);
-        TConnectLog::ResetForTest();
+        log.ReleaseAll();
         // Listed the wrong way round, so that a sort has something to do.
-        auto* second = new TConnectLog;
-        auto* first = new TConnectLog;
+        auto* second = log.NewRecord();
+        auto* first = log.NewRecord();
         c.fill(*first, *second);
         for (int direction : {-1, +1}) {
-            TConnectLog::SortByColumn(QString::fromLatin1(c.column));
-            EXPECT_FALSE(TConnectLog::LessThan(first, first));
+            log.SortByColumn(QString::fromLatin1(c.column));
+            EXPECT_FALSE(log.LessThan(first, first));
             if (c.equal) {
-                EXPECT_FALSE(TConnectLog::LessThan(first, second));
-                EXPECT_FALSE(TConnectLog::LessThan(second, first));
+                EXPECT_FALSE(log.LessThan(first, second));
+                EXPECT_FALSE(log.LessThan(second, first));
             } else {
-                EXPECT_EQ(TConnectLog::LessThan(first, second), direction < 0);
-                EXPECT_EQ(TConnectLog::LessThan(second, first), direction > 0);
-                EXPECT_EQ(TConnectLog::GetRecord(0), direction < 0 ? first : second);
+                EXPECT_EQ(log.LessThan(first, second), direction < 0);
+                EXPECT_EQ(log.LessThan(second, first), direction > 0);
+                EXPECT_EQ(log.GetRecord(0), direction < 0 ? first : second);
             }
         }
     }
@@ -277,10 +277,10 @@ TEST_F(LogSortTest, TextKeysSortInOrdersWorkedOutByHand) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column);
-        TConnectLog::ResetForTest();
+        log.ReleaseAll();
         const bool time = std::string(c.column) == "Time";
         for (const QByteArray& value : c.given) {
-            auto* r = new TConnectLog;
+            auto* r = log.NewRecord();
             if (time)
                 r->DateTime = ToDateTime(
                     QDateTime(QDate(2001, 1, 1), QTime::fromString(QString::fromLatin1(value), u"hh:mm")));
@@ -291,7 +291,7 @@ TEST_F(LogSortTest, TextKeysSortInOrdersWorkedOutByHand) {
         }
         auto keys = [&] {
             std::vector<QByteArray> found;
-            for (TConnectLog* r : listed()) {
+            for (TConnectLog* r : listed(log)) {
                 if (time)
                     found.push_back(QTime::fromMSecsSinceStartOfDay(TimeOfDayMSecs(r->DateTime))
                                         .toString(u"hh:mm")
@@ -301,20 +301,20 @@ TEST_F(LogSortTest, TextKeysSortInOrdersWorkedOutByHand) {
             }
             return found;
         };
-        TConnectLog::SortByColumn(QString::fromLatin1(c.column));
+        log.SortByColumn(QString::fromLatin1(c.column));
         EXPECT_EQ(keys(), c.ascending);
-        TConnectLog::SortByColumn(QString::fromLatin1(c.column));
+        log.SortByColumn(QString::fromLatin1(c.column));
         EXPECT_EQ(keys(), std::vector<QByteArray>(c.ascending.rbegin(), c.ascending.rend()));
     }
 }
 
 TEST_F(LogSortTest, OneRecordStaysButItsFlagTurns) {
-    auto* only = new TConnectLog;
-    EXPECT_EQ(TConnectLog::SortByColumn(QStringLiteral("Group %")), 0);
-    EXPECT_EQ(TConnectLog::GetRecord(0), only);
-    EXPECT_EQ(LogColumnTable[7].Direction, -1);
-    EXPECT_EQ(TConnectLog::SortByColumn(QStringLiteral("Group %")), 0);
-    EXPECT_EQ(LogColumnTable[7].Direction, +1);
+    auto* only = log.NewRecord();
+    EXPECT_EQ(log.SortByColumn(QStringLiteral("Group %")), 0);
+    EXPECT_EQ(log.GetRecord(0), only);
+    EXPECT_EQ(log.Column(int(7)).Direction, -1);
+    EXPECT_EQ(log.SortByColumn(QStringLiteral("Group %")), 0);
+    EXPECT_EQ(log.Column(int(7)).Direction, +1);
 }
 
 } // namespace

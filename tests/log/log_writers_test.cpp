@@ -184,12 +184,12 @@ TEST_F(LogWriters, RewritesRacingAppendersLoseNoLine) {
     writers.startCounted(Processes, Appends);
     int rewrites = 0;
     do {
-        TConnectLog::LoadLog();
-        if (TConnectLog::RecordCount() > 0 && TConnectLog::GetRecord(0)->Service == "Seed") {
-            --seedCounts[TConnectLog::GetRecord(0)->LogLine()];
-            TConnectLog::DeleteRecord(0);
+        log.LoadLog();
+        if (log.RecordCount() > 0 && log.GetRecord(0)->Service == "Seed") {
+            --seedCounts[log.GetRecord(0)->LogLine()];
+            log.DeleteRecord(0);
         }
-        TConnectLog::SaveAndRelease(LogName);
+        log.SaveAndRelease(LogName);
         ++rewrites;
     } while (writers.running());
     ASSERT_TRUE(writers.finish());
@@ -313,8 +313,8 @@ INSTANTIATE_TEST_SUITE_P(Writers, LoadDuringAnAppend,
 // report's load, gives up with an error that says so, and the file is as it was.
 struct HeldCase {
     const char* name;
-    std::function<void()> prepare;
-    std::function<void()> act;
+    std::function<void(ConnectionLog&)> prepare;
+    std::function<void(ConnectionLog&)> act;
 };
 
 class LogLockHeld : public LogWriters, public ::testing::WithParamInterface<HeldCase> {};
@@ -324,14 +324,14 @@ TEST_P(LogLockHeld, GivesUpAfterTheWaitLimitAndLeavesTheLogAsItWas) {
     const QByteArray before = record(45000, 28800, "One").LogLine() + record(45001, 28800, "Two").LogLine();
     writeLog(before);
     FileLock::setWaitLimitForTest(300);
-    c.prepare();
+    c.prepare(log);
     const int held = ::open(QuorizerLogName, O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     QElapsedTimer clock;
     clock.start();
     try {
-        c.act();
+        c.act(log);
         ADD_FAILURE() << "no error while the log was locked";
     } catch (const EInOutError& error) {
         EXPECT_EQ(error.message(),
@@ -343,51 +343,51 @@ TEST_P(LogLockHeld, GivesUpAfterTheWaitLimitAndLeavesTheLogAsItWas) {
     EXPECT_EQ(logBytes(), before);
     ::close(held);
     // Once the lock is free, the same call goes through.
-    TConnectLog::ReleaseAll();
-    c.prepare();
-    EXPECT_NO_THROW(c.act());
+    log.ReleaseAll();
+    c.prepare(log);
+    EXPECT_NO_THROW(c.act(log));
     EXPECT_TRUE(!logExists() || logBytes() != before);
 }
 
-const auto nothing = [] {
+const auto nothing = [](ConnectionLog&) {
 };
-const auto loadAndDeleteFirst = [] {
-    TConnectLog::LoadLog();
-    TConnectLog::DeleteRecord(0);
+const auto loadAndDeleteFirst = [](ConnectionLog& log) {
+    log.LoadLog();
+    log.DeleteRecord(0);
 };
-const auto loadAndDeleteAll = [] {
-    TConnectLog::LoadLog();
-    while (TConnectLog::RecordCount() > 0)
-        TConnectLog::DeleteRecord(0);
+const auto loadAndDeleteAll = [](ConnectionLog& log) {
+    log.LoadLog();
+    while (log.RecordCount() > 0)
+        log.DeleteRecord(0);
 };
 
 INSTANTIATE_TEST_SUITE_P(Writers, LogLockHeld,
                          ::testing::Values(HeldCase{"append", nothing,
-                                                    [] {
+                                                    []([[maybe_unused]] ConnectionLog& log) {
                                                         writerRecord("w0", 0).AppendToLog();
                                                     }},
                                            HeldCase{"load", nothing,
-                                                    [] {
-                                                        TConnectLog::LoadLog();
+                                                    []([[maybe_unused]] ConnectionLog& log) {
+                                                        log.LoadLog();
                                                         // Seen through the list: the log itself is not
                                                         // changed by a load.
-                                                        TConnectLog::DeleteRecord(0);
-                                                        TConnectLog::SaveAndRelease(LogName);
+                                                        log.DeleteRecord(0);
+                                                        log.SaveAndRelease(LogName);
                                                     }},
                                            HeldCase{"rewrite", loadAndDeleteFirst,
-                                                    [] {
-                                                        TConnectLog::SaveAndRelease(LogName);
+                                                    []([[maybe_unused]] ConnectionLog& log) {
+                                                        log.SaveAndRelease(LogName);
                                                     }},
                                            HeldCase{"rewrite of an emptied list", loadAndDeleteAll,
-                                                    [] {
-                                                        TConnectLog::SaveAndRelease(LogName);
+                                                    []([[maybe_unused]] ConnectionLog& log) {
+                                                        log.SaveAndRelease(LogName);
                                                     }},
                                            HeldCase{"clear", nothing,
-                                                    [] {
-                                                        TConnectLog::DeleteLogFile();
+                                                    []([[maybe_unused]] ConnectionLog& log) {
+                                                        log.DeleteLogFile();
                                                     }},
                                            HeldCase{"empty", nothing,
-                                                    [] {
+                                                    []([[maybe_unused]] ConnectionLog& log) {
                                                         EmptyLogFile(LogName);
                                                     }}),
                          [](const ::testing::TestParamInfo<HeldCase>& info) {

@@ -38,32 +38,32 @@ using TornAppendTest = LogTest;
 // The lines a write-back must give: the listed records' lines in list order and the torn part, with the
 // line end the next append gave it, after the record before it in the file ("B"), or the nearest earlier
 // one still listed ("A"), or first.
-QByteArray expectedLines(const QByteArray& torn) {
+QByteArray expectedLines(const ConnectionLog& log, const QByteArray& torn) {
     int anchor = -1;
     for (const char* tag : {"A", "B"})
-        for (int i = 0; i < TConnectLog::RecordCount(); ++i)
-            if (TConnectLog::GetRecord(i)->SiteId == tag)
+        for (int i = 0; i < log.RecordCount(); ++i)
+            if (log.GetRecord(i)->SiteId == tag)
                 anchor = i;
     QByteArray lines;
     if (anchor < 0 && !torn.isEmpty())
         lines += torn + "\r\n";
-    for (int i = 0; i < TConnectLog::RecordCount(); ++i) {
-        lines += TConnectLog::GetRecord(i)->LogLine();
+    for (int i = 0; i < log.RecordCount(); ++i) {
+        lines += log.GetRecord(i)->LogLine();
         if (i == anchor && !torn.isEmpty())
             lines += torn + "\r\n";
     }
     return lines;
 }
 
-void deleteSite(const QByteArray& tag) {
-    for (int i = 0; i < TConnectLog::RecordCount(); ++i)
-        if (TConnectLog::GetRecord(i)->SiteId == tag)
-            TConnectLog::DeleteRecord(i--);
+void deleteSite(ConnectionLog& log, const QByteArray& tag) {
+    for (int i = 0; i < log.RecordCount(); ++i)
+        if (log.GetRecord(i)->SiteId == tag)
+            log.DeleteRecord(i--);
 }
 
 struct Rewrite {
     const char* name;
-    std::function<void()> change;
+    std::function<void(ConnectionLog&)> change;
 };
 
 TEST_F(TornAppendTest, AWriterKilledAtAnyByteLeavesNoInventedLine) {
@@ -73,22 +73,22 @@ TEST_F(TornAppendTest, AWriterKilledAtAnyByteLeavesNoInventedLine) {
     const QByteArray k = writerRecord("K", 0).LogLine();
     const Rewrite rewrites[] = {
         {"delete the first",
-         [] {
-             deleteSite("A");
+         [](ConnectionLog& log) {
+             deleteSite(log, "A");
          }},
         {"delete the line before the torn one",
-         [] {
-             deleteSite("B");
+         [](ConnectionLog& log) {
+             deleteSite(log, "B");
          }},
         {"sort twice",
-         [] {
-             TConnectLog::SortByColumn(QStringLiteral("Date"));
-             TConnectLog::SortByColumn(QStringLiteral("Date"));
+         [](ConnectionLog& log) {
+             log.SortByColumn(QStringLiteral("Date"));
+             log.SortByColumn(QStringLiteral("Date"));
          }},
         {"delete all",
-         [] {
-             while (TConnectLog::RecordCount() > 0)
-                 TConnectLog::DeleteRecord(0);
+         [](ConnectionLog& log) {
+             while (log.RecordCount() > 0)
+                 log.DeleteRecord(0);
          }},
     };
     for (const Rewrite& rewrite : rewrites) {
@@ -103,16 +103,16 @@ TEST_F(TornAppendTest, AWriterKilledAtAnyByteLeavesNoInventedLine) {
             // The line is a record once its last field is closed; a shorter part is none.
             const bool whole = cut >= k.size() - 2;
             const QByteArray torn = whole ? QByteArray() : k.left(cut);
-            ASSERT_TRUE(TConnectLog::LoadLog());
+            ASSERT_TRUE(log.LoadLog());
             QList<QByteArray> listed;
-            for (int i = 0; i < TConnectLog::RecordCount(); ++i)
-                listed << TConnectLog::GetRecord(i)->LogLine();
+            for (int i = 0; i < log.RecordCount(); ++i)
+                listed << log.GetRecord(i)->LogLine();
             EXPECT_EQ(listed, (whole ? QList<QByteArray>{a, b, k, c} : QList<QByteArray>{a, b, c}));
-            EXPECT_EQ(TConnectLog::DamagedLineCount(), torn.isEmpty() ? 0 : 1);
+            EXPECT_EQ(log.DamagedLineCount(), torn.isEmpty() ? 0 : 1);
 
-            rewrite.change();
-            const QByteArray expected = expectedLines(torn);
-            TConnectLog::SaveAndRelease(QString::fromLatin1(QuorizerLogName));
+            rewrite.change(log);
+            const QByteArray expected = expectedLines(log, torn);
+            log.SaveAndRelease(QString::fromLatin1(QuorizerLogName));
             EXPECT_EQ(logBytes(), expected);
             // Each line is one somebody wrote whole, or the torn part as it was left.
             const QList<QByteArray> written = {a, b, c, k, torn + "\r\n"};

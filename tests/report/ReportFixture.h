@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The report window on real files in a temporary working folder: a log of known lines, a site table of
-// three sites, the placement file inside the folder and the dialog recorder standing in for the user.
+// The report window on real files in a temporary working folder, with a log of its own: known lines, a site
+// table of three sites, the placement file inside the folder and the dialog recorder standing in for the
+// user.
 
 #include "data/Placement.h"
 #include "data/SiteTable.h"
@@ -64,7 +65,6 @@ public:
     ReportTest()
         : dialogs([](const QString& fault) { ADD_FAILURE() << "dialog recorder: " << fault.toStdString(); }) {
         InitResources();
-        TConnectLog::ResetForTest();
         LocaleFormat::setLocaleForTest(QLocale::c());
         WindowPlacement::SetFileNameForTest(placementPath());
         ResetSiteTableForTest();
@@ -74,7 +74,7 @@ public:
     }
     ~ReportTest() override {
         window.reset();
-        TConnectLog::ResetForTest();
+        log.ReleaseAll();
         ResetSiteTableForTest();
         WindowPlacement::SetFileNameForTest(QString());
         LocaleFormat::resetForTest();
@@ -122,7 +122,7 @@ public:
 
     // Creates the window and shows it, active, as exec() would.
     void open() {
-        window = std::make_unique<TfmReport>(nullptr, screens);
+        window = std::make_unique<TfmReport>(nullptr, log, screens);
         window->show();
         window->activateWindow();
         ASSERT_TRUE(waitFor([this] { return window->isActiveWindow(); }));
@@ -147,7 +147,7 @@ public:
     QList<qint32> rowSpeeds() const {
         QList<qint32> speeds;
         for (int i = 0; i < rows(); ++i)
-            speeds << TConnectLog::GetRecord(i)->Speed;
+            speeds << log.GetRecord(i)->Speed;
         return speeds;
     }
 
@@ -172,5 +172,7 @@ public:
 
     TempCwd cwd;
     DialogRecorder dialogs;
+    // The window's log: it outlives the window.
+    ConnectionLog log;
     std::unique_ptr<TfmReport> window;
 };

@@ -97,15 +97,15 @@ TEST_F(ChartTest, ChoosingAGroupShowsItsLineAndOneLinePerSite) {
 TEST(ChartColours, AGroupOfEightSitesHasNineColours) {
     // More sites than colours would repeat; a group of eight sites and its own line do not.
     InitResources();
-    TConnectLog::ResetForTest();
+    ConnectionLog log;
     for (int site = 0; site < 8; ++site) {
-        auto* record = new TConnectLog;
+        auto* record = log.NewRecord();
         record->DateTime = Saturday;
         record->SiteId = QByteArray("a0") + QByteArray::number(site);
         record->GroupName = ChartTest::DefaultGroup;
         record->SitePercent = 10 * site;
     }
-    ChartPage page;
+    ChartPage page(log);
     page.resize(700, 400);
     page.show();
     page.reload();
@@ -118,7 +118,7 @@ TEST(ChartColours, AGroupOfEightSitesHasNineColours) {
     EXPECT_EQ(colours.size(), 9u);
     EXPECT_GT(page.lines()[0]->pen().widthF(), page.lines()[1]->pen().widthF());
     page.invalidate();
-    TConnectLog::ResetForTest();
+    log.ReleaseAll();
 }
 
 // ---- tips and clicks ----
@@ -161,7 +161,7 @@ TEST_F(ChartTest, ClickingAPointSelectsItsLineInTheSortedList) {
     Controls::click(viewport(), where(2, 0)); // second.example on Saturday
     showList();
     ASSERT_GE(selectedRow(), 0);
-    const TConnectLog* selected = TConnectLog::GetRecord(selectedRow());
+    const TConnectLog* selected = log.GetRecord(selectedRow());
     EXPECT_EQ(selected->DateTime, Saturday);
     EXPECT_EQ(selected->SiteId, QByteArray("a02"));
     EXPECT_EQ(selected->SitePercent, 75);
@@ -300,7 +300,7 @@ TEST_F(ChartTest, ASortChangesNothingADeletionAndClearLogRedraw) {
     showList();
     for (int deleted = 0; deleted < 2; ++deleted) {
         int row = 0;
-        while (TConnectLog::GetRecord(row)->GroupName != QByteArray(Europe))
+        while (log.GetRecord(row)->GroupName != QByteArray(Europe))
             ++row;
         list()->setCurrentIndex(list()->model()->index(row, 0));
         pressKey(list(), Qt::Key_Delete);
@@ -375,22 +375,19 @@ void PrintTo(const DecimationCase& c, std::ostream* os) {
 class ChartDecimation : public ::testing::TestWithParam<DecimationCase> {
 protected:
     ChartDecimation() {
-        TConnectLog::ResetForTest();
         std::mt19937 random(7);
         for (int i = 0; i < Records; ++i) {
-            auto* record = new TConnectLog;
+            auto* record = log.NewRecord();
             record->DateTime = 45000.0 + double(random() % 10000000) / 100000.0;
             record->GroupName = ChartTest::DefaultGroup;
             record->GroupPercent = int(random() % 130);
             record->SiteId = "a01";
         }
-        data.load();
+        data.load(log);
     }
-    ~ChartDecimation() override {
-        data.clear();
-        TConnectLog::ResetForTest();
-    }
+    ~ChartDecimation() override { data.clear(); }
     static constexpr int Records = 20000;
+    ConnectionLog log;
     ChartData data;
 };
 
@@ -453,7 +450,7 @@ INSTANTIATE_TEST_SUITE_P(Spans, ChartDecimation,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChartRuns, ARunIsTheLinesOfAGroupStartedWithinTheirDownloadTimes) {
-    TConnectLog::ResetForTest();
+    ConnectionLog log;
     struct Line {
         double seconds; // after Saturday
         const char* group;
@@ -471,7 +468,7 @@ TEST(ChartRuns, ARunIsTheLinesOfAGroupStartedWithinTheirDownloadTimes) {
                           Line{32, ChartTest::DefaultGroup, 81, 5, 0},   // another percent
                           Line{33, ChartTest::DefaultGroup, 81, 5, 1},   // another tweak
                           Line{6, ChartTest::Europe, 50, 2, 0}}) {       // 2 + 3 s later
-        auto* record = new TConnectLog;
+        auto* record = log.NewRecord();
         record->DateTime = Saturday + l.seconds / 86400;
         record->GroupName = l.group;
         record->GroupPercent = l.percent;
@@ -480,7 +477,7 @@ TEST(ChartRuns, ARunIsTheLinesOfAGroupStartedWithinTheirDownloadTimes) {
         record->SiteId = "a01";
     }
     ChartData data;
-    data.load(Saturday);
+    data.load(log, Saturday);
     ASSERT_EQ(data.series().size(), 2u);
     EXPECT_EQ(data.series()[0]->points.size(), 4u);
     EXPECT_EQ(data.series()[1]->points.size(), 2u);
@@ -491,30 +488,30 @@ TEST(ChartRuns, ARunIsTheLinesOfAGroupStartedWithinTheirDownloadTimes) {
     EXPECT_EQ(data.runLines(run[2]), run);
     EXPECT_EQ(data.record(run[2])->DateTime, Saturday + 23.5 / 86400);
     data.clear();
-    TConnectLog::ResetForTest();
+    log.ReleaseAll();
 }
 
 TEST(ChartOrder, RecordsInTimeOrderWithEqualTimesInLoadOrderWhateverTheListsSort) {
-    TConnectLog::ResetForTest();
+    ConnectionLog log;
     // Broken lines read as 30 December 1899 or earlier; equal times told apart by their speed.
     const double times[] = {45360.5, 0.0, -1.25, 45360.5, 36892.604167, -693593.0, 45360.5, 2958465.5};
     for (size_t i = 0; i < std::size(times); ++i) {
-        auto* record = new TConnectLog;
+        auto* record = log.NewRecord();
         record->DateTime = times[i];
         record->Speed = qint32(i);
         record->GroupName = ChartTest::DefaultGroup;
     }
     for (const char* column : {"Speed", "Speed", "Date"}) {
-        TConnectLog::SortByColumn(QString::fromLatin1(column));
+        log.SortByColumn(QString::fromLatin1(column));
         ChartData data;
-        data.load();
+        data.load(log);
         QList<qint32> speeds;
         for (int i = 0; i < data.recordCount(); ++i)
             speeds << data.record(quint32(i))->Speed;
         EXPECT_EQ(speeds, (QList<qint32>{5, 2, 1, 4, 0, 3, 6, 7})) << column;
         data.clear();
     }
-    TConnectLog::ResetForTest();
+    log.ReleaseAll();
 }
 
 // ---- export ----
@@ -539,7 +536,7 @@ TEST_F(ChartTest, ExportWritesTheLogAsCsvInTheListsOrder) {
     QByteArray expected =
         "date,time,service,speed_bps,performance,site,group,group_performance,tweak,seconds,timestamp\r\n";
     for (int row = 0; row < rows(); ++row)
-        expected += LogExport::csvRow(*TConnectLog::GetRecord(row));
+        expected += LogExport::csvRow(*this->log.GetRecord(row));
     EXPECT_EQ(readFileBytes(path), expected);
     // The rows themselves, as another program reads them.
     EXPECT_TRUE(expected.contains(
@@ -662,7 +659,7 @@ TEST_F(ChartTest, DeleteOnTheChartPageActsOnTheClickedPointsRunAfterAsking) {
     EXPECT_EQ(dialogs.count(), 2);
     ASSERT_EQ(rows(), 4);
     for (int row = 0; row < rows(); ++row)
-        EXPECT_NE(TConnectLog::GetRecord(row)->DateTime, Saturday) << row;
+        EXPECT_NE(log.GetRecord(row)->DateTime, Saturday) << row;
     // The chart follows, and nothing is chosen any more.
     ASSERT_TRUE(waitFor([this] { return !chart()->isStale() && !chart()->lines().isEmpty(); }));
     EXPECT_EQ(lineNames(), (QStringList{QStringLiteral("Europe"), QStringLiteral("Default Group")}));
@@ -702,19 +699,19 @@ namespace {
 // ---- axes that hold on real logs ----
 
 TEST(ChartRange, DatesOutside1990ToTomorrowAreLeftOffAndBlankGroupsNamed) {
-    TConnectLog::ResetForTest();
+    ConnectionLog log;
     const double now = 45400.0;
     const double dates[] = {
         0.0,     std::nan(""), INFINITY, -700000.0, 1e300, 45360.5, 32873.9 /* 31 Dec 1989 */,
         45361.5, now + 1.5};
     for (const double date : dates) {
-        auto* record = new TConnectLog;
+        auto* record = log.NewRecord();
         record->DateTime = date;
         record->GroupName = date == 45361.5 ? "                              " : ChartTest::DefaultGroup;
         record->GroupPercent = 80;
     }
     ChartData data;
-    data.load(now);
+    data.load(log, now);
     EXPECT_EQ(data.outsideCount(), 7);
     EXPECT_EQ(data.firstTime(), 45360.5);
     EXPECT_EQ(data.lastTime(), 45361.5);
@@ -723,7 +720,7 @@ TEST(ChartRange, DatesOutside1990ToTomorrowAreLeftOffAndBlankGroupsNamed) {
     ASSERT_EQ(data.series().size(), 2u);
     EXPECT_EQ(data.series()[0]->points.size(), 1u);
     data.clear();
-    TConnectLog::ResetForTest();
+    log.ReleaseAll();
 }
 
 // The first and the last date drawn: 1 January 1990 00:00 and one day after now, both included.

@@ -79,7 +79,7 @@ TEST_P(ReportClose, RunsTheCloseStepsOnce) {
     settle();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(logBytes(), lines({record(1), record(2), record(3)}));
-    EXPECT_EQ(TConnectLog::RecordCount(), 0);
+    EXPECT_EQ(log.RecordCount(), 0);
     EXPECT_TRUE(readFileBytes(placementPath()).contains(caption.toLatin1() + ": L"));
 
     // Closed once: a later close writes nothing more.

@@ -39,7 +39,7 @@ TEST_F(ReportKeyboard, TheSortMenuSortsEachColumnBothWaysAsTheHeadingDoes) {
         QAction* item = sortItem(window.get(), column);
         ASSERT_NE(item, nullptr) << column;
         EXPECT_EQ(menu->actions().value(column), item);
-        EXPECT_EQ(QString(item->text()).remove(u'&'), TConnectLog::ColumnName(column));
+        EXPECT_EQ(QString(item->text()).remove(u'&'), ConnectionLog::ColumnName(column));
         const qsizetype amp = item->text().indexOf(u'&');
         ASSERT_GE(amp, 0) << item->text().toStdString();
         mnemonics << item->text().mid(amp + 1, 1).toLower();
@@ -95,7 +95,7 @@ TEST_F(ReportKeyboard, RowsAndHeadingsAreExposedWithTheirTexts) {
         QAccessibleInterface* section = headingIface->child(column);
         ASSERT_NE(section, nullptr);
         EXPECT_EQ(section->role(), QAccessible::ColumnHeader);
-        EXPECT_EQ(section->text(QAccessible::Name), TConnectLog::ColumnName(column));
+        EXPECT_EQ(section->text(QAccessible::Name), ConnectionLog::ColumnName(column));
         EXPECT_EQ(section->parent(), headingIface);
         EXPECT_EQ(headingIface->indexOfChild(section), column);
         EXPECT_TRUE(headingIface->rect().contains(section->rect().center())) << column;

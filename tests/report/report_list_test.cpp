@@ -90,7 +90,7 @@ TEST_F(ReportTest, HeadingSectionsKeepTheirLimits) {
     HeaderControl* h = heading();
     ASSERT_EQ(h->count(), LogColumnCount);
     for (int i = 0; i < LogColumnCount; ++i)
-        EXPECT_EQ(h->sectionText(i), TConnectLog::ColumnName(i)) << i;
+        EXPECT_EQ(h->sectionText(i), ConnectionLog::ColumnName(i)) << i;
     EXPECT_EQ(h->defaultAlignment(), Qt::AlignCenter);
 
     struct Case {
@@ -228,7 +228,7 @@ TEST_F(ReportTest, ClearLogAnsweredYesDeletesTheFileForGood) {
     EXPECT_EQ(dialogs.last().kind, Dialogs::MsgKind::Confirmation);
     EXPECT_EQ(dialogs.last().buttons, Dialogs::MsgButtons::YesNo);
     EXPECT_EQ(rows(), 0);
-    EXPECT_EQ(TConnectLog::RecordCount(), 0);
+    EXPECT_EQ(log.RecordCount(), 0);
     EXPECT_EQ(removals, 0);
     EXPECT_EQ(resets, 1);
     EXPECT_FALSE(logExists());
@@ -317,7 +317,7 @@ TEST_F(ReportTest, LinesARunAppendsWhileTheWindowIsOpenSurvive) {
          {}},
     };
     for (const Case& c : cases) {
-        TConnectLog::ResetForTest();
+        log.ReleaseAll();
         writeLog({record(1), record(2), record(3)});
         open();
         c.act(*this, *window);
@@ -370,8 +370,8 @@ TEST_F(ReportTest, SiteDetailsFindsTheSiteByItsExactId) {
 
 TEST_F(ReportTest, ALogThatCannotBeReadLeavesNoHalfLoadedList) {
     ASSERT_TRUE(QDir().mkdir(logPath()));
-    EXPECT_THROW(TfmReport report(nullptr), EInOutError);
-    EXPECT_EQ(TConnectLog::RecordCount(), 0);
+    EXPECT_THROW(TfmReport report(nullptr, log), EInOutError);
+    EXPECT_EQ(log.RecordCount(), 0);
     EXPECT_TRUE(QFileInfo(logPath()).isDir());
 }
 
@@ -384,7 +384,7 @@ TEST_F(ReportTest, AFailedWriteBackStillClosesAndReleases) {
     ASSERT_TRUE(QDir().mkdir(logPath()));
     EXPECT_THROW(window->done(QDialog::Rejected), EInOutError);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(TConnectLog::RecordCount(), 0);
+    EXPECT_EQ(log.RecordCount(), 0);
     EXPECT_EQ(rows(), 0);
     EXPECT_TRUE(QFileInfo(logPath()).isDir());
 }

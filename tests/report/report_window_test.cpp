@@ -356,7 +356,7 @@ TEST_F(ReportTest, FileCloseClosesTheWindow) {
     open();
     control<QAction>("itemClose")->trigger();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(TConnectLog::RecordCount(), 0);
+    EXPECT_EQ(log.RecordCount(), 0);
     // Closing again (the close box after File, Close) stores and writes nothing twice.
     const QByteArray placement = readFileBytes(placementPath());
     window->move(500, 500);

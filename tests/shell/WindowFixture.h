@@ -12,6 +12,7 @@
 #include "data/GroupList.h"
 #include "data/Settings.h"
 #include "data/SiteTable.h"
+#include "log/ConnLog.h"
 #include "log/LogClass.h"
 #include "look/Links.h"
 #include "look/Resources.h"
@@ -91,7 +92,7 @@ protected:
 
     // Creates and shows the window, with short animations so that a run settles quickly.
     void open() {
-        window = std::make_unique<TfmMain>();
+        window = std::make_unique<TfmMain>(log);
         window->display().setIntervals(5, 5);
         window->show();
     }
@@ -155,6 +156,8 @@ protected:
     FixtureHttpServer server;
     DialogRecorder dialogs;
     ShellRecorder shell;
+    // The program's log: it outlives the window.
+    ConnectionLog log;
     std::unique_ptr<TfmMain> window;
 };
 

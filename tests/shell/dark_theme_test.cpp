@@ -189,7 +189,7 @@ TEST_F(DarkThemeTest, TheAboutBoxQuickHelpAndTweakDialogReadOnADarkPalette) {
 
 TEST_F(DarkThemeTest, TheReportsPanelsAndRowsReadOnADarkPalette) {
     LocaleFormat::setLocaleForTest(QLocale::c());
-    TConnectLog::ResetForTest();
+    log.ReleaseAll();
     QByteArray log;
     for (int i = 0; i < 6; ++i) {
         TLogClass r;
@@ -206,7 +206,8 @@ TEST_F(DarkThemeTest, TheReportsPanelsAndRowsReadOnADarkPalette) {
     writeFileBytes(QString::fromLatin1(QuorizerLogName), log);
     LoadSites();
     {
-        TfmReport report(nullptr);
+        ConnectionLog connectionLog;
+        TfmReport report(nullptr, connectionLog);
         ASSERT_TRUE(showActive(&report));
         expectCaptionsRead(&report, &report, "dark-report.png");
         // The rows: an unselected one, where the list's own dark background shows.
@@ -218,6 +219,5 @@ TEST_F(DarkThemeTest, TheReportsPanelsAndRowsReadOnADarkPalette) {
         EXPECT_GE(renderedContrast(image.copy(onWindow)), Contrast::Readable);
         report.close();
     }
-    TConnectLog::ResetForTest();
     LocaleFormat::resetForTest();
 }
