@@ -13,6 +13,8 @@
 
 #include <array>
 #include <cstddef>
+#include <type_traits>
+#include <utility>
 
 namespace LogLayout {
 
@@ -257,13 +259,19 @@ constexpr qsizetype fixedRoom() {
     return room;
 }
 
-// The line's room for this record: its texts may double (each quote written twice).
+// The line's room for this record: its texts may double (each quote written twice). Unrolled at compile
+// time: the writer asks for every record.
+template <size_t... I> qsizetype textRoom(const TLogClass& record, std::index_sequence<I...>) {
+    auto one = [&]<size_t Index>(std::integral_constant<size_t, Index>) -> qsizetype {
+        if constexpr (Fields[Index].type == Type::Text)
+            return 2 * (record.*Fields[Index].text).size();
+        else
+            return 0;
+    };
+    return (one(std::integral_constant<size_t, I>{}) + ...);
+}
 inline qsizetype lineRoom(const TLogClass& record) {
-    qsizetype room = fixedRoom();
-    for (const Field& field : Fields)
-        if (field.type == Type::Text)
-            room += 2 * (record.*field.text).size();
-    return room;
+    return fixedRoom() + textRoom(record, std::make_index_sequence<FieldCount>());
 }
 
 // Whether the chart takes two lines for one run's by the fields that are the same within a run.

@@ -16,9 +16,10 @@ constexpr double FirstDay = 45352.0; // 1 March 2024
 constexpr char DefaultGroup[] = "Default Group                 ";
 constexpr char Europe[] = "Europe                        ";
 
-// A record in ConnectionLogList, as the report's load makes it.
-void addRecord(double dateTime, const char* group, qint32 percent, qint64 speed = 8000000) {
-    auto* record = new TConnectLog;
+// A record in the log, as the report's load makes it.
+void addRecord(ConnectionLog& log, double dateTime, const char* group, qint32 percent,
+               qint64 speed = 8000000) {
+    auto* record = log.NewRecord();
     record->DateTime = dateTime;
     record->GroupName = group;
     record->GroupPercent = percent;
@@ -44,8 +45,7 @@ void PrintTo(const FitCase& c, std::ostream* os) {
 
 class ChartFit : public ::testing::TestWithParam<FitCase> {
 protected:
-    ChartFit() { TConnectLog::ResetForTest(); }
-    ~ChartFit() override { TConnectLog::ResetForTest(); }
+    ConnectionLog log;
 };
 
 // Thirty days of hourly runs at 80 %, a day at 60 % and 90 % in turn, one outlier of 7142 % (a first run
@@ -57,12 +57,12 @@ TEST_P(ChartFit, TheBulkOfTheShownValuesOrAllOfThem) {
         const double time = FirstDay + hour / 24.0 + 0.01;
         const qint64 speed = hour >= 20 * 24 ? 50000000 : 8000000;
         const int percent = hour == 10 * 24 + 5 ? 7142 : hour / 24 == 25 ? (hour % 2 == 0 ? 60 : 90) : 80;
-        addRecord(time, DefaultGroup, percent, speed);
+        addRecord(log, time, DefaultGroup, percent, speed);
         if (hour % 6 == 0)
-            addRecord(time + 0.001, Europe, hour == 24 * 3 ? 300 : 40, speed);
+            addRecord(log, time + 0.001, Europe, hour == 24 * 3 ? 300 : 40, speed);
     }
     ChartData data;
-    data.load(FirstDay + 40);
+    data.load(log, FirstDay + 40);
     data.setMeasure(c.rate ? ChartData::Measure::Rate : ChartData::Measure::Percent);
     data.setAverage(c.average);
     ASSERT_EQ(data.series().size(), 2u);
@@ -85,13 +85,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChartPlan, TheSpeedInForceStepsAtEachChangeAndLimitsTheFit) {
-    TConnectLog::ResetForTest();
-    addRecord(FirstDay + 0.5, DefaultGroup, 90, 50000000);
-    addRecord(FirstDay + 1.5, DefaultGroup, 90, 50000000);
-    addRecord(FirstDay + 2.5, DefaultGroup, 95, 300000000);
-    addRecord(FirstDay + 3.5, DefaultGroup, 80, 100000000);
+    ConnectionLog log;
+    addRecord(log, FirstDay + 0.5, DefaultGroup, 90, 50000000);
+    addRecord(log, FirstDay + 1.5, DefaultGroup, 90, 50000000);
+    addRecord(log, FirstDay + 2.5, DefaultGroup, 95, 300000000);
+    addRecord(log, FirstDay + 3.5, DefaultGroup, 80, 100000000);
     ChartData data;
-    data.load(FirstDay + 10);
+    data.load(log, FirstDay + 10);
     const std::vector<ChartData::PlanStep> steps = data.planSteps();
     ASSERT_EQ(steps.size(), 3u);
     EXPECT_EQ(steps[0].time, FirstDay + 0.5);
@@ -106,14 +106,13 @@ TEST(ChartPlan, TheSpeedInForceStepsAtEachChangeAndLimitsTheFit) {
     data.clear();
 
     // A modem's speed that changes with every run has no plan to draw.
-    TConnectLog::ResetForTest();
+    log.ReleaseAll();
     for (int run = 0; run < 1200; ++run)
-        addRecord(FirstDay + run / 24.0, DefaultGroup, 90, 40000 + run % 7 * 1000);
-    data.load(FirstDay + 60);
+        addRecord(log, FirstDay + run / 24.0, DefaultGroup, 90, 40000 + run % 7 * 1000);
+    data.load(log, FirstDay + 60);
     EXPECT_TRUE(data.planSteps().empty());
     EXPECT_EQ(data.highestPlan(FirstDay, FirstDay + 60), 0);
     data.clear();
-    TConnectLog::ResetForTest();
 }
 
 TEST(ChartValueScaleLimits, AtMostTwelveTicksWhateverTheHighestValue) {
