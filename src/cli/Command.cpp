@@ -354,6 +354,7 @@ RunResult collect(const AnalysisRun& run, const QMap<int, SiteTiming>& timings, 
         site.timing = timings.value(slot);
         const AnalysisRun::SiteDetail detail = run.siteDetail(slot);
         site.connections = detail.connections;
+        site.connectionsRefused = detail.refused;
         site.ranged = detail.ranged;
         result.performance = s->GroupPercent;
         result.sites.append(site);

@@ -124,6 +124,7 @@ QByteArray formatJson(const RunResult& result, bool compact) {
                         {QStringLiteral("first_byte"), roundedTo(site.timing.firstByte, 6)},
                         {QStringLiteral("total"), roundedTo(site.timing.total, 6)}};
         o[QStringLiteral("connections")] = site.connections;
+        o[QStringLiteral("connections_refused")] = site.connectionsRefused;
         o[QStringLiteral("ranged")] = site.ranged;
         if (site.tooShort) {
             o[QStringLiteral("warning")] = QLatin1String(TooShortWarning);

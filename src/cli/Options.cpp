@@ -170,13 +170,18 @@ const OptionRow Rows[] = {
          }},
     {.name = "max-seconds",
      .valueName = "N",
-     .description = "End each download after N seconds and rate what has arrived.",
+     .description = "End each download N seconds after its first byte and rate what has arrived "
+                    "(0: the whole file).",
      .passOn = PassOn::Yes,
      .read =
          [](const QString& value, Options& options) {
-             options.maxSeconds = parseSeconds(value);
-             return options.maxSeconds ? QString()
-                                       : QStringLiteral("--max-seconds needs a number of seconds above 0");
+             // 0 is the window's "Whole file".
+             bool zero = false;
+             options.maxSeconds =
+                 value.toDouble(&zero) == 0 && zero ? std::optional<double>(0) : parseSeconds(value);
+             return options.maxSeconds
+                        ? QString()
+                        : QStringLiteral("--max-seconds needs a number of seconds, 0 for the whole file");
          }},
     {.name = "connections",
      .valueName = "N",

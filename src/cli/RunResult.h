@@ -52,6 +52,7 @@ struct SiteResult {
     SiteTiming timing;
     std::optional<SiteFailure> failure; // set for the site that ended the run; its figures are void
     int connections = 1;                // as used
+    int connectionsRefused = 0;         // asked for, refused by the server
     bool ranged = false;
 
     // bytes x 8 / seconds to two decimals; none when no time passed.

@@ -34,6 +34,8 @@ AnalysisRun::AnalysisRun(AnalysisRunView& view, ResultDisplay& display, QObject*
     connect(HttpCli1.get(), &RangedDownload::OnDocData, this, &AnalysisRun::CountBytes);
     connect(HttpCli1.get(), &RangedDownload::OnDocEnd, this, &AnalysisRun::onDocEnd);
     connect(HttpCli1.get(), &RangedDownload::OnRequestDone, this, &AnalysisRun::onRequestDone);
+    m_progressTimer.setInterval(250);
+    connect(&m_progressTimer, &QTimer::timeout, this, &AnalysisRun::refreshProgress);
 }
 
 AnalysisRun::~AnalysisRun() {
@@ -78,13 +80,20 @@ QStringList AnalysisRun::resultHints() const {
     if (tooShortForRating()) {
         hints << QString::fromLatin1(Run::TooShortHint);
     }
+    QList<RatedSite> rated;
     for (int slot = 1; slot <= RunSiteCount; ++slot) {
         const TPerformance* s = sample(slot);
         if (!s) {
             continue;
         }
-        hints << siteHints(Ansi::decode(lstSites.at(slot - 1)), m_details[static_cast<size_t>(slot)],
-                           s->SitePercent);
+        const QString id = Ansi::decode(lstSites.at(slot - 1));
+        const SiteDetail& detail = m_details[static_cast<size_t>(slot)];
+        hints << siteHints(id, detail, s->SitePercent);
+        rated.append({id, s->SitePercent, detail.roundTripMs});
+    }
+    const QString weakest = weakestSiteHint(rated);
+    if (!weakest.isEmpty()) {
+        hints << weakest;
     }
     return hints;
 }
@@ -93,13 +102,44 @@ QStringList AnalysisRun::siteHints(const QString& id, const SiteDetail& detail, 
     QStringList hints;
     // In the whole milliseconds that the hint shows.
     const qint64 roundTrip = qRound64(detail.roundTripMs);
-    if (roundTrip > Run::FarRoundTripMs && sitePercent < Run::FarBelowPercent) {
+    // Several connections make up for distance: only a single one is limited by it.
+    if (detail.connections <= 1 && roundTrip > Run::FarRoundTripMs && sitePercent < Run::FarBelowPercent) {
         hints << QString::fromLatin1(Run::FarAwayHint).arg(id).arg(roundTrip);
     }
     if (detail.rangesRefused) {
         hints << QString::fromLatin1(Run::NoRangesHint).arg(id);
     }
+    if (detail.refused > 0) {
+        hints << QString::fromLatin1(Run::RefusedHint).arg(id).arg(detail.connections).arg(detail.asked);
+    }
+    if (detail.stalled > 0) {
+        hints << QString::fromLatin1(Run::StalledHint).arg(id).arg(detail.stalled).arg(detail.asked);
+    }
+    for (const QString& note : detail.notes) {
+        hints << QString::fromLatin1(Run::NoteHint).arg(id, note);
+    }
     return hints;
+}
+
+QString AnalysisRun::weakestSiteHint(const QList<RatedSite>& sites) {
+    if (sites.size() < 2) {
+        return {};
+    }
+    const auto byPercent = [](const RatedSite& a, const RatedSite& b) {
+        return a.percent < b.percent;
+    };
+    // The first of equal lowest ratings, in the group's order.
+    const RatedSite& weakest = *std::min_element(sites.cbegin(), sites.cend(), byPercent);
+    const RatedSite& best = *std::max_element(sites.cbegin(), sites.cend(), byPercent);
+    const int spread = best.percent - weakest.percent;
+    if (spread <= Run::WeakestSpread) {
+        return {};
+    }
+    return QString::fromLatin1(Run::WeakestSiteHint)
+        .arg(weakest.id)
+        .arg(weakest.percent)
+        .arg(spread)
+        .arg(qRound64(weakest.roundTripMs));
 }
 
 bool AnalysisRun::tooShortForRating() const {
@@ -192,6 +232,9 @@ void AnalysisRun::BeginSite() {
         return;
     }
     m_docBegun = true;
+    if (HttpCli1->MaxDuration.count() > 0) {
+        m_progressTimer.start();
+    }
     const QByteArray& id = lstSites.at(CurrentSite - 1);
     auto& slot = Samples[static_cast<size_t>(CurrentSite)];
     slot = std::make_unique<TPerformance>();
@@ -206,8 +249,26 @@ void AnalysisRun::CountBytes(qint64 n) {
     TPerformance* s = Samples[static_cast<size_t>(CurrentSite)].get();
     s->AddBytes(n);
     // The finished sites are summed once each when they end, so a chunk costs the same at any site.
-    const qint64 sum = m_finishedPercent + s->PercentDone();
+    const qint64 sum = m_finishedPercent + currentSitePercent(*s);
     ShowDownloadProgress(static_cast<int>(sum / RunSiteCount));
+}
+
+int AnalysisRun::currentSitePercent(TPerformance& sample) const {
+    const int bytes = sample.PercentDone();
+    const int time = HttpCli1->BoundPercent();
+    if (time < 0) {
+        return bytes;
+    }
+    return HttpCli1->KeepsBusy() ? time : std::max(bytes, time);
+}
+
+void AnalysisRun::refreshProgress() {
+    if (m_phase != Phase::Downloading || !m_docBegun || m_requestRun != m_runNumber) {
+        return;
+    }
+    if (TPerformance* s = Samples[static_cast<size_t>(CurrentSite)].get()) {
+        ShowDownloadProgress(static_cast<int>((m_finishedPercent + currentSitePercent(*s)) / RunSiteCount));
+    }
 }
 
 void AnalysisRun::ShowDownloadProgress(int percent, bool force) {
@@ -221,6 +282,7 @@ void AnalysisRun::ShowDownloadProgress(int percent, bool force) {
 }
 
 void AnalysisRun::onDocEnd() {
+    m_progressTimer.stop();
     if (m_phase != Phase::Downloading || !m_docBegun || m_requestRun != m_runNumber) {
         return;
     }
@@ -268,11 +330,16 @@ void AnalysisRun::SiteDone(quint64 run) {
     }
     TPerformance* finished = Samples[static_cast<size_t>(CurrentSite)].get();
     finished->StopTiming();
-    m_finishedPercent += finished->PercentDone();
+    // A download that the bound ended is complete, whatever share of the file it brought.
+    m_finishedPercent += HttpCli1->EndedByBound() ? 100 : finished->PercentDone();
     SiteDetail& detail = m_details[static_cast<size_t>(CurrentSite)];
     detail.connections = HttpCli1->ConnectionsUsed();
+    detail.asked = HttpCli1->ConnectionsAsked();
     detail.ranged = HttpCli1->Ranged();
     detail.rangesRefused = m_connectionsAsked > 1 && !detail.ranged;
+    detail.refused = HttpCli1->ConnectionsRefused();
+    detail.stalled = HttpCli1->ConnectionsStalled();
+    detail.notes = HttpCli1->Notes();
     const THttpCli::TransferTiming timing = HttpCli1->Timing();
     detail.roundTripMs = std::max(0.0, timing.connect - timing.dns) * 1000;
     emit siteFinished(CurrentSite);
@@ -321,6 +388,7 @@ void AnalysisRun::WriteLogRecord() {
 }
 
 void AnalysisRun::failRun(const QString& reasonPhrase, int statusCode) {
+    m_progressTimer.stop();
     // Ended before the message shows: whatever the message box's loop dispatches finds no run.
     m_phase = Phase::Idle;
     m_startWhenIdle = false;

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <QStringList>
+#include <QTimer>
 
 #include <array>
 #include <chrono>
@@ -48,6 +49,18 @@ inline constexpr char FarAwayHint[] =
 // A site asked for byte ranges that sent the whole file instead ("%1" its ID).
 inline constexpr char NoRangesHint[] = "Site %1 sent the whole file instead of byte ranges: it was measured "
                                        "over one connection.";
+// A site whose server refused some of the connections asked for ("%2" of "%3" carried the file).
+inline constexpr char RefusedHint[] = "Site %1: the server allowed %2 of %3 connections.";
+// A site some of whose connections stalled and handed their ranges on.
+inline constexpr char StalledHint[] = "Site %1: %2 of %3 connections stalled.";
+// What a site's download met and went on after ("%2" the note).
+inline constexpr char NoteHint[] = "Site %1: %2.";
+// Where the sites of a group differ by more than WeakestSpread points, the weakest is named ("%1" its
+// ID, "%2" its rating, "%3" the points below the best, "%4" its round trip in milliseconds).
+inline constexpr int WeakestSpread = 25;
+inline constexpr char WeakestSiteHint[] =
+    "Site %1 rated %2 %, %3 points below the best site of the group (round trip %4 ms): the site or its "
+    "distance limits it, not your line.";
 
 // Width of the paint box pbDownload in pixels.
 inline constexpr int DownloadBoxWidth = 283;
@@ -118,14 +131,27 @@ public:
     // How a site's download went: connections used, split in byte ranges, the first connection's
     // round trip (its TCP connect time) in milliseconds.
     struct SiteDetail {
-        int connections = 0;
+        int connections = 0; // that carried the file
+        int asked = 0;       // connections asked for
         bool ranged = false;
         bool rangesRefused = false; // several connections were asked for, the server allowed one
+        int refused = 0;            // connections the server refused
+        int stalled = 0;            // connections that stalled and handed their range on
+        QStringList notes;          // what the download met and went on after
         double roundTripMs = 0;
     };
     SiteDetail siteDetail(int slot) const;
-    // The hint lines for one site: Run::FarAwayHint, Run::NoRangesHint where they apply.
+    // The hint lines for one site: Run::FarAwayHint (only over one connection), Run::NoRangesHint,
+    // Run::RefusedHint, Run::StalledHint and Run::NoteHint where they apply.
     static QStringList siteHints(const QString& id, const SiteDetail& detail, int sitePercent);
+    // Run::WeakestSiteHint for the weakest of the rated sites, when they differ by more than
+    // Run::WeakestSpread points; empty otherwise. Each entry: ID, rating, round trip in ms.
+    struct RatedSite {
+        QString id;
+        int percent = 0;
+        double roundTripMs = 0;
+    };
+    static QString weakestSiteHint(const QList<RatedSite>& sites);
     // The hint lines of the finished run, as SetResultHint receives them joined.
     QStringList resultHints() const;
 
@@ -155,6 +181,10 @@ private:
     void startRequest();
     void BeginSite();
     void CountBytes(qint64 n);
+    // The current site's progress in percent: its bytes against its size, or under a time bound the
+    // share of the bound that has passed (a download that keeps every connection busy lasts it).
+    int currentSitePercent(TPerformance& sample) const;
+    void refreshProgress();
     void ShowDownloadProgress(int percent, bool force = false);
     void SiteDone(quint64 run);
     void WriteLogRecord();
@@ -191,6 +221,8 @@ private:
     bool m_docBegun = false;
     // PercentDone of the finished sites of the run, summed once per site.
     qint64 m_finishedPercent = 0;
+    // Moves the bar while no byte comes, so that a time-bound download never looks frozen.
+    QTimer m_progressTimer;
     int m_shownWidth = -1;
     int m_shownPercent = -1;
 };

@@ -365,7 +365,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"unknown format", {QStringLiteral("--format"), QStringLiteral("xml")}, 2, "xml"},
         ExitCase{"stray argument", {QStringLiteral("now")}, 2, "usage:"},
         ExitCase{
-            "bad max-seconds", {QStringLiteral("--max-seconds"), QStringLiteral("0")}, 2, "--max-seconds"},
+            "bad max-seconds", {QStringLiteral("--max-seconds"), QStringLiteral("-1")}, 2, "--max-seconds"},
         ExitCase{
             "no connections", {QStringLiteral("--connections"), QStringLiteral("0")}, 2, "--connections"},
         ExitCase{"too many connections",
@@ -471,8 +471,8 @@ TEST_F(RunCommand, ADownloadOfTwelveSecondsOrMoreCarriesNoWarning) {
         EXPECT_FALSE(outcome.out.contains("too short")) << outcome.out.constData();
         if (format == QLatin1String("json")) {
             const QJsonObject site = json(outcome).value(QStringLiteral("sites")).toArray().at(0).toObject();
-            // The bound counts from the request, the seconds from the first body byte.
-            EXPECT_GE(site.value(QStringLiteral("seconds")).toDouble(), 12.0);
+            // The bound and the seconds count from the first body byte.
+            EXPECT_GE(site.value(QStringLiteral("seconds")).toDouble(), 12.3);
             EXPECT_FALSE(site.contains(QStringLiteral("warning")));
         }
     }
@@ -564,6 +564,32 @@ TEST_F(RunCommand, TheTotalOfSeveralConnectionsIsTheWholeDownloadsInSeconds) {
         EXPECT_LE(total, took);
     }
     EXPECT_EQ(server.requestCount(), 4);
+}
+
+// A server that allows two connections at once: the run completes over the two, and says so in the
+// site's figures and among the warnings; --max-seconds 0 takes the whole file as the window's "Whole
+// file" does.
+TEST_F(RunCommand, RefusedConnectionsAreCountedAndNamed) {
+    addSite("a01", 2'000'000,
+            FixtureResponse::generated(2'000'000)
+                .chunks(64 * 1024, 5ms)
+                .ranges()
+                .limitConnections(2, FixtureResponse::fail(503, "Service Unavailable")));
+    writeGroups({{"Default Group", "a01"}});
+    const CliOutcome outcome =
+        run({QStringLiteral("--connections"), QStringLiteral("8"), QStringLiteral("--max-seconds"),
+             QStringLiteral("0"), QStringLiteral("--format"), QStringLiteral("json")});
+    ASSERT_EQ(outcome.code, 0) << outcome.err.constData();
+    const QJsonObject doc = json(outcome);
+    const QJsonObject site = doc.value(QStringLiteral("sites")).toArray().at(0).toObject();
+    EXPECT_EQ(site.value(QStringLiteral("bytes")).toInteger(), 2'000'000);
+    EXPECT_EQ(site.value(QStringLiteral("connections")).toInteger(), 2);
+    EXPECT_EQ(site.value(QStringLiteral("connections_refused")).toInteger(), 6);
+    EXPECT_TRUE(doc.value(QStringLiteral("warnings"))
+                    .toArray()
+                    .contains(QStringLiteral("Site a01: the server allowed 2 of 8 connections.")))
+        << outcome.out.constData();
+    EXPECT_EQ(logRecords().size(), 1);
 }
 
 // --- progress on a terminal -----------------------------------------------------------------------------

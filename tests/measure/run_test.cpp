@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -532,6 +533,7 @@ TEST(RunConnections, AFastLineSplitsEachFileAndSaysWhereAServerWouldNot) {
     f.writeGroup("a01a02");
     Settings.AutoDetect = 0;
     Settings.ConnectSpeed = 100'000'000;
+    Settings.MaxSeconds = 0; // the whole file
     ASSERT_TRUE(f.press());
     ASSERT_TRUE(f.lastCompleted);
 
@@ -572,20 +574,61 @@ TEST(RunConnections, AFastLineSplitsEachFileAndSaysWhereAServerWouldNot) {
     EXPECT_EQ(f.view.hints.last(), QString::fromLatin1(Run::TooShortHint));
 }
 
-TEST(RunConnections, AFailingConnectionFailsTheRunWithItsMessage) {
+// A server that allows two connections at once: the others' ranges go to the two, the run completes,
+// and the hint says how many the server allowed. A body cut short still fails the run.
+TEST(RunConnections, RefusedConnectionsFallBackAndAreNamed) {
     RunFixture f;
-    f.addSite("a01", 3'000'000,
-              FixtureResponse::generated(3'000'000)
-                  .chunks(64 * 1024, 2ms)
-                  .ranges()
-                  .failRange(3, FixtureResponse::fail(503, "Service Unavailable")));
+    const FixtureResponse file = FixtureResponse::generated(3'000'000).chunks(64 * 1024, 5ms).ranges();
+    f.addSite("a01", 3'000'000, file.limitConnections(2, FixtureResponse::fail(503, "Service Unavailable")));
+    f.addSite("a02", 3'000'000, file.failRange(3, file.cutAfter(1000)));
     f.writeGroup("a01");
     Settings.AutoDetect = 0;
     Settings.ConnectSpeed = 100'000'000;
+    Settings.MaxSeconds = 0;
+    ASSERT_TRUE(f.press());
+    ASSERT_TRUE(f.lastCompleted);
+    EXPECT_TRUE(f.view.failures.isEmpty());
+    EXPECT_EQ(f.run.sample(1)->BytesRead, 3'000'000);
+    const AnalysisRun::SiteDetail detail = f.run.siteDetail(1);
+    EXPECT_EQ(detail.connections, 2);
+    EXPECT_EQ(detail.refused, 6);
+    ASSERT_FALSE(f.view.hints.isEmpty());
+    EXPECT_TRUE(
+        f.view.hints.last().contains(QStringLiteral("Site a01: the server allowed 2 of 8 connections.")))
+        << f.view.hints.last().toStdString();
+    EXPECT_EQ(f.logLines().size(), 1);
+
+    f.writeGroup("a02");
     ASSERT_TRUE(f.press());
     EXPECT_FALSE(f.lastCompleted);
-    EXPECT_EQ(f.view.failures, QStringList{FailurePrefix + QStringLiteral("Service Unavailable")});
-    EXPECT_TRUE(f.logLines().isEmpty());
+    EXPECT_EQ(f.view.failures.size(), 1);
+    EXPECT_TRUE(
+        f.view.failures.last().endsWith(QStringLiteral("connection closed after 1000 of 375000 bytes")))
+        << f.view.failures.last().toStdString();
+    EXPECT_EQ(f.logLines().size(), 1);
+}
+
+// Under a time bound the bar moves with the bound's time, even while no byte comes, and reaches the
+// end when the bound has passed.
+TEST(RunConnections, TheBarFollowsTheBoundsTime) {
+    RunFixture f;
+    // A file far larger than the bound lets through, whose every range stalls after one piece.
+    f.addSite("a01", 100'000'000,
+              FixtureResponse::generated(100'000'000).chunks(64 * 1024, std::chrono::hours(1)).ranges());
+    f.writeGroup("a01");
+    Settings.AutoDetect = 0;
+    Settings.ConnectSpeed = 100'000'000;
+    f.run.setMaxDurationOverride(std::chrono::milliseconds(2000));
+    ASSERT_TRUE(f.press());
+    ASSERT_TRUE(f.lastCompleted);
+    QList<int> percents;
+    for (const auto& p : f.view.progress) {
+        percents << p.percent;
+    }
+    // By bytes the bar would stand at 5 % (eight pieces of 64 KiB); the bound's time takes it on.
+    EXPECT_GE(percents.size(), 4);
+    EXPECT_GE(*std::max_element(percents.cbegin(), percents.cend()), 80);
+    EXPECT_TRUE(std::is_sorted(percents.cbegin(), percents.cend()));
 }
 
 // A far site that rates poorly is told apart from a poor line; a near one or one rated well is not.
@@ -601,15 +644,68 @@ TEST(RunConnections, TheDistanceHintNeedsALongRoundTripAndAPoorRating) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.roundTripMs << " ms " << c.percent << " %");
         AnalysisRun::SiteDetail detail;
+        detail.connections = 1;
         detail.roundTripMs = c.roundTripMs;
         const QStringList hints = AnalysisRun::siteHints(QStringLiteral("a01"), detail, c.percent);
         ASSERT_EQ(hints.size(), c.hinted ? 1 : 0);
+        // Eight connections make up for the distance: it is not named then.
+        detail.connections = 8;
+        detail.asked = 8;
+        detail.ranged = true;
+        EXPECT_TRUE(AnalysisRun::siteHints(QStringLiteral("a01"), detail, c.percent).isEmpty());
         if (c.hinted) {
             EXPECT_TRUE(hints[0].startsWith(QStringLiteral("Site a01 is far away (round trip ")));
             if (c.roundTripMs == 151) {
                 EXPECT_EQ(hints[0], far);
             }
         }
+    }
+}
+
+// The hints of one site's connections: how many the server allowed, how many stalled, what it met.
+TEST(RunConnections, TheConnectionHintsSayWhatTheServerDid) {
+    AnalysisRun::SiteDetail detail;
+    detail.asked = 8;
+    detail.connections = 2;
+    detail.ranged = true;
+    detail.refused = 6;
+    EXPECT_EQ(AnalysisRun::siteHints(QStringLiteral("a07"), detail, 90),
+              QStringList{QStringLiteral("Site a07: the server allowed 2 of 8 connections.")});
+    detail.connections = 8;
+    detail.refused = 0;
+    detail.stalled = 1;
+    detail.notes = QStringList{QStringLiteral("the file changed on the server")};
+    EXPECT_EQ(AnalysisRun::siteHints(QStringLiteral("a07"), detail, 90),
+              (QStringList{QStringLiteral("Site a07: 1 of 8 connections stalled."),
+                           QStringLiteral("Site a07: the file changed on the server.")}));
+}
+
+// A group whose sites differ by more than 25 points names the weakest, its distance and the gap.
+TEST(RunConnections, TheWeakestSiteIsNamedWhereTheGroupSpreads) {
+    using Rated = AnalysisRun::RatedSite;
+    const struct {
+        const char* label;
+        QList<Rated> sites;
+        const char* hint;
+    } cases[] = {
+        {"FarAndNear",
+         {{"a01", 95, 4.2}, {"a02", 57, 301.4}},
+         "Site a02 rated 57 %, 38 points below the best site of the group (round trip 301 ms): the site or "
+         "its distance limits it, not your line."},
+        {"ExactlyTwentyFive", {{"a01", 95, 4}, {"a02", 70, 300}}, ""},
+        {"TwentySix",
+         {{"a01", 96, 4}, {"a02", 80, 20}, {"a03", 70, 150}},
+         "Site a03 rated 70 %, 26 points below the best site of the group (round trip 150 ms): the site or "
+         "its distance limits it, not your line."},
+        {"OneSite", {{"a01", 10, 300}}, ""},
+        {"EqualLowestTakesTheFirst",
+         {{"a01", 40, 100}, {"a02", 90, 5}, {"a03", 40, 200}},
+         "Site a01 rated 40 %, 50 points below the best site of the group (round trip 100 ms): the site or "
+         "its distance limits it, not your line."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(AnalysisRun::weakestSiteHint(c.sites), QString::fromUtf8(c.hint));
     }
 }
 
