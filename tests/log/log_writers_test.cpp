@@ -284,7 +284,7 @@ TEST_P(LoadDuringAnAppend, SeesTheLineWholeOrNotAtAll) {
     std::atomic<bool> done{false};
     bool loaded = false;
     std::thread load([&] {
-        loaded = TConnectLog::LoadLog();
+        loaded = log.LoadLog();
         done = true;
     });
     // The load has the log open (and waits for the lock) or, reading without the lock, has already ended.

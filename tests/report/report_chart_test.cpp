@@ -736,13 +736,13 @@ TEST(ChartRange, TheEdgesOfTheDrawnDatesAreDrawn) {
                  {now + 1.0 + 1.0 / 86400, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.date);
-        TConnectLog::ResetForTest();
-        auto* record = new TConnectLog;
+        ConnectionLog log;
+        auto* record = log.NewRecord();
         record->DateTime = c.date;
         record->GroupName = ChartTest::DefaultGroup;
         record->GroupPercent = 80;
         ChartData data;
-        data.load(now);
+        data.load(log, now);
         EXPECT_EQ(data.isEmpty(), !c.drawn);
         EXPECT_EQ(data.outsideCount(), c.drawn ? 0 : 1);
         if (c.drawn) {
@@ -752,7 +752,6 @@ TEST(ChartRange, TheEdgesOfTheDrawnDatesAreDrawn) {
         }
         data.clear();
     }
-    TConnectLog::ResetForTest();
 }
 
 TEST_F(ChartTest, ANoteCountsTheRecordsWithDatesTheChartLeavesOff) {
@@ -1032,24 +1031,21 @@ class ChartAverages : public ::testing::TestWithParam<AverageCase> {
 protected:
     void SetUp() override {
         LocaleFormat::setLocaleForTest(QLocale(QLocale::English, QLocale::UnitedKingdom));
-        TConnectLog::ResetForTest();
     }
-    void TearDown() override {
-        TConnectLog::ResetForTest();
-        LocaleFormat::resetForTest();
-    }
+    void TearDown() override { LocaleFormat::resetForTest(); }
+    ConnectionLog log;
 };
 
 TEST_P(ChartAverages, ARunFallsInItsBucketAndTheTipNamesIt) {
     const AverageCase& c = GetParam();
     for (const auto& [date, percent] : c.runs) {
-        auto* record = new TConnectLog;
+        auto* record = log.NewRecord();
         record->DateTime = date;
         record->GroupName = ChartTest::DefaultGroup;
         record->GroupPercent = percent;
     }
     ChartData data;
-    data.load(45400.0);
+    data.load(log, 45400.0);
     data.setAverage(c.average);
     ASSERT_EQ(data.series().size(), 1u);
     const ChartSeries& series = *data.series()[0];
