@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The report window's chart page over a generated log of 1,000,000 lines in a temporary folder,
 // offscreen: from the loaded records to a drawn chart, a wheel zoom until the chart is drawn again,
-// choosing a group (one line per site), switching all groups to daily averages, and the resident memory
-// the chart adds per record.
+// choosing a group (one line per site), switching all groups to daily and to hourly averages, and the
+// resident memory the chart adds per record.
 //
-//   chart.open_1m, chart.zoom_1m, chart.choose_group_1m, chart.average_daily_1m, chart.bytes_per_record
+//   chart.open_1m, chart.zoom_1m, chart.choose_group_1m, chart.average_daily_1m, chart.average_hourly_1m,
+//   chart.bytes_per_record
 
 #include "ReportLog.h"
 #include "data/Placement.h"
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
     DialogRecorder dialogs;
     ConnectionLog log;
 
-    std::vector<double> opens, zooms, chooses, averages;
+    std::vector<double> opens, zooms, chooses, averages, hourlies;
     double bytesPerRecord = 0;
     for (int round = 0; round < Rounds; ++round) {
         auto window = std::make_unique<TfmReport>(nullptr, log);
@@ -134,6 +135,14 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "chart_bench: no daily averages drawn\n");
             return 1;
         }
+        timer.restart();
+        average->setCurrentIndex(1);
+        drawn(page);
+        hourlies.push_back(seconds(timer));
+        if (page->drawnPoints(0).empty()) {
+            std::fprintf(stderr, "chart_bench: no hourly averages drawn\n");
+            return 1;
+        }
         average->setCurrentIndex(0);
         window->close();
     }
@@ -142,6 +151,7 @@ int main(int argc, char** argv) {
     std::printf("chart.zoom_1m: %.3f s\n", median(zooms));
     std::printf("chart.choose_group_1m: %.3f s\n", median(chooses));
     std::printf("chart.average_daily_1m: %.3f s\n", median(averages));
+    std::printf("chart.average_hourly_1m: %.3f s\n", median(hourlies));
     std::printf("chart.bytes_per_record: %.1f bytes\n", bytesPerRecord);
     WindowPlacement::SetFileNameForTest(QString());
     return 0;
