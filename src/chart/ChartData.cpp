@@ -8,6 +8,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/LocaleFormat.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QTime>
 
@@ -18,6 +19,7 @@
 #endif
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <utility>
 
@@ -169,6 +171,7 @@ qint64 bucketOf(double time, ChartData::Average average) {
     case ChartData::Average::Hourly:
         return qint64(std::floor(time * 24.0));
     case ChartData::Average::Daily:
+    case ChartData::Average::DailyPercentiles:
         return qint64(std::floor(time));
     case ChartData::Average::Weekly:
         // Day 2 is Monday 1 January 1900.
@@ -179,18 +182,52 @@ qint64 bucketOf(double time, ChartData::Average average) {
     return 0;
 }
 
-double bucketMiddle(qint64 bucket, ChartData::Average average) {
+double bucketLength(ChartData::Average average) {
     switch (average) {
     case ChartData::Average::Hourly:
-        return (double(bucket) + 0.5) / 24.0;
+        return 1.0 / 24.0;
     case ChartData::Average::Daily:
-        return double(bucket) + 0.5;
+    case ChartData::Average::DailyPercentiles:
+        return 1.0;
     case ChartData::Average::Weekly:
-        return double(bucket) * 7.0 + 2.0 + 3.5;
+        return 7.0;
     case ChartData::Average::None:
         break;
     }
     return 0;
+}
+
+double bucketStart(qint64 bucket, ChartData::Average average) {
+    switch (average) {
+    case ChartData::Average::Hourly:
+        return double(bucket) / 24.0;
+    case ChartData::Average::Daily:
+    case ChartData::Average::DailyPercentiles:
+        return double(bucket);
+    case ChartData::Average::Weekly:
+        return double(bucket) * 7.0 + 2.0;
+    case ChartData::Average::None:
+        break;
+    }
+    return 0;
+}
+
+double bucketMiddle(qint64 bucket, ChartData::Average average) {
+    return bucketStart(bucket, average) + bucketLength(average) / 2;
+}
+
+// The value at a share of the sorted values, between the two nearest ranks (the median of 60 and 90 is
+// 75). Reorders the values.
+double quantile(std::vector<double>& values, double share) {
+    const double at = share * double(values.size() - 1);
+    const size_t below = std::min(size_t(at), values.size() - 1);
+    const auto nth = values.begin() + std::ptrdiff_t(below);
+    std::nth_element(values.begin(), nth, values.end());
+    const double low = *nth;
+    if (below + 1 >= values.size())
+        return low;
+    const double high = *std::min_element(nth + 1, values.end());
+    return low + (high - low) * (at - double(below));
 }
 
 QDate dateOf(double dateTime) {
@@ -221,6 +258,7 @@ void ChartData::clear() {
     m_groups.clear();
     m_averages.clear();
     m_spacings.clear();
+    m_usualCounts.clear();
     std::vector<quint32>().swap(m_speedChanges);
     std::vector<TConnectLog*>().swap(m_records);
     m_chosen = -1;
@@ -413,12 +451,19 @@ void ChartData::setAverage(Average average) {
     m_average = average;
     m_averages.clear();
     m_spacings.clear();
+    m_usualCounts.clear();
     for (const ChartSeries* series : m_shown)
         m_spacings.push_back(spacingOf(*series));
     if (average == Average::None)
         return;
-    for (const ChartSeries* series : m_shown)
+    for (const ChartSeries* series : m_shown) {
         m_averages.push_back(averages(*series, average));
+        std::vector<double> counts;
+        counts.reserve(m_averages.back().size());
+        for (const ChartPoint& point : m_averages.back())
+            counts.push_back(point.count);
+        m_usualCounts.push_back(counts.empty() ? 0 : int(std::lround(quantile(counts, 0.5))));
+    }
 }
 
 int ChartData::percent(const ChartSeries& series, quint32 position) const {
@@ -584,37 +629,135 @@ std::vector<ChartPoint> ChartData::averages(const ChartSeries& series, Average a
     std::vector<ChartPoint> buckets;
     if (average == Average::None)
         return buckets;
+    const bool percentiles = average == Average::DailyPercentiles;
+    const bool group = series.kind == ChartSeries::Kind::Group;
+    const bool rate = m_measure == Measure::Rate;
+    qint32 TLogClass::*const percentField = group ? &TLogClass::GroupPercent : &TLogClass::SitePercent;
     qint64 bucket = 0;
     double sum = 0;
+    std::vector<double> values;
+    const auto close = [&] {
+        if (buckets.empty())
+            return;
+        ChartPoint& done = buckets.back();
+        if (percentiles) {
+            done.value = quantile(values, 0.5);
+            done.low = quantile(values, 0.1);
+            done.high = quantile(values, 0.9);
+            values.clear();
+        } else {
+            done.value = sum / done.count;
+        }
+    };
     const std::vector<quint32>& points = series.points;
     for (size_t i = 0; i < points.size(); ++i) {
         if (i + PrefetchAhead < points.size()) {
             const TConnectLog* coming = m_records[points[i + PrefetchAhead]];
             __builtin_prefetch(&coming->DateTime);
-            __builtin_prefetch(&coming->GroupPercent);
+            __builtin_prefetch(&(coming->*percentField));
         }
         const quint32 position = points[i];
-        const double time = m_records[position]->DateTime;
-        const double v = value(series, position);
+        const TConnectLog* record = m_records[position];
+        const double time = record->DateTime;
+        const int shownPercent = record->*percentField;
+        const double v = rate ? double(record->Speed) * shownPercent / 100.0 / 1e6 : shownPercent;
         const qint64 at = bucketOf(time, average);
         if (buckets.empty() || at != bucket) {
-            if (!buckets.empty())
-                buckets.back().value = sum / buckets.back().count;
+            close();
             bucket = at;
             sum = 0;
-            buckets.push_back(ChartPoint{bucketMiddle(at, average), 0, position, v, v, v, 0});
+            ChartPoint opened{bucketMiddle(at, average), 0, position, v, v, v, 0};
+            opened.first = time;
+            buckets.push_back(opened);
         }
         ChartPoint& current = buckets.back();
         sum += v;
         ++current.count;
+        current.last = time;
         current.low = std::min(current.low, v);
         current.high = std::max(current.high, v);
+        if (percentiles)
+            values.push_back(v);
     }
-    if (!buckets.empty())
-        buckets.back().value = sum / buckets.back().count;
-    for (ChartPoint& point : buckets)
+    close();
+    if (buckets.empty())
+        return buckets;
+    std::vector<double> counts;
+    counts.reserve(buckets.size());
+    for (ChartPoint& point : buckets) {
         point.percent = int(std::lround(m_measure == Measure::Percent ? point.value : 0));
+        counts.push_back(point.count);
+    }
+    const double usual = quantile(counts, 0.5);
+    for (ChartPoint& point : buckets)
+        point.sparse = 2.0 * point.count < usual;
+    // The line's first and last buckets are partial when its points would have begun earlier or gone on
+    // later in them, at their usual spacing.
+    const double spacing = pointSpacing(series);
+    const double length = bucketLength(average);
+    ChartPoint& first = buckets.front();
+    ChartPoint& last = buckets.back();
+    const double firstStart = first.time - length / 2;
+    const double lastEnd = last.time + length / 2;
+    first.partial = first.first - firstStart > spacing;
+    last.partial = last.partial || lastEnd - last.last > spacing;
     return buckets;
+}
+
+std::vector<BandPoint> ChartData::band(const ChartSeries& series, double from, double to, int columns) const {
+    std::vector<BandPoint> band;
+    const std::vector<ChartPoint>* buckets = averagesOf(series);
+    if (!buckets || buckets->empty() || columns < 1 || !(to > from))
+        return band;
+    const auto before = [](const ChartPoint& p, double t) {
+        return p.time < t;
+    };
+    const auto after = [](double t, const ChartPoint& p) {
+        return t < p.time;
+    };
+    size_t begin =
+        size_t(std::lower_bound(buckets->begin(), buckets->end(), from, before) - buckets->begin());
+    size_t end = size_t(std::upper_bound(buckets->begin(), buckets->end(), to, after) - buckets->begin());
+    // The neighbours outside, so that the band runs on to the plot's edges as the line does.
+    begin = begin > 0 ? begin - 1 : begin;
+    end = end < buckets->size() ? end + 1 : end;
+    const double scale = double(columns) / (to - from);
+    qint64 column = std::numeric_limits<qint64>::min();
+    double timeSum = 0;
+    int inColumn = 0;
+    for (size_t i = begin; i < end; ++i) {
+        const ChartPoint& point = (*buckets)[i];
+        const double shifted = std::clamp((point.time - from) * scale, -1.0, double(columns));
+        const qint64 at = qint64(std::floor(shifted));
+        if (band.empty() || at != column) {
+            if (!band.empty())
+                band.back().time = timeSum / inColumn;
+            band.push_back(BandPoint{point.time, point.low, point.high});
+            column = at;
+            timeSum = 0;
+            inColumn = 0;
+        }
+        BandPoint& current = band.back();
+        current.low = std::min(current.low, point.low);
+        current.high = std::max(current.high, point.high);
+        timeSum += point.time;
+        ++inColumn;
+    }
+    if (!band.empty())
+        band.back().time = timeSum / inColumn;
+    return band;
+}
+
+int ChartData::usualCount(const ChartSeries& series) const {
+    const auto shown = std::find(m_shown.begin(), m_shown.end(), &series);
+    const size_t index = size_t(shown - m_shown.begin());
+    return index < m_usualCounts.size() ? m_usualCounts[index] : 0;
+}
+
+const std::vector<ChartPoint>* ChartData::averagesOf(const ChartSeries& series) const {
+    const auto shown = std::find(m_shown.begin(), m_shown.end(), &series);
+    const size_t index = size_t(shown - m_shown.begin());
+    return index < m_averages.size() ? &m_averages[index] : nullptr;
 }
 
 double ChartData::usualSpacing(const ChartSeries& series) const {
@@ -624,16 +767,12 @@ double ChartData::usualSpacing(const ChartSeries& series) const {
 }
 
 double ChartData::spacingOf(const ChartSeries& series) const {
-    switch (m_average) {
-    case Average::Hourly:
-        return 1.0 / 24.0;
-    case Average::Daily:
-        return 1.0;
-    case Average::Weekly:
-        return 7.0;
-    case Average::None:
-        break;
-    }
+    if (m_average != Average::None)
+        return bucketLength(m_average);
+    return pointSpacing(series);
+}
+
+double ChartData::pointSpacing(const ChartSeries& series) const {
     const std::vector<quint32>& points = series.points;
     if (points.size() < 2)
         return 0;
@@ -726,6 +865,7 @@ QString ChartData::tipText(const ChartSeries& series, const ChartPoint& point) c
         break;
     }
     case Average::Daily:
+    case Average::DailyPercentiles:
         lines << QStringLiteral("Day: %1 (%2)").arg(DateToStr(std::floor(point.time)), DayName(point.time));
         break;
     default:
@@ -740,11 +880,27 @@ QString ChartData::tipText(const ChartSeries& series, const ChartPoint& point) c
         return rate ? QStringLiteral("%1 Mbit/s").arg(plainNumber(v, 2))
                     : QStringLiteral("%1%").arg(plainNumber(v, 1));
     };
-    lines << QStringLiteral("Average: %1 (lowest %2, highest %3)")
-                 .arg(shown(point.value), shown(point.low), shown(point.high));
+    if (m_average == Average::DailyPercentiles)
+        lines << QCoreApplication::translate("ChartData",
+                                             "Median: %1 (10th percentile %2, 90th percentile %3)")
+                     .arg(shown(point.value), shown(point.low), shown(point.high));
+    else
+        lines << QStringLiteral("Average: %1 (lowest %2, highest %3)")
+                     .arg(shown(point.value), shown(point.low), shown(point.high));
     lines << (series.kind == ChartSeries::Kind::Group ? QStringLiteral("Runs: %1")
                                                       : QStringLiteral("Lines: %1"))
                  .arg(point.count);
+    const auto instant = [](double t) {
+        return DateToStr(t) + u' ' + TimeToStr(t).left(5);
+    };
+    lines << QCoreApplication::translate("ChartData", "Span: %1 \u2013 %2")
+                 .arg(instant(point.first), instant(point.last));
+    if (point.sparse)
+        lines << QCoreApplication::translate("ChartData", "Few runs: under half the usual %1")
+                     .arg(usualCount(series));
+    if (point.partial)
+        lines << QCoreApplication::translate("ChartData",
+                                             "Partial: the line's records cover only part of it");
     return lines.join(u'\n');
 }
 

@@ -38,6 +38,20 @@ struct ChartPoint {
     double low = 0;
     double high = 0;
     int count = 1; // the points an average stands for
+    // An average's earliest and latest point.
+    double first = 0;
+    double last = 0;
+    // An average of under half the usual count of its line's buckets (drawn hollow), and a first or last
+    // bucket that the line's points cover only in part.
+    bool sparse = false;
+    bool partial = false;
+};
+
+// A stretch of the lowest-to-highest band: per pixel column, the lowest and highest value behind it.
+struct BandPoint {
+    double time;
+    double low;
+    double high;
 };
 
 // A grid line of the time axis and its label.
@@ -55,7 +69,7 @@ struct ValueScale {
 class ChartData {
 public:
     enum class Measure { Percent, Rate };
-    enum class Average { None, Hourly, Daily, Weekly };
+    enum class Average { None, Hourly, Daily, Weekly, DailyPercentiles };
 
     // The dates the chart draws: from 1 January 1990 to one day after now.
     static constexpr double EarliestDate = 32874.0;
@@ -120,8 +134,15 @@ public:
     // averages take the place of its points.
     std::vector<ChartPoint> decimate(const ChartSeries& series, double from, double to, int columns) const;
     // One point per hour, day or week that holds points of the series: their mean, lowest and highest
-    // value, placed in the middle of the bucket.
+    // value (under DailyPercentiles their median, 10th and 90th percentile), placed in the middle of the
+    // bucket.
     std::vector<ChartPoint> averages(const ChartSeries& series, Average average) const;
+    // The band of an averaged series within [from, to] for `columns` pixel columns: each column's lowest
+    // low and highest high, at the middle of the column's buckets; the buckets just outside on either side
+    // too. Empty without an average.
+    std::vector<BandPoint> band(const ChartSeries& series, double from, double to, int columns) const;
+    // The median count of the series' buckets under the chosen average.
+    int usualCount(const ChartSeries& series) const;
 
     // The time between neighbouring points of the series as it is drawn now (the median; its bucket's
     // length under an average); a gap of three times that breaks its line.
@@ -160,6 +181,8 @@ public:
 private:
     bool drawn(const TConnectLog& record) const;
     double spacingOf(const ChartSeries& series) const;
+    double pointSpacing(const ChartSeries& series) const;
+    const std::vector<ChartPoint>* averagesOf(const ChartSeries& series) const;
 
     std::vector<TConnectLog*> m_records;
     std::vector<ChartSeries> m_groups;
@@ -168,8 +191,9 @@ private:
     std::vector<quint32> m_speedChanges;
     // The averages of the shown series, in their order, while an average is chosen.
     std::vector<std::vector<ChartPoint>> m_averages;
-    // The usual spacing of each shown series.
+    // The usual spacing of each shown series, and the usual count of its averages' buckets.
     std::vector<double> m_spacings;
+    std::vector<int> m_usualCounts;
     int m_chosen = -1;
     int m_highest = 0;
     int m_outside = 0;

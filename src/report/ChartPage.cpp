@@ -225,7 +225,7 @@ ChartPage::ChartPage(const ConnectionLog& log, QWidget* parent)
                     {QStringLiteral("Performance (%)"), QStringLiteral("Download rate (Mbit/s)")});
     m_averageBox = addBox("Average:", "lblAverage", "cmbAverage",
                           {QStringLiteral("None"), QStringLiteral("Hourly"), QStringLiteral("Daily"),
-                           QStringLiteral("Weekly")});
+                           QStringLiteral("Weekly"), tr("Daily percentiles")});
     m_range = addBox("Range:", "lblRange", "cmbRange",
                      {QStringLiteral("All"), QStringLiteral("Last 24 hours"), QStringLiteral("Last 7 days"),
                       QStringLiteral("Last 30 days")});
@@ -356,7 +356,7 @@ void ChartPage::invalidate() {
     for (const auto& extras : m_extra)
         for (QLineSeries* extra : extras)
             extra->clear();
-    for (QScatterSeries* singles : m_singles)
+    for (QScatterSeries* singles : m_singles + m_sparse + m_partial)
         singles->clear();
     m_clipped->clear();
     m_chosenMarker->clear();
@@ -515,10 +515,14 @@ void ChartPage::buildLines() {
         drop(singles);
     for (QAreaSeries* band : m_bands)
         drop(band);
+    for (QScatterSeries* marks : m_sparse + m_partial)
+        drop(marks);
     m_lines.clear();
     m_extra.clear();
     m_singles.clear();
     m_bands.clear();
+    m_sparse.clear();
+    m_partial.clear();
     m_drawn.clear();
     m_tip.clear();
     m_chosen = Hit();
@@ -564,6 +568,18 @@ void ChartPage::buildLines() {
             band->setPen(Qt::NoPen);
             band->setName(shown[i]->name);
             m_bands << band;
+            for (const bool partial : {false, true}) {
+                auto* marks = new QScatterSeries;
+                marks->setMarkerShape(partial ? QScatterSeries::MarkerShapeRectangle
+                                              : QScatterSeries::MarkerShapeCircle);
+                marks->setMarkerSize(9);
+                marks->setColor(palette().color(QPalette::Base));
+                QPen border(pen.color());
+                border.setWidthF(1.5);
+                marks->setPen(border);
+                marks->setName(partial ? tr("Partial") : tr("Few runs"));
+                (partial ? m_partial : m_sparse) << marks;
+            }
         }
     }
     // The bands below every line; the sites' lines, then the group's on top of them; the markers last.
@@ -581,7 +597,7 @@ void ChartPage::buildLines() {
             connect(marker, &QLegendMarker::clicked, this,
                     [this, line] { setLineVisible(line, !m_lines[line]->isVisible()); });
     }
-    for (QScatterSeries* singles : m_singles) {
+    for (QScatterSeries* singles : m_singles + m_sparse + m_partial) {
         attach(singles);
         hideFromLegend(m_chart, singles);
     }
@@ -635,8 +651,11 @@ void ChartPage::setLineVisible(int line, bool visible) {
     for (QLineSeries* extra : m_extra[line])
         extra->setVisible(visible);
     m_singles[line]->setVisible(visible);
-    if (line < m_bands.size())
+    if (line < m_bands.size()) {
         m_bands[line]->setVisible(visible);
+        m_sparse[line]->setVisible(visible);
+        m_partial[line]->setVisible(visible);
+    }
     // The entry stays, dimmed, so that a second click brings the line back (the legend hides it after
     // the series has told it).
     const auto keepEntry = [this, line, visible] {
@@ -782,13 +801,32 @@ void ChartPage::redraw() {
             extras[k]->replace(k + 1 < stretches.size() ? stretches[k + 1] : QList<QPointF>());
         m_singles[int(i)]->replace(singles);
         if (int(i) < m_bands.size()) {
+            // Each column's whole range, broken where the line is: across a gap the upper edge runs down
+            // onto the lower one, so that nothing is filled there.
+            const std::vector<BandPoint> band = m_data.band(*shown[i], m_from, m_to, columns);
             QList<QPointF> upper, lower;
-            for (const ChartPoint& point : drawn) {
-                upper.append(QPointF(point.time, std::clamp(point.high, 0.0, m_top)));
-                lower.append(QPointF(point.time, std::clamp(point.low, 0.0, m_top)));
+            for (size_t k = 0; k < band.size(); ++k) {
+                const QPointF low(band[k].time, std::clamp(band[k].low, 0.0, m_top));
+                if (k > 0 && band[k].time - band[k - 1].time - 2 * columnWidth > 3 * spacing) {
+                    upper.append(lower.back());
+                    upper.append(low);
+                }
+                upper.append(QPointF(band[k].time, std::clamp(band[k].high, 0.0, m_top)));
+                lower.append(low);
             }
             m_bands[int(i)]->upperSeries()->replace(upper);
             m_bands[int(i)]->lowerSeries()->replace(lower);
+            // Hollow: a bucket of few runs, and a first or last one the records cover only in part.
+            QList<QPointF> sparse, partial;
+            for (const ChartPoint& point : drawn) {
+                const QPointF at(point.time, std::clamp(point.value, 0.0, m_top));
+                if (point.partial)
+                    partial.append(at);
+                else if (point.sparse)
+                    sparse.append(at);
+            }
+            m_sparse[int(i)]->replace(sparse);
+            m_partial[int(i)]->replace(partial);
         }
     }
     m_clipped->replace(clipped);

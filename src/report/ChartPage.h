@@ -67,6 +67,14 @@ public:
     QList<QLineSeries*> segments(int line) const;
     // The lowest-to-highest band of an averaged line; nullptr without averages.
     QAreaSeries* band(int line) const { return line < m_bands.size() ? m_bands[line] : nullptr; }
+    // An averaged line's hollow markers: buckets of under half the usual count, and partial first or
+    // last buckets; nullptr without averages.
+    QScatterSeries* sparseMarkers(int line) const {
+        return line < m_sparse.size() ? m_sparse[line] : nullptr;
+    }
+    QScatterSeries* partialMarkers(int line) const {
+        return line < m_partial.size() ? m_partial[line] : nullptr;
+    }
     // With more lines than colours, the legend is this list of names (it wraps and scrolls) in place of
     // the chart's own.
     QListWidget* legendList() const { return m_legend; }
@@ -164,6 +172,9 @@ private:
     QList<QList<QLineSeries*>> m_extra;
     QList<QScatterSeries*> m_singles;
     QList<QAreaSeries*> m_bands;
+    // Per averaged line: its hollow markers, of buckets with few runs and of partial ones.
+    QList<QScatterSeries*> m_sparse;
+    QList<QScatterSeries*> m_partial;
     std::vector<std::vector<ChartPoint>> m_drawn;
     QString m_tip;
 };
