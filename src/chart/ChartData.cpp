@@ -584,13 +584,9 @@ std::vector<ChartData::PlanStep> ChartData::planSteps() const {
 }
 
 double ChartData::highestPlan(double from, double to) const {
-    const std::vector<PlanStep> steps = planSteps();
     qint64 highest = 0;
-    for (size_t i = 0; i < steps.size(); ++i) {
-        const bool inForce = steps[i].time <= to && (i + 1 == steps.size() || steps[i + 1].time > from);
-        if (inForce)
-            highest = std::max(highest, steps[i].speed);
-    }
+    for (const PlanStep& step : plansWithin(from, to))
+        highest = std::max(highest, step.speed);
     return double(highest) / 1e6;
 }
 
@@ -845,7 +841,7 @@ QString ChartData::tipText(const ChartSeries& series, quint32 position) const {
     lines << QStringLiteral("Speed: %1").arg(speedText(record->Speed));
     lines << QStringLiteral("Performance: %1%").arg(percent(series, position));
     if (m_measure == Measure::Rate)
-        lines << QStringLiteral("Download rate: %1 Mbit/s").arg(plainNumber(value(series, position), 2));
+        lines << QStringLiteral("Download rate: %1").arg(rateText(value(series, position)));
     lines << QStringLiteral("Tweak: %1").arg(record->TweakLevel);
     return lines.join(u'\n');
 }
@@ -877,8 +873,7 @@ QString ChartData::tipText(const ChartSeries& series, const ChartPoint& point) c
                  .arg(series.name);
     const bool rate = m_measure == Measure::Rate;
     const auto shown = [rate](double v) {
-        return rate ? QStringLiteral("%1 Mbit/s").arg(plainNumber(v, 2))
-                    : QStringLiteral("%1%").arg(plainNumber(v, 1));
+        return rate ? rateText(v) : QStringLiteral("%1%").arg(plainNumber(v, 1));
     };
     if (m_average == Average::DailyPercentiles)
         lines << QCoreApplication::translate("ChartData",
@@ -895,6 +890,18 @@ QString ChartData::tipText(const ChartSeries& series, const ChartPoint& point) c
     };
     lines << QCoreApplication::translate("ChartData", "Span: %1 \u2013 %2")
                  .arg(instant(point.first), instant(point.last));
+    // A bucket across a change of plan says so: its average mixes them.
+    const std::vector<PlanStep> plans = plansWithin(point.first, point.last);
+    if (plans.size() == 1) {
+        lines << QCoreApplication::translate("ChartData", "Plan: %1").arg(speedText(plans.front().speed));
+    } else if (plans.size() > 1) {
+        QStringList changes{speedText(plans.front().speed)};
+        for (size_t i = 1; i < plans.size(); ++i)
+            changes << QCoreApplication::translate("ChartData", "%1 from %2")
+                           .arg(speedText(plans[i].speed), instant(plans[i].time));
+        lines << QCoreApplication::translate("ChartData", "Plans: %1")
+                     .arg(changes.join(QStringLiteral(", then ")));
+    }
     if (point.sparse)
         lines << QCoreApplication::translate("ChartData", "Few runs: under half the usual %1")
                      .arg(usualCount(series));
@@ -924,8 +931,10 @@ std::vector<TimeTick> ChartData::timeTicks(double from, double to, int most) {
             const int ofDay = int(minute - day * 1440);
             const QDate date = QDate(1899, 12, 30).addDays(day);
             const QString time = QTime(ofDay / 60, ofDay % 60).toString(QStringLiteral("HH:mm"));
+            // Within a day the first label names the date too.
+            const bool dated = days || k == first;
             QString label = ofDay == 0 ? locale.toString(date, QStringLiteral("dd MMM"))
-                            : days     ? locale.toString(date, QStringLiteral("dd MMM ")) + time
+                            : dated    ? locale.toString(date, QStringLiteral("dd MMM ")) + time
                                        : time;
             ticks.push_back(TimeTick{double(minute) / 1440.0, label});
         }
@@ -1002,6 +1011,30 @@ QString ChartData::speedText(qint64 bitsPerSecond) {
         }
     }
     return QStringLiteral("%1 bit/s").arg(bitsPerSecond);
+}
+
+QString ChartData::changeText(qint64 from, qint64 to) {
+    const QString before = speedText(from);
+    const QString after = speedText(to);
+    const QString unit = after.section(u' ', -1);
+    if (before.section(u' ', -1) == unit)
+        return QStringLiteral("%1 \u2192 %2").arg(before.section(u' ', 0, -2), after);
+    return QStringLiteral("%1 \u2192 %2").arg(before, after);
+}
+
+QString ChartData::rateText(double megabitsPerSecond) {
+    if (std::abs(megabitsPerSecond) < 1)
+        return QStringLiteral("%1 kbit/s").arg(plainNumber(megabitsPerSecond * 1000, 1));
+    return QStringLiteral("%1 Mbit/s").arg(plainNumber(megabitsPerSecond, 2));
+}
+
+std::vector<ChartData::PlanStep> ChartData::plansWithin(double from, double to) const {
+    const std::vector<PlanStep> steps = planSteps();
+    std::vector<PlanStep> within;
+    for (size_t i = 0; i < steps.size(); ++i)
+        if (steps[i].time <= to && (i + 1 == steps.size() || steps[i + 1].time > from))
+            within.push_back(steps[i]);
+    return within;
 }
 
 QString ChartData::displayName(const QByteArray& groupName) {

@@ -128,6 +128,8 @@ public:
     std::vector<PlanStep> planSteps() const;
     // The highest connect speed in force within [from, to], in Mbit/s; 0 without plan steps.
     double highestPlan(double from, double to) const;
+    // The plan steps in force at some time within [from, to].
+    std::vector<PlanStep> plansWithin(double from, double to) const;
     // The points of the series within [from, to] for `columns` pixel columns: per column the lowest and
     // the highest, in time order, plus the nearest point on either side so that the line runs on to the
     // plot's edges. A column with one or two points keeps them all. With an average chosen, the series'
@@ -172,6 +174,10 @@ public:
     static constexpr double Headroom = 1.1;
     // A connect speed as people write it: "100 Mbit/s", "49.3 kbit/s".
     static QString speedText(qint64 bitsPerSecond);
+    // A change of connect speed as its marker reads: "100 \u2192 300 Mbit/s", "512 kbit/s \u2192 8 Mbit/s".
+    static QString changeText(qint64 from, qint64 to);
+    // A download rate given in Mbit/s, in kbit/s below 1 Mbit/s: "49.3 kbit/s", "83.25 Mbit/s".
+    static QString rateText(double megabitsPerSecond);
     // A group name without the blanks that pad it to 30 characters; "(no group)" for a blank one.
     static QString displayName(const QByteArray& groupName);
     // The run rule: whether `next`, a later line of the same group, belongs to the run whose latest line

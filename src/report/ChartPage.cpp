@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGraphicsLayout>
+#include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
@@ -242,7 +243,9 @@ ChartPage::ChartPage(const ConnectionLog& log, QWidget* parent)
     m_chart->legend()->setAlignment(Qt::AlignBottom);
     m_timeAxis = new QCategoryAxis;
     m_timeAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    m_timeAxis->setTitleText(tr("Date"));
     m_valueAxis = new QValueAxis;
+    m_valueAxis->setTitleText(tr("Performance (%)"));
     // Steps from the start: Qt's own default counts would be laid out over whatever range comes first.
     m_valueAxis->setRange(0, 120);
     m_valueAxis->setTickAnchor(0);
@@ -259,6 +262,17 @@ ChartPage::ChartPage(const ConnectionLog& log, QWidget* parent)
     dashed.setStyle(Qt::DashLine);
     dashed.setWidthF(1.0);
     m_nominal->setPen(dashed);
+
+    m_plan = new QLineSeries;
+    m_plan->setName(tr("Plan"));
+    QPen planPen(QColor(96, 96, 96));
+    planPen.setWidthF(1.5);
+    planPen.setStyle(Qt::DashLine);
+    m_plan->setPen(planPen);
+    m_chart->addSeries(m_plan);
+    m_plan->attachAxis(m_timeAxis);
+    m_plan->attachAxis(m_valueAxis);
+    m_plan->setVisible(false);
 
     m_speedMarkers = new QScatterSeries;
     m_speedMarkers->setName(QStringLiteral("Connect speed change"));
@@ -361,6 +375,10 @@ void ChartPage::invalidate() {
     m_clipped->clear();
     m_chosenMarker->clear();
     m_speedMarkers->clear();
+    m_plan->clear();
+    for (QGraphicsSimpleTextItem* label : m_changeLabels)
+        delete label;
+    m_changeLabels.clear();
     m_chosen = Hit();
     m_drawn.clear();
     m_tip.clear();
@@ -432,6 +450,8 @@ void ChartPage::applyLook() {
          {static_cast<QAbstractAxis*>(m_timeAxis), static_cast<QAbstractAxis*>(m_valueAxis)}) {
         axis->setLabelsFont(font());
         axis->setLabelsColor(colours.color(QPalette::WindowText));
+        axis->setTitleFont(font());
+        axis->setTitleBrush(colours.color(QPalette::WindowText));
         axis->setGridLineColor(colours.color(QPalette::Midlight));
     }
 }
@@ -488,17 +508,28 @@ void ChartPage::applyScale() {
         if (!all)
             fit = std::min(fit, ChartData::HighestPercentShown / ChartData::Headroom);
     }
-    const ValueScale scale = ChartData::valueScale(fit * ChartData::Headroom);
+    // A modem's rates read in kbit/s.
+    m_unit = rate && fit * ChartData::Headroom < 1 ? 1000.0 : 1.0;
+    const ValueScale scale = ChartData::valueScale(fit * m_unit * ChartData::Headroom);
     m_top = scale.top;
     // The step first whenever it grows: a wide range under a narrow step would make Qt lay out millions
     // of ticks.
     m_valueAxis->setTickInterval(std::max(m_valueAxis->tickInterval(), scale.step));
     m_valueAxis->setRange(0, scale.top);
     m_valueAxis->setTickInterval(scale.step);
-    m_valueAxis->setLabelFormat(
-        rate ? (scale.step < 1 ? QStringLiteral("%.2f Mbit/s") : QStringLiteral("%.0f Mbit/s"))
-             : QStringLiteral("%.0f %%"));
+    const QString unit = m_unit > 1 ? QStringLiteral("kbit/s") : QStringLiteral("Mbit/s");
+    m_valueAxis->setLabelFormat(rate ? (scale.step < 1 ? QStringLiteral("%.2f ") : QStringLiteral("%.0f ")) +
+                                           unit
+                                     : QStringLiteral("%.0f %%"));
+    m_valueAxis->setTitleText(rate
+                                  ? (m_unit > 1 ? tr("Download rate (kbit/s)") : tr("Download rate (Mbit/s)"))
+                                  : tr("Performance (%)"));
     m_nominal->setVisible(!rate);
+    m_plan->setVisible(rate && !m_data.planSteps().empty());
+}
+
+double ChartPage::yOf(double value) const {
+    return std::clamp(value * m_unit, 0.0, m_top);
 }
 
 void ChartPage::buildLines() {
@@ -634,6 +665,8 @@ void ChartPage::buildLines() {
     m_view->setAccessibleDescription(ChartSummary::Text(m_data));
     for (QLegendMarker* marker : m_chart->legend()->markers(m_nominal))
         marker->setVisible(!m_lines.isEmpty() && m_nominal->isVisible());
+    for (QLegendMarker* marker : m_chart->legend()->markers(m_plan))
+        marker->setVisible(!m_lines.isEmpty() && m_plan->isVisible());
     // The speed markers sit on the time axis.
     QList<QPointF> changes;
     if (!m_data.isEmpty())
@@ -771,7 +804,7 @@ void ChartPage::redraw() {
             // A stretch narrower than two columns draws no visible line: its points are markers.
             if (end > stretchStart && drawn[end - 1].time - drawn[stretchStart].time < 2 * columnWidth)
                 for (size_t k = stretchStart; k < end; ++k)
-                    singles.append(QPointF(drawn[k].time, std::clamp(drawn[k].value, 0.0, m_top)));
+                    singles.append(QPointF(drawn[k].time, yOf(drawn[k].value)));
         };
         for (size_t k = 0; k < drawn.size(); ++k) {
             if (k > 0 && spacing >= 0 && drawn[k].time - drawn[k - 1].time - 2 * columnWidth > 3 * spacing) {
@@ -779,8 +812,8 @@ void ChartPage::redraw() {
                 stretchStart = k;
                 stretches.append(QList<QPointF>());
             }
-            const double y = std::clamp(drawn[k].value, 0.0, m_top);
-            if (y != drawn[k].value && visible && drawn[k].time >= m_from && drawn[k].time <= m_to)
+            const double y = yOf(drawn[k].value);
+            if (y != drawn[k].value * m_unit && visible && drawn[k].time >= m_from && drawn[k].time <= m_to)
                 clipped.append(QPointF(drawn[k].time, y));
             stretches.back().append(QPointF(drawn[k].time, y));
         }
@@ -806,12 +839,12 @@ void ChartPage::redraw() {
             const std::vector<BandPoint> band = m_data.band(*shown[i], m_from, m_to, columns);
             QList<QPointF> upper, lower;
             for (size_t k = 0; k < band.size(); ++k) {
-                const QPointF low(band[k].time, std::clamp(band[k].low, 0.0, m_top));
+                const QPointF low(band[k].time, yOf(band[k].low));
                 if (k > 0 && band[k].time - band[k - 1].time - 2 * columnWidth > 3 * spacing) {
                     upper.append(lower.back());
                     upper.append(low);
                 }
-                upper.append(QPointF(band[k].time, std::clamp(band[k].high, 0.0, m_top)));
+                upper.append(QPointF(band[k].time, yOf(band[k].high)));
                 lower.append(low);
             }
             m_bands[int(i)]->upperSeries()->replace(upper);
@@ -819,7 +852,7 @@ void ChartPage::redraw() {
             // Hollow: a bucket of few runs, and a first or last one the records cover only in part.
             QList<QPointF> sparse, partial;
             for (const ChartPoint& point : drawn) {
-                const QPointF at(point.time, std::clamp(point.value, 0.0, m_top));
+                const QPointF at(point.time, yOf(point.value));
                 if (point.partial)
                     partial.append(at);
                 else if (point.sparse)
@@ -831,12 +864,64 @@ void ChartPage::redraw() {
     }
     m_clipped->replace(clipped);
     m_nominal->replace(QList<QPointF>{QPointF(m_from, 100.0), QPointF(m_to, 100.0)});
+    drawPlan();
     QList<QPointF> chosen;
     if (m_chosen.line >= 0 && size_t(m_chosen.line) < m_drawn.size())
         for (const ChartPoint& point : m_drawn[size_t(m_chosen.line)])
             if (point.position == m_chosen.position)
-                chosen.append(QPointF(point.time, std::clamp(point.value, 0.0, m_top)));
+                chosen.append(QPointF(point.time, yOf(point.value)));
     m_chosenMarker->replace(chosen);
+}
+
+void ChartPage::drawPlan() {
+    // The connect speed in force as steps, from the first drawn record on and to the span's end.
+    QList<QPointF> steps;
+    const std::vector<ChartData::PlanStep> plans = m_data.plansWithin(m_from, m_to);
+    for (size_t i = 0; i < plans.size(); ++i) {
+        const double y = yOf(double(plans[i].speed) / 1e6);
+        const double start = std::max(plans[i].time, m_from);
+        const double end = i + 1 < plans.size() ? plans[i + 1].time : std::max(m_to, start);
+        steps << QPointF(start, y) << QPointF(end, y);
+    }
+    m_plan->replace(steps);
+    // The changes in view, each named by a label above its marker; too many to read are left unnamed.
+    for (QGraphicsSimpleTextItem* label : m_changeLabels)
+        delete label;
+    m_changeLabels.clear();
+    if (m_data.isEmpty())
+        return;
+    const std::vector<ChartData::PlanStep> all = m_data.planSteps();
+    std::vector<size_t> shown;
+    for (size_t i = 1; i < all.size(); ++i)
+        if (all[i].time >= m_from && all[i].time <= m_to)
+            shown.push_back(i);
+    if (shown.size() > size_t(ChartData::MostTicks))
+        return;
+    const QRectF plot = m_chart->plotArea();
+    const QFontMetrics metrics(m_timeAxis->labelsFont());
+    for (size_t n = 0; n < shown.size(); ++n) {
+        const ChartData::PlanStep& change = all[shown[n]];
+        auto* label = new QGraphicsSimpleTextItem(
+            ChartData::changeText(all[shown[n] - 1].speed, change.speed), m_chart);
+        // The axes' font, which an SVG export swaps for a generic one.
+        label->setFont(m_timeAxis->labelsFont());
+        label->setBrush(palette().color(QPalette::WindowText));
+        const QPointF at = m_chart->mapToPosition(QPointF(change.time, 0), m_speedMarkers);
+        const double width = label->boundingRect().width();
+        // Within the plot, and every other one a line lower so that neighbours do not overlap.
+        const double x =
+            std::clamp(at.x() - width / 2, plot.left(), std::max(plot.left(), plot.right() - width));
+        label->setPos(x, plot.top() + 2 + double(n % 2) * (metrics.height() + 1));
+        label->setZValue(10);
+        m_changeLabels << label;
+    }
+}
+
+QStringList ChartPage::speedChangeLabels() const {
+    QStringList texts;
+    for (const QGraphicsSimpleTextItem* label : m_changeLabels)
+        texts << label->text();
+    return texts;
 }
 
 QRectF ChartPage::plotArea() const {
@@ -848,8 +933,8 @@ QRectF ChartPage::plotArea() const {
 QPointF ChartPage::positionOf(int line, const ChartPoint& point) const {
     if (line < 0 || line >= m_lines.size())
         return {};
-    return m_view->mapFromScene(m_chart->mapToScene(
-        m_chart->mapToPosition(QPointF(point.time, std::clamp(point.value, 0.0, m_top)), m_lines[line])));
+    return m_view->mapFromScene(
+        m_chart->mapToScene(m_chart->mapToPosition(QPointF(point.time, yOf(point.value)), m_lines[line])));
 }
 
 double ChartPage::timeAt(int viewportX) const {
@@ -918,6 +1003,33 @@ std::vector<const TConnectLog*> ChartPage::chosenRun() const {
     return records;
 }
 
+QString ChartPage::pictureTitle() const {
+    // The span of the records drawn, not of the axis with its margins.
+    double first = m_to;
+    double last = m_from;
+    const bool averaged = m_data.average() != ChartData::Average::None;
+    for (int line = 0; line < m_lines.size() && size_t(line) < m_drawn.size(); ++line) {
+        if (!m_lines[line]->isVisible())
+            continue;
+        for (const ChartPoint& point : m_drawn[size_t(line)]) {
+            if (point.time < m_from || point.time > m_to)
+                continue;
+            first = std::min(first, averaged ? point.first : point.time);
+            last = std::max(last, averaged ? point.last : point.time);
+        }
+    }
+    if (first > last) {
+        first = m_from;
+        last = m_to;
+    }
+    const auto instant = [](double t) {
+        return DateToStr(t) + u' ' + TimeToStr(t).left(5);
+    };
+    const QString average = averaged ? tr("%1 averages").arg(m_averageBox->currentText()) : tr("no averages");
+    return tr("Quorizer performance chart: %1, %2 \u2013 %3, %4, %5")
+        .arg(m_groups->currentText(), instant(first), instant(last), m_show->currentText(), average);
+}
+
 QByteArray ChartPage::picture(const char* format) const {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -926,11 +1038,7 @@ QByteArray ChartPage::picture(const char* format) const {
     const bool empty = shown == m_empty;
     const QSize own = empty ? shown->size() : m_view->size();
     // A title line: the group and the span drawn.
-    const QString title =
-        empty ? QString()
-              : QStringLiteral("Quorizer performance chart: %1, %2 \u2013 %3")
-                    .arg(m_groups->currentText(), DateToStr(m_from) + u' ' + TimeToStr(m_from).left(5),
-                         DateToStr(m_to) + u' ' + TimeToStr(m_to).left(5));
+    const QString title = empty ? QString() : pictureTitle();
     const bool svg = qstrcmp(format, "SVG") == 0;
     // Other programs draw the SVG with their own fonts: it names a generic family, and the texts are
     // laid out with a font that has one.
@@ -946,8 +1054,13 @@ QByteArray ChartPage::picture(const char* format) const {
     const QFont chartFont = chart->legend()->font();
     const auto useFont = [&](const QFont& chosen) {
         chart->legend()->setFont(chosen);
-        m_timeAxis->setLabelsFont(chosen);
-        m_valueAxis->setLabelsFont(chosen);
+        for (QAbstractAxis* axis :
+             {static_cast<QAbstractAxis*>(m_timeAxis), static_cast<QAbstractAxis*>(m_valueAxis)}) {
+            axis->setLabelsFont(chosen);
+            axis->setTitleFont(chosen);
+        }
+        for (QGraphicsSimpleTextItem* label : m_changeLabels)
+            label->setFont(chosen);
         // Laid out again at once, with the font's own widths.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (chart->layout())

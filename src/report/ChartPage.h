@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QPointF>
 #include <QRectF>
+#include <QStringList>
 #include <QWidget>
 
 #include <vector>
@@ -24,6 +25,7 @@ class QCategoryAxis;
 class QChart;
 class QChartView;
 class QComboBox;
+class QGraphicsSimpleTextItem;
 class QLabel;
 class QLineSeries;
 class QListWidget;
@@ -54,6 +56,12 @@ public:
     QList<QLineSeries*> lines() const { return m_lines; }
     const std::vector<ChartPoint>& drawnPoints(int line) const { return m_drawn[size_t(line)]; }
     QLineSeries* nominalLine() const { return m_nominal; }
+    // In Mbit/s: the connect speed in force as a step line.
+    QLineSeries* planLine() const { return m_plan; }
+    // The labels of the speed changes in view, earliest first.
+    QStringList speedChangeLabels() const;
+    // What a drawn value is multiplied by on the axis: 1000 when rates read in kbit/s.
+    double valueUnit() const { return m_unit; }
     // The time axis counts TDateTime days: the local calendar as the log holds it, whatever the zone.
     QCategoryAxis* timeAxis() const { return m_timeAxis; }
     QValueAxis* valueAxis() const { return m_valueAxis; }
@@ -113,6 +121,8 @@ public:
     // The tip of the point last hovered; empty when the pointer is on none.
     QString tipText() const { return m_tip; }
 
+    // The title line of an exported picture: the group, the span of the records drawn, Show and Average.
+    QString pictureTitle() const;
     // The page as it shows now, as "PNG" or "SVG" bytes.
     QByteArray picture(const char* format) const;
 
@@ -133,6 +143,8 @@ private:
     void cmbAverageChange(int index);
     void cmbRangeChange(int index);
     void applyScale();
+    double yOf(double value) const;
+    void drawPlan();
     void buildLines();
     void redraw();
     void applyLook();
@@ -163,6 +175,9 @@ private:
     QCategoryAxis* m_timeAxis = nullptr;
     QValueAxis* m_valueAxis = nullptr;
     QLineSeries* m_nominal = nullptr;
+    QLineSeries* m_plan = nullptr;
+    QList<QGraphicsSimpleTextItem*> m_changeLabels;
+    double m_unit = 1;
     QScatterSeries* m_clipped = nullptr;
     QScatterSeries* m_chosenMarker = nullptr;
     QScatterSeries* m_speedMarkers = nullptr;

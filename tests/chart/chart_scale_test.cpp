@@ -128,4 +128,25 @@ TEST(ChartValueScaleLimits, AtMostTwelveTicksWhateverTheHighestValue) {
     }
 }
 
+struct TextCase {
+    qint64 from;
+    qint64 to;
+    const char* change;
+};
+TEST(ChartTexts, SpeedChangesAndRatesReadAsPeopleWriteThem) {
+    for (const TextCase& c : {TextCase{100000000, 300000000, "100 \u2192 300 Mbit/s"},
+                              TextCase{300000000, 50000000, "300 \u2192 50 Mbit/s"},
+                              TextCase{512000, 8000000, "512 kbit/s \u2192 8 Mbit/s"},
+                              TextCase{500000000, 1000000000, "500 Mbit/s \u2192 1 Gbit/s"}})
+        EXPECT_EQ(ChartData::changeText(c.from, c.to), QString::fromUtf8(c.change)) << c.change;
+    struct RateCase {
+        double mbit;
+        const char* text;
+    };
+    for (const RateCase& c :
+         {RateCase{0.0504, "50.4 kbit/s"}, RateCase{0.999, "999 kbit/s"}, RateCase{1, "1 Mbit/s"},
+          RateCase{83.254, "83.25 Mbit/s"}, RateCase{7142, "7142 Mbit/s"}})
+        EXPECT_EQ(ChartData::rateText(c.mbit), QString::fromLatin1(c.text)) << c.text;
+}
+
 } // namespace

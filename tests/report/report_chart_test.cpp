@@ -270,8 +270,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A minute today: seconds are not shown, so one label per minute step.
         TickCase{"OneMinute", June1st2026 + 9.0 / 24 + 20.0 / 1440, June1st2026 + 9.0 / 24 + 21.0 / 1440, 7,
-                 "09:20", June1st2026 + 9.0 / 24 + 20.0 / 1440},
-        TickCase{"Hours", June1st2026 + 0.3, June1st2026 + 0.9, 7, "09:00", June1st2026 + 9.0 / 24},
+                 "01 Jun 09:20", June1st2026 + 9.0 / 24 + 20.0 / 1440},
+        // Under a day, the first label names the date as well.
+        TickCase{"Hours", June1st2026 + 0.3, June1st2026 + 0.9, 7, "01 Jun 09:00", June1st2026 + 9.0 / 24},
         // Across midnight the day is named at its midnight, and no hour repeats.
         TickCase{"ThreeDays", June1st2026 - 0.4, June1st2026 + 2.6, 8, "01 Jun", June1st2026},
         TickCase{"Week", June1st2026 - 0.5, June1st2026 + 6.5, 8, "01 Jun", June1st2026},
