@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The report window's chart page over a generated log of 1,000,000 lines in a temporary folder,
 // offscreen: from the loaded records to a drawn chart, a wheel zoom until the chart is drawn again,
-// choosing a group (one line per site), switching all groups to daily and to hourly averages, and the
-// resident memory the chart adds per record.
+// choosing a group (one line per site), switching all groups to daily and to hourly averages and to the
+// time of day, and the resident memory the chart adds per record.
 //
 //   chart.open_1m, chart.zoom_1m, chart.choose_group_1m, chart.average_daily_1m, chart.average_hourly_1m,
-//   chart.bytes_per_record
+//   chart.time_of_day_1m, chart.bytes_per_record
 
 #include "ReportLog.h"
 #include "data/Placement.h"
@@ -14,6 +14,7 @@
 #include "platform/widgets/DialogRecorder.h"
 #include "report/ChartPage.h"
 #include "report/ReportWindow.h"
+#include "report/TimeOfDayView.h"
 #include "support/TempDir.h"
 #include "support/TestEnvironment.h"
 
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
     DialogRecorder dialogs;
     ConnectionLog log;
 
-    std::vector<double> opens, zooms, chooses, averages, hourlies;
+    std::vector<double> opens, zooms, chooses, averages, hourlies, timesOfDay;
     double bytesPerRecord = 0;
     for (int round = 0; round < Rounds; ++round) {
         auto window = std::make_unique<TfmReport>(nullptr, log);
@@ -144,6 +145,19 @@ int main(int argc, char** argv) {
             return 1;
         }
         average->setCurrentIndex(0);
+        drawn(page);
+
+        auto* view = page->findChild<QComboBox*>(QStringLiteral("cmbView"));
+        timer.restart();
+        view->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        page->timeOfDay()->repaint();
+        timesOfDay.push_back(seconds(timer));
+        if (page->timeOfDay()->grid().total == 0) {
+            std::fprintf(stderr, "chart_bench: an empty time-of-day grid\n");
+            return 1;
+        }
+        view->setCurrentIndex(0);
         window->close();
     }
 
@@ -152,6 +166,7 @@ int main(int argc, char** argv) {
     std::printf("chart.choose_group_1m: %.3f s\n", median(chooses));
     std::printf("chart.average_daily_1m: %.3f s\n", median(averages));
     std::printf("chart.average_hourly_1m: %.3f s\n", median(hourlies));
+    std::printf("chart.time_of_day_1m: %.3f s\n", median(timesOfDay));
     std::printf("chart.bytes_per_record: %.1f bytes\n", bytesPerRecord);
     WindowPlacement::SetFileNameForTest(QString());
     return 0;

@@ -756,6 +756,54 @@ const std::vector<ChartPoint>* ChartData::averagesOf(const ChartSeries& series) 
     return index < m_averages.size() ? &m_averages[index] : nullptr;
 }
 
+TimeOfDayGrid ChartData::timeOfDay(double from, double to, const std::vector<bool>& hidden) const {
+    TimeOfDayGrid grid;
+    std::array<std::vector<double>, TimeOfDayGrid::Days * TimeOfDayGrid::Hours> cells;
+    const bool rate = m_measure == Measure::Rate;
+    for (size_t i = 0; i < m_shown.size(); ++i) {
+        const ChartSeries& series = *m_shown[i];
+        if (series.kind != ChartSeries::Kind::Group || (i < hidden.size() && hidden[i]))
+            continue;
+        const std::vector<quint32>& points = series.points;
+        const auto before = [this](quint32 p, double t) {
+            return m_records[p]->DateTime < t;
+        };
+        const auto after = [this](double t, quint32 p) {
+            return t < m_records[p]->DateTime;
+        };
+        const size_t begin =
+            size_t(std::lower_bound(points.begin(), points.end(), from, before) - points.begin());
+        const size_t end = size_t(std::upper_bound(points.begin(), points.end(), to, after) - points.begin());
+        for (size_t k = begin; k < end; ++k) {
+            if (k + PrefetchAhead < end) {
+                const TConnectLog* coming = m_records[points[k + PrefetchAhead]];
+                __builtin_prefetch(&coming->DateTime);
+                __builtin_prefetch(&coming->GroupPercent);
+            }
+            const TConnectLog* record = m_records[points[k]];
+            const double day = std::floor(record->DateTime);
+            // Day 2 is Monday 1 January 1900.
+            const int weekday = int((qint64(day) - 2) % 7 + 7) % 7;
+            const int hour = std::clamp(int((record->DateTime - day) * 24.0), 0, TimeOfDayGrid::Hours - 1);
+            const double v =
+                rate ? double(record->Speed) * record->GroupPercent / 100.0 / 1e6 : record->GroupPercent;
+            cells[size_t(TimeOfDayGrid::cell(weekday, hour))].push_back(v);
+        }
+    }
+    bool any = false;
+    for (size_t c = 0; c < cells.size(); ++c) {
+        if (cells[c].empty())
+            continue;
+        grid.count[c] = int(cells[c].size());
+        grid.total += grid.count[c];
+        grid.median[c] = quantile(cells[c], 0.5);
+        grid.lowest = any ? std::min(grid.lowest, grid.median[c]) : grid.median[c];
+        grid.highest = any ? std::max(grid.highest, grid.median[c]) : grid.median[c];
+        any = true;
+    }
+    return grid;
+}
+
 double ChartData::usualSpacing(const ChartSeries& series) const {
     const auto shown = std::find(m_shown.begin(), m_shown.end(), &series);
     const size_t index = size_t(shown - m_shown.begin());

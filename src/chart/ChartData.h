@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <array>
 #include <vector>
 
 class ConnectionLog;
@@ -64,6 +65,19 @@ struct TimeTick {
 struct ValueScale {
     double top;
     double step;
+};
+
+// The runs by weekday and hour, Monday first and hour 0 first: each cell's median value and count.
+struct TimeOfDayGrid {
+    static constexpr int Days = 7;
+    static constexpr int Hours = 24;
+    std::array<double, Days * Hours> median{};
+    std::array<int, Days * Hours> count{};
+    // The lowest and highest median among the cells with runs.
+    double lowest = 0;
+    double highest = 0;
+    int total = 0;
+    static constexpr int cell(int day, int hour) { return day * Hours + hour; }
 };
 
 class ChartData {
@@ -143,8 +157,14 @@ public:
     // low and highest high, at the middle of the column's buckets; the buckets just outside on either side
     // too. Empty without an average.
     std::vector<BandPoint> band(const ChartSeries& series, double from, double to, int columns) const;
+    // The series' averages under the chosen average; nullptr without one.
+    const std::vector<ChartPoint>* averagesOf(const ChartSeries& series) const;
     // The median count of the series' buckets under the chosen average.
     int usualCount(const ChartSeries& series) const;
+
+    // The shown group lines' points within [from, to] (with a group chosen, its own line's), by weekday
+    // and hour of their start, in the chosen measure; `hidden` names the shown series left out.
+    TimeOfDayGrid timeOfDay(double from, double to, const std::vector<bool>& hidden) const;
 
     // The time between neighbouring points of the series as it is drawn now (the median; its bucket's
     // length under an average); a gap of three times that breaks its line.
@@ -188,7 +208,6 @@ private:
     bool drawn(const TConnectLog& record) const;
     double spacingOf(const ChartSeries& series) const;
     double pointSpacing(const ChartSeries& series) const;
-    const std::vector<ChartPoint>* averagesOf(const ChartSeries& series) const;
 
     std::vector<TConnectLog*> m_records;
     std::vector<ChartSeries> m_groups;

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/ChartPage.h"
 #include "report/ChartSummary.h"
+#include "report/TimeOfDayView.h"
 
 #include "data/DateTime.h"
 #include "log/ConnLog.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -86,8 +88,8 @@ public:
         setRenderHint(QPainter::Antialiasing);
         setMouseTracking(true);
         viewport()->setMouseTracking(true);
-        // A click gives it the focus, for the arrow keys.
-        setFocusPolicy(Qt::ClickFocus);
+        // In the Tab order, and a click gives it the focus too, for the keys.
+        setFocusPolicy(Qt::StrongFocus);
         m_band->hide();
     }
 
@@ -155,20 +157,35 @@ protected:
         event->accept();
     }
     void keyPressEvent(QKeyEvent* event) override {
+        const bool control = event->modifiers() & Qt::ControlModifier;
         switch (event->key()) {
         case Qt::Key_Left:
-            m_page->panBy(-0.1);
+        case Qt::Key_Right: {
+            const int step = event->key() == Qt::Key_Left ? -1 : 1;
+            // Ctrl: from run to run; otherwise a tenth of the span.
+            if (control)
+                m_page->moveCursor(step);
+            else
+                m_page->panBy(0.1 * step);
             break;
-        case Qt::Key_Right:
-            m_page->panBy(0.1);
+        }
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (control)
+                m_page->moveCursorToLine(event->key() == Qt::Key_Up ? -1 : 1);
+            else
+                m_page->zoomBy(event->key() == Qt::Key_Up ? 1.25 : 0.8,
+                               (m_page->visibleFrom() + m_page->visibleTo()) / 2);
             break;
         case Qt::Key_Plus:
-        case Qt::Key_Up:
+        case Qt::Key_Equal:
             m_page->zoomBy(1.25, (m_page->visibleFrom() + m_page->visibleTo()) / 2);
             break;
         case Qt::Key_Minus:
-        case Qt::Key_Down:
             m_page->zoomBy(0.8, (m_page->visibleFrom() + m_page->visibleTo()) / 2);
+            break;
+        case Qt::Key_Home:
+            m_page->resetZoom();
             break;
         default:
             QChartView::keyPressEvent(event);
@@ -206,7 +223,10 @@ ChartPage::ChartPage(const ConnectionLog& log, QWidget* parent)
     auto* chartLayout = new QVBoxLayout(chartSide);
     chartLayout->setContentsMargins(0, 0, 0, 0);
     chartLayout->setSpacing(4);
-    auto* bar = new QHBoxLayout;
+    // Two rows, so that the page needs no wider window than the list does.
+    auto* firstRow = new QHBoxLayout;
+    auto* secondRow = new QHBoxLayout;
+    QHBoxLayout* bar = firstRow;
     const auto addBox = [&](const char* captionText, const char* captionName, const char* boxName,
                             const QStringList& items) {
         auto* caption = new QLabel(QString::fromLatin1(captionText), chartSide);
@@ -221,9 +241,12 @@ ChartPage::ChartPage(const ConnectionLog& log, QWidget* parent)
         bar->addSpacing(8);
         return box;
     };
+    m_viewBox = addBox("View:", "lblView", "cmbView", {tr("Over time"), tr("Time of day")});
     m_groups = addBox("Group:", "lblGroup", "cmbGroup", {});
     m_show = addBox("Show:", "lblShow", "cmbShow",
                     {QStringLiteral("Performance (%)"), QStringLiteral("Download rate (Mbit/s)")});
+    bar->addStretch(1);
+    bar = secondRow;
     m_averageBox = addBox("Average:", "lblAverage", "cmbAverage",
                           {QStringLiteral("None"), QStringLiteral("Hourly"), QStringLiteral("Daily"),
                            QStringLiteral("Weekly"), tr("Daily percentiles")});
@@ -235,7 +258,8 @@ ChartPage::ChartPage(const ConnectionLog& log, QWidget* parent)
     m_fitAll->setToolTip(tr("Scale the value axis to the highest value instead of the bulk of them"));
     bar->addWidget(m_fitAll);
     bar->addStretch(1);
-    chartLayout->addLayout(bar);
+    chartLayout->addLayout(firstRow);
+    chartLayout->addLayout(secondRow);
 
     m_chart = new QChart;
     m_chart->setBackgroundRoundness(0);
@@ -301,8 +325,11 @@ ChartPage::ChartPage(const ConnectionLog& log, QWidget* parent)
     m_view = new ChartView(m_chart, this);
     m_view->setObjectName(QStringLiteral("chtPerformance"));
     m_view->setAccessibleName(QString::fromLatin1(Caption));
-    m_view->setParent(chartSide);
-    chartLayout->addWidget(m_view, 1);
+    m_views = new QStackedWidget(chartSide);
+    m_views->addWidget(m_view);
+    m_grid = new TimeOfDayView(m_views);
+    m_views->addWidget(m_grid);
+    chartLayout->addWidget(m_views, 1);
     m_legend = new QListWidget(chartSide);
     m_legend->setObjectName(QStringLiteral("lstLegend"));
     m_legend->setFlow(QListView::LeftToRight);
@@ -339,6 +366,7 @@ ChartPage::ChartPage(const ConnectionLog& log, QWidget* parent)
     connect(m_show, &QComboBox::currentIndexChanged, this, &ChartPage::cmbShowChange);
     connect(m_averageBox, &QComboBox::currentIndexChanged, this, &ChartPage::cmbAverageChange);
     connect(m_range, &QComboBox::currentIndexChanged, this, &ChartPage::cmbRangeChange);
+    connect(m_viewBox, &QComboBox::currentIndexChanged, this, &ChartPage::cmbViewChange);
     connect(m_fitAll, &QCheckBox::toggled, this, [this] {
         if (m_data.isEmpty())
             return;
@@ -379,7 +407,7 @@ void ChartPage::invalidate() {
     for (QGraphicsSimpleTextItem* label : m_changeLabels)
         delete label;
     m_changeLabels.clear();
-    m_chosen = Hit();
+    choose(Hit());
     m_drawn.clear();
     m_tip.clear();
     if (isVisible() && !m_reloadQueued) {
@@ -480,6 +508,33 @@ void ChartPage::cmbAverageChange(int index) {
     zoomTo(m_from, m_to);
 }
 
+void ChartPage::cmbViewChange(int index) {
+    const bool grid = index == 1;
+    m_views->setCurrentWidget(grid ? static_cast<QWidget*>(m_grid) : m_view);
+    // The grid is one picture of the whole range: no averages, no outliers to fit.
+    m_averageBox->setEnabled(!grid);
+    m_fitAll->setEnabled(!grid);
+    m_legend->setVisible(!grid && m_lines.size() > qsizetype(std::size(LineColours)) + 1);
+    updateGrid();
+}
+
+void ChartPage::updateGrid() {
+    if (m_views->currentWidget() != m_grid)
+        return;
+    std::vector<bool> hidden;
+    for (QLineSeries* line : m_lines)
+        hidden.push_back(!line->isVisible());
+    const TimeOfDayGrid grid = m_data.timeOfDay(m_from, m_to, hidden);
+    const bool rate = m_data.measure() == ChartData::Measure::Rate;
+    // Rates all under 1 Mbit/s read in kbit/s, as on the value axis.
+    const bool slow = rate && grid.total > 0 && grid.highest < 1;
+    m_grid->setGrid(grid,
+                    !rate  ? QStringLiteral("%")
+                    : slow ? QStringLiteral("kbit/s")
+                           : QStringLiteral("Mbit/s"),
+                    slow ? 1000.0 : 1.0);
+}
+
 void ChartPage::cmbRangeChange(int index) {
     if (m_data.isEmpty())
         return;
@@ -556,7 +611,7 @@ void ChartPage::buildLines() {
     m_partial.clear();
     m_drawn.clear();
     m_tip.clear();
-    m_chosen = Hit();
+    choose(Hit());
     for (QAbstractSeries* marker :
          {static_cast<QAbstractSeries*>(m_clipped), static_cast<QAbstractSeries*>(m_chosenMarker),
           static_cast<QAbstractSeries*>(m_speedMarkers)})
@@ -658,7 +713,7 @@ void ChartPage::buildLines() {
             }
         }
     }
-    m_legend->setVisible(listed);
+    m_legend->setVisible(listed && m_views->currentWidget() != m_grid);
     for (QLineSeries* line : m_lines)
         for (QLegendMarker* marker : m_chart->legend()->markers(line))
             marker->setVisible(!listed);
@@ -711,11 +766,12 @@ void ChartPage::setLineVisible(int line, bool visible) {
         QMetaObject::invokeMethod(this, keepEntry, Qt::QueuedConnection);
     }
     if (!visible && m_chosen.line == line) {
-        m_chosen = Hit();
+        choose(Hit());
         m_chosenMarker->clear();
     }
     applyScale();
     redraw();
+    updateGrid();
 }
 
 void ChartPage::resetZoom() {
@@ -745,6 +801,7 @@ void ChartPage::zoomTo(double from, double to) {
     m_timeAxis->setRange(from, to);
     applyScale();
     redraw();
+    updateGrid();
 }
 
 void ChartPage::zoomBy(double factor, double at) {
@@ -987,16 +1044,123 @@ void ChartPage::hoverAt(QPoint viewportPos, QPoint globalPos) {
 
 void ChartPage::clickAt(QPoint viewportPos) {
     const Hit hit = pointAt(viewportPos);
-    // An average stands for many runs: it picks none to delete.
-    m_chosen = hit.line >= 0 && m_data.average() == ChartData::Average::None ? hit : Hit();
+    // An average stands for many runs: it is chosen, but as no run to delete.
+    choose(hit, hit.line >= 0 && m_data.average() != ChartData::Average::None);
     redraw();
     if (hit.line >= 0)
         emit recordClicked(m_data.record(hit.position));
 }
 
+void ChartPage::choose(Hit hit, bool average) {
+    const bool changed =
+        hit.line != m_chosen.line || hit.position != m_chosen.position || average != m_averageChosen;
+    m_chosen = hit;
+    m_averageChosen = hit.line >= 0 && average;
+    if (hit.line < 0 && !m_cursorTip.isEmpty()) {
+        m_cursorTip.clear();
+        announce(ChartSummary::Text(m_data));
+    }
+    if (changed)
+        emit chosenChanged();
+}
+
+void ChartPage::announce(const QString& text) {
+    m_view->setAccessibleDescription(text);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(m_view, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+std::vector<ChartPoint> ChartPage::cursorPoints(int line) const {
+    const ChartSeries& series = *m_data.series()[size_t(line)];
+    if (const std::vector<ChartPoint>* buckets = m_data.averagesOf(series))
+        return *buckets;
+    std::vector<ChartPoint> points;
+    points.reserve(series.points.size());
+    for (const quint32 position : series.points)
+        points.push_back(ChartPoint{m_data.record(position)->DateTime, m_data.percent(series, position),
+                                    position, m_data.value(series, position)});
+    return points;
+}
+
+void ChartPage::moveCursor(int step) {
+    if (m_data.isEmpty() || m_lines.isEmpty())
+        return;
+    int line = m_chosen.line;
+    if (line < 0 || line >= m_lines.size() || !m_lines[line]->isVisible()) {
+        line = -1;
+        for (int l = 0; l < m_lines.size() && line < 0; ++l)
+            if (m_lines[l]->isVisible())
+                line = l;
+        if (line < 0)
+            return;
+    }
+    const std::vector<ChartPoint> points = cursorPoints(line);
+    if (points.empty())
+        return;
+    qsizetype index = -1;
+    if (line == m_chosen.line) {
+        const auto at = std::find_if(points.begin(), points.end(),
+                                     [this](const ChartPoint& p) { return p.position == m_chosen.position; });
+        if (at != points.end())
+            index =
+                std::clamp(qsizetype(at - points.begin()) + step, qsizetype(0), qsizetype(points.size()) - 1);
+    }
+    if (index < 0) {
+        // From the edge of the span in view that the step points away from.
+        const auto first = std::find_if(points.begin(), points.end(),
+                                        [this](const ChartPoint& p) { return p.time >= m_from; });
+        const auto last = std::find_if(points.rbegin(), points.rend(),
+                                       [this](const ChartPoint& p) { return p.time <= m_to; });
+        index = step > 0 ? qsizetype(first - points.begin()) : qsizetype(points.rend() - last) - 1;
+        index = std::clamp(index, qsizetype(0), qsizetype(points.size()) - 1);
+    }
+    showCursor(line, points[size_t(index)]);
+}
+
+void ChartPage::moveCursorToLine(int step) {
+    if (m_data.isEmpty() || m_lines.isEmpty())
+        return;
+    const double time = m_chosen.line >= 0 ? m_data.record(m_chosen.position)->DateTime : (m_from + m_to) / 2;
+    int line = m_chosen.line < 0 ? (step > 0 ? -1 : int(m_lines.size())) : m_chosen.line;
+    do {
+        line += step;
+    } while (line >= 0 && line < m_lines.size() && !m_lines[line]->isVisible());
+    if (line < 0 || line >= m_lines.size())
+        return;
+    // That line's point nearest in time.
+    const std::vector<ChartPoint> points = cursorPoints(line);
+    if (points.empty())
+        return;
+    const auto after = std::lower_bound(points.begin(), points.end(), time,
+                                        [](const ChartPoint& p, double t) { return p.time < t; });
+    auto nearest = after == points.end() ? after - 1 : after;
+    if (after != points.begin() && after != points.end() && time - (after - 1)->time < after->time - time)
+        nearest = after - 1;
+    showCursor(line, *nearest);
+}
+
+void ChartPage::showCursor(int line, const ChartPoint& point) {
+    // Brought into view, the span kept.
+    if (point.time < m_from || point.time > m_to) {
+        const double span = m_to - m_from;
+        zoomTo(point.time - span / 2, point.time + span / 2);
+    }
+    choose(Hit{line, point.position}, m_data.average() != ChartData::Average::None);
+    redraw();
+    const ChartSeries& series = *m_data.series()[size_t(line)];
+    m_tip = m_data.tipText(series, point);
+    m_cursorTip = m_tip;
+    const QPoint at = positionOf(line, point).toPoint();
+    QToolTip::showText(m_view->viewport()->mapToGlobal(at), m_tip, m_view->viewport());
+    announce(m_tip);
+    emit recordClicked(m_data.record(point.position));
+}
+
 std::vector<const TConnectLog*> ChartPage::chosenRun() const {
     std::vector<const TConnectLog*> records;
-    if (m_chosen.line < 0 || m_data.isEmpty())
+    if (m_chosen.line < 0 || m_averageChosen || m_data.isEmpty())
         return records;
     for (const quint32 position : m_data.runLines(m_chosen.position))
         records.push_back(m_data.record(position));

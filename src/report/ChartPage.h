@@ -33,6 +33,7 @@ class QScatterSeries;
 class QStackedWidget;
 class QValueAxis;
 class TConnectLog;
+class TimeOfDayView;
 
 class ChartPage : public QWidget {
     Q_OBJECT
@@ -89,6 +90,8 @@ public:
     // The note under the chart about records it leaves off; hidden when there are none.
     QLabel* outsideNote() const { return m_outsideNote; }
     QChartView* view() const { return m_view; }
+    // The "Time of day" view, in the place of the chart while it is chosen.
+    TimeOfDayView* timeOfDay() const { return m_grid; }
 
     // The visible time span as TDateTime values.
     double visibleFrom() const { return m_from; }
@@ -108,6 +111,14 @@ public:
         quint32 position = 0;
     };
     Hit chosenPoint() const { return m_chosen; }
+    // An average point is chosen: it stands for many runs, so there is no run to delete.
+    bool averageChosen() const { return m_averageChosen; }
+    // The point cursor of the keyboard (Ctrl+arrows): to the next or previous run of its line, or to the
+    // nearest point of the next or previous line; it becomes the chosen point, its tip shown and told.
+    void moveCursor(int step);
+    void moveCursorToLine(int step);
+    // The tip of the cursor's point while the cursor is on one.
+    QString cursorTip() const { return m_cursorTip; }
     // The records of the chosen point's run, earliest first; none when no point is chosen.
     std::vector<const TConnectLog*> chosenRun() const;
 
@@ -133,6 +144,8 @@ public:
 signals:
     // A click on a point: its record (a run's first line for a group point).
     void recordClicked(const TConnectLog* record);
+    // The chosen point came, went or changed.
+    void chosenChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -142,7 +155,13 @@ private:
     void cmbShowChange(int index);
     void cmbAverageChange(int index);
     void cmbRangeChange(int index);
+    void cmbViewChange(int index);
+    void updateGrid();
     void applyScale();
+    void choose(Hit hit, bool average = false);
+    void announce(const QString& text);
+    std::vector<ChartPoint> cursorPoints(int line) const;
+    void showCursor(int line, const ChartPoint& point);
     double yOf(double value) const;
     void drawPlan();
     void buildLines();
@@ -160,12 +179,17 @@ private:
     double m_top = 120;
     int m_columns = 0;
     Hit m_chosen;
+    bool m_averageChosen = false;
+    QString m_cursorTip;
 
     QStackedWidget* m_stack = nullptr;
     QComboBox* m_groups = nullptr;
     QComboBox* m_show = nullptr;
     QComboBox* m_averageBox = nullptr;
     QComboBox* m_range = nullptr;
+    QComboBox* m_viewBox = nullptr;
+    QStackedWidget* m_views = nullptr;
+    TimeOfDayView* m_grid = nullptr;
     QCheckBox* m_fitAll = nullptr;
     QLabel* m_empty = nullptr;
     QLabel* m_outsideNote = nullptr;

@@ -117,6 +117,13 @@ TfmReport::TfmReport(QWidget* owner, ConnectionLog& log, const ScreenAreas* scre
     connect(chartDelete, &QShortcut::activated, this, &TfmReport::chartDeleteClick);
     connect(ui->PageControl1, &QTabWidget::currentChanged, chartDelete,
             [this, chartDelete] { chartDelete->setEnabled(ui->PageControl1->currentWidget() == m_chart); });
+    // On the chart page Edit > Delete waits for a single run to be chosen.
+    const auto deleteAllowed = [this] {
+        ui->itemDelete->setEnabled(ui->PageControl1->currentWidget() != m_chart ||
+                                   !m_chart->chosenRun().empty());
+    };
+    connect(ui->PageControl1, &QTabWidget::currentChanged, this, deleteAllowed);
+    connect(m_chart, &ChartPage::chosenChanged, this, deleteAllowed);
     // Wherever the focus is, as the page control itself does only with the focus inside it.
     for (const QKeySequence& keys :
          {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)}) {
@@ -394,8 +401,12 @@ void TfmReport::itemDeleteClick() {
 
 void TfmReport::chartDeleteClick() {
     const std::vector<const TConnectLog*> run = m_chart->chosenRun();
-    if (run.empty())
+    if (run.empty()) {
+        // An average stands for many runs: say so rather than do nothing.
+        if (m_chart->averageChosen())
+            Dialogs::ShowMessage(this, tr("Choose a single run to delete it"));
         return;
+    }
     const TConnectLog* first = run.front();
     const QString question =
         QStringLiteral("Delete the run of %1 on %2 at %3 (%4)?")

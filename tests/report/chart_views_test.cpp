@@ -2,8 +2,12 @@
 // The chart page's views on real log files: averages whose band breaks with the line and whose thin or
 // partial buckets are drawn hollow.
 #include "report/ChartFixture.h"
+#include "report/TimeOfDayView.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QTest>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QScatterSeries>
 
@@ -189,6 +193,148 @@ TEST_F(ChartViews, AnExportsTitleNamesTheSpanOfTheRecordsTheShowAndTheAverage) {
                                           "09/03/2024 12:00, Download rate (Mbit/s), no "
                                           "averages");
     EXPECT_EQ(chart()->pictureTitle().toStdString(), zoomed.toStdString());
+}
+
+TEST_F(ChartViews, TheTimeOfDayShowsTheEveningDipAtAGlance) {
+    // Three weeks of hourly runs: 85 %, 45 % on weekday evenings from 19:00 to 22:00.
+    QList<TLogClass> log;
+    for (int hour = 0; hour < 21 * 24; ++hour) {
+        const bool dip = hour / 24 % 7 < 5 && hour % 24 >= 19 && hour % 24 < 22;
+        log << run(Monday + hour / 24.0 + 5 / 1440.0, DefaultGroup, dip ? 45 : 85, {{"a01", 85}});
+    }
+    writeLog(log);
+    open();
+    showChart();
+    auto* view = control<QComboBox>("cmbView");
+    ASSERT_EQ(view->itemText(1), QStringLiteral("Time of day"));
+    view->setCurrentIndex(1);
+    settle();
+    TimeOfDayView* grid = chart()->timeOfDay();
+    ASSERT_TRUE(grid->isVisible());
+    EXPECT_FALSE(chart()->view()->isVisible());
+    EXPECT_FALSE(control<QComboBox>("cmbAverage")->isEnabled());
+    EXPECT_EQ(grid->grid().total, 21 * 24);
+    // The dip and the rest are the two ends of the scale, and the legend names them.
+    EXPECT_EQ(grid->cellColour(2, 20), grid->colourOf(45));
+    EXPECT_EQ(grid->cellColour(6, 20), grid->colourOf(85));
+    EXPECT_NE(grid->colourOf(45), grid->colourOf(85));
+    EXPECT_EQ(grid->lowestLabel(), QStringLiteral("45 %"));
+    EXPECT_EQ(grid->highestLabel(), QStringLiteral("85 %"));
+    // As drawn: the picture's pixels in the middle of the cells.
+    const QImage picture = grid->grab().toImage();
+    const qreal ratio = picture.devicePixelRatio();
+    EXPECT_EQ(picture.pixelColor((grid->cellRect(2, 20).center() * ratio)), grid->colourOf(45));
+    EXPECT_EQ(picture.pixelColor((grid->cellRect(6, 12).center() * ratio)), grid->colourOf(85));
+    // The legend's bar runs through the same scale, its left end the lowest (a gradient, to a few levels).
+    const QColor lowEnd = picture.pixelColor((grid->legendBar().topLeft() + QPoint(1, 1)) * ratio);
+    const QColor low = grid->colourOf(45);
+    EXPECT_LE(std::abs(lowEnd.red() - low.red()) + std::abs(lowEnd.green() - low.green()) +
+                  std::abs(lowEnd.blue() - low.blue()),
+              8);
+    const QColor highEnd = picture.pixelColor((grid->legendBar().topRight() + QPoint(-1, 1)) * ratio);
+    const QColor high = grid->colourOf(85);
+    EXPECT_LE(std::abs(highEnd.red() - high.red()) + std::abs(highEnd.green() - high.green()) +
+                  std::abs(highEnd.blue() - high.blue()),
+              8);
+
+    // The keyboard moves a cell cursor whose text is told.
+    grid->setFocus(Qt::TabFocusReason);
+    pressKey(grid, Qt::Key_Down);
+    pressKey(grid, Qt::Key_Down);
+    for (int i = 0; i < 20; ++i)
+        pressKey(grid, Qt::Key_Right);
+    EXPECT_EQ(grid->accessibleDescription(),
+              QStringLiteral("Wednesday 20:00\u201321:00: median 45 % over 3 runs"));
+
+    // In Mbit/s, on the range's days only.
+    control<QComboBox>("cmbShow")->setCurrentIndex(1);
+    chart()->zoomTo(Monday + 7, Monday + 14);
+    settle();
+    EXPECT_EQ(grid->grid().total, 7 * 24);
+    EXPECT_EQ(grid->cellText(2, 20),
+              QStringLiteral("Wednesday 20:00\u201321:00: median 230.4 kbit/s over 1 run"));
+
+    view->setCurrentIndex(0);
+    EXPECT_TRUE(chart()->view()->isVisible());
+    EXPECT_TRUE(control<QComboBox>("cmbAverage")->isEnabled());
+}
+
+TEST_F(ChartViews, TheKeyboardReachesThePanAndZoomAndAPointCursorThatDeletesItsRun) {
+    writeLog(anUpgrade());
+    open();
+    showChart();
+    // Tab from the last box of the bar reaches the chart.
+    control<QCheckBox>("chkFitAll")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), chart()->view());
+    QWidget* view = chart()->view();
+    const double fullSpan = chart()->visibleTo() - chart()->visibleFrom();
+    QTest::keyClick(view, Qt::Key_Plus);
+    EXPECT_NEAR(chart()->visibleTo() - chart()->visibleFrom(), fullSpan / 1.25, 1e-9);
+    QTest::keyClick(view, Qt::Key_Right);
+    QTest::keyClick(view, Qt::Key_Home);
+    EXPECT_NEAR(chart()->visibleTo() - chart()->visibleFrom(), fullSpan, 1e-9);
+    QTest::keyClick(view, Qt::Key_Plus);
+    QTest::keyClick(view, Qt::Key_Minus);
+    EXPECT_NEAR(chart()->visibleTo() - chart()->visibleFrom(), fullSpan, 1e-9);
+
+    // Ctrl+Right: the first run, then the next; its tip is shown, told, and it is the chosen run.
+    QTest::keyClick(view, Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Left, Qt::ControlModifier);
+    const double second = Monday + 1.5;
+    ASSERT_EQ(chart()->chosenPoint().line, 0);
+    EXPECT_EQ(chart()->data().record(chart()->chosenPoint().position)->DateTime, second);
+    EXPECT_TRUE(chart()->cursorTip().startsWith(QStringLiteral("Date: 05/03/2024 (Tuesday)\nTime: 12:00")))
+        << chart()->cursorTip().toStdString();
+    EXPECT_EQ(chart()->tipText(), chart()->cursorTip());
+    EXPECT_EQ(view->accessibleDescription(), chart()->cursorTip());
+    EXPECT_TRUE(control<QAction>("itemDelete")->isEnabled());
+    // A run out of view is brought into it.
+    chart()->zoomTo(Monday + 20, Monday + 25);
+    QTest::keyClick(view, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(chart()->data().record(chart()->chosenPoint().position)->DateTime, Monday + 2.5);
+    EXPECT_LE(chart()->visibleFrom(), Monday + 2.5);
+    EXPECT_GE(chart()->visibleTo(), Monday + 2.5);
+    EXPECT_NEAR(chart()->visibleTo() - chart()->visibleFrom(), 5, 1e-9);
+
+    // Delete acts on the cursor's run, after asking.
+    dialogs.answerMessage(Dialogs::MsgResult::Yes);
+    QTest::keyClick(view, Qt::Key_Delete);
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().text,
+              QStringLiteral("Delete the run of Default Group on 06/03/2024 at 12:00:00 (1 line)?"));
+    EXPECT_EQ(rows(), 27);
+    for (int row = 0; row < rows(); ++row)
+        EXPECT_NE(TConnectLog::GetRecord(row)->DateTime, Monday + 2.5) << row;
+}
+
+TEST_F(ChartViews, DeleteOnAnAverageSaysSoAndEditDeleteWaitsForASingleRun) {
+    writeLog(anUpgrade());
+    open();
+    showChart();
+    QAction* remove = control<QAction>("itemDelete");
+    EXPECT_FALSE(remove->isEnabled());
+    control<QComboBox>("cmbAverage")->setCurrentIndex(3);
+    settle();
+    Controls::click(viewport(), where(0, 1));
+    EXPECT_TRUE(chart()->averageChosen());
+    EXPECT_FALSE(remove->isEnabled());
+    QTest::keyClick(chart()->view(), Qt::Key_Delete);
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().text, QStringLiteral("Choose a single run to delete it"));
+    EXPECT_EQ(rows(), 28);
+
+    // A single run makes it deletable; the list's page deletes its own rows as before.
+    control<QComboBox>("cmbAverage")->setCurrentIndex(0);
+    settle();
+    EXPECT_FALSE(remove->isEnabled());
+    Controls::click(viewport(), where(0, 3));
+    EXPECT_FALSE(chart()->averageChosen());
+    EXPECT_TRUE(remove->isEnabled());
+    showList();
+    EXPECT_TRUE(remove->isEnabled());
 }
 
 } // namespace
