@@ -15,8 +15,8 @@ namespace {
 constexpr double Monday = 45355.0; // 4 March 2024
 constexpr char DefaultGroup[] = "Default Group                 ";
 
-void addRecord(double dateTime, qint32 percent) {
-    auto* record = new TConnectLog;
+void addRecord(ConnectionLog& log, double dateTime, qint32 percent) {
+    auto* record = log.NewRecord();
     record->DateTime = dateTime;
     record->GroupName = DefaultGroup;
     record->GroupPercent = percent;
@@ -28,13 +28,9 @@ void addRecord(double dateTime, qint32 percent) {
 
 class ChartAverages : public ::testing::Test {
 protected:
-    ChartAverages() {
-        TConnectLog::ResetForTest();
-        LocaleFormat::setLocaleForTest(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    }
+    ChartAverages() { LocaleFormat::setLocaleForTest(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
     ~ChartAverages() override {
         data.clear();
-        TConnectLog::ResetForTest();
         LocaleFormat::setLocaleForTest(QLocale::c());
     }
     // Hourly runs at ten past, from Monday 4 March to Wednesday 27 March, 80 % but 50 % from 19:00; an
@@ -44,10 +40,11 @@ protected:
             const int day = hour / 24;
             if (day >= 7 && day < 12)
                 continue;
-            addRecord(Monday + hour / 24.0 + 10 / 1440.0, hour % 24 >= 19 ? 50 : 80);
+            addRecord(log, Monday + hour / 24.0 + 10 / 1440.0, hour % 24 >= 19 ? 50 : 80);
         }
-        data.load(Monday + 40);
+        data.load(log, Monday + 40);
     }
+    ConnectionLog log;
     ChartData data;
 };
 
@@ -112,8 +109,8 @@ class ChartPercentiles : public ChartAverages, public ::testing::WithParamInterf
 TEST_P(ChartPercentiles, TheMedianWithTheTenthAndNinetiethPercentile) {
     const PercentileCase& c = GetParam();
     for (size_t i = 0; i < c.percents.size(); ++i)
-        addRecord(Monday + 0.3 + double(i) / 48, c.percents[i]);
-    data.load(Monday + 2);
+        addRecord(log, Monday + 0.3 + double(i) / 48, c.percents[i]);
+    data.load(log, Monday + 2);
     data.setAverage(ChartData::Average::DailyPercentiles);
     const std::vector<ChartPoint> days =
         data.averages(*data.series()[0], ChartData::Average::DailyPercentiles);

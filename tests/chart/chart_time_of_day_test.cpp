@@ -14,8 +14,9 @@ constexpr double Monday = 45355.0; // 4 March 2024
 constexpr char DefaultGroup[] = "Default Group                 ";
 constexpr char Europe[] = "Europe                        ";
 
-void addRecord(double dateTime, const char* group, qint32 percent, const char* site = "a01") {
-    auto* record = new TConnectLog;
+void addRecord(ConnectionLog& log, double dateTime, const char* group, qint32 percent,
+               const char* site = "a01") {
+    auto* record = log.NewRecord();
     record->DateTime = dateTime;
     record->GroupName = group;
     record->GroupPercent = percent;
@@ -28,7 +29,6 @@ void addRecord(double dateTime, const char* group, qint32 percent, const char* s
 class ChartTimeOfDay : public ::testing::Test {
 protected:
     ChartTimeOfDay() {
-        TConnectLog::ResetForTest();
         // Four weeks of hourly runs of the default group: 80 %, 40 % from 19:00 to 22:00 on weekdays, and
         // 95 % in the first week's Tuesday 03:00. Europe at 60 % every sixth hour, with a second site.
         for (int hour = 0; hour < 28 * 24; ++hour) {
@@ -36,17 +36,15 @@ protected:
             const int ofDay = hour % 24;
             const bool dip = day < 5 && ofDay >= 19 && ofDay < 22;
             const double time = Monday + hour / 24.0 + 5 / 1440.0;
-            addRecord(time, DefaultGroup, hour == 24 + 3 ? 95 : dip ? 40 : 80);
-            addRecord(time + 3 / 86400.0, DefaultGroup, hour == 24 + 3 ? 95 : dip ? 40 : 80, "a02");
+            addRecord(log, time, DefaultGroup, hour == 24 + 3 ? 95 : dip ? 40 : 80);
+            addRecord(log, time + 3 / 86400.0, DefaultGroup, hour == 24 + 3 ? 95 : dip ? 40 : 80, "a02");
             if (ofDay % 6 == 0)
-                addRecord(time + 30 / 1440.0, Europe, 60);
+                addRecord(log, time + 30 / 1440.0, Europe, 60);
         }
-        data.load(Monday + 60);
+        data.load(log, Monday + 60);
     }
-    ~ChartTimeOfDay() override {
-        data.clear();
-        TConnectLog::ResetForTest();
-    }
+    ~ChartTimeOfDay() override { data.clear(); }
+    ConnectionLog log;
     ChartData data;
 };
 

@@ -307,7 +307,7 @@ TEST_F(ChartViews, TheKeyboardReachesThePanAndZoomAndAPointCursorThatDeletesItsR
               QStringLiteral("Delete the run of Default Group on 06/03/2024 at 12:00:00 (1 line)?"));
     EXPECT_EQ(rows(), 27);
     for (int row = 0; row < rows(); ++row)
-        EXPECT_NE(TConnectLog::GetRecord(row)->DateTime, Monday + 2.5) << row;
+        EXPECT_NE(log.GetRecord(row)->DateTime, Monday + 2.5) << row;
 }
 
 TEST_F(ChartViews, DeleteOnAnAverageSaysSoAndEditDeleteWaitsForASingleRun) {
