@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -339,6 +340,15 @@ ChartPage::ChartPage(const ConnectionLog& log, QWidget* parent)
     m_legend->setIconSize(QSize(24, 10));
     m_legend->setSpacing(2);
     m_legend->setMaximumHeight(4 * (fontMetrics().height() + 8));
+    m_legend->setAccessibleName(tr("Legend"));
+    // Its context menu, also from the keyboard's menu key: only this line, or all again.
+    m_legend->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_legend, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QListWidgetItem* item = m_legend->itemAt(pos);
+        if (!item)
+            item = m_legend->currentItem();
+        showLegendMenu(item ? m_legend->row(item) : -1, m_legend->viewport()->mapToGlobal(pos));
+    });
     m_legend->hide();
     chartLayout->addWidget(m_legend);
     connect(m_legend, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
@@ -514,7 +524,8 @@ void ChartPage::cmbViewChange(int index) {
     // The grid is one picture of the whole range: no averages, no outliers to fit.
     m_averageBox->setEnabled(!grid);
     m_fitAll->setEnabled(!grid);
-    m_legend->setVisible(!grid && m_lines.size() > qsizetype(std::size(LineColours)) + 1);
+    m_legend->setVisible(!grid && !m_lines.isEmpty());
+    fitLegend();
     updateGrid();
 }
 
@@ -693,8 +704,9 @@ void ChartPage::buildLines() {
     attach(m_chosenMarker);
     hideFromLegend(m_chart, m_chosenMarker);
     m_drawn.resize(shown.size());
-    // More lines than colours: names in a list that wraps, each with its colour and dash.
-    const bool listed = m_lines.size() > qsizetype(std::size(LineColours)) + 1;
+    // The lines' legend is a list that wraps and takes the focus, each name with its colour and dash and
+    // a check box.
+    const bool listed = !m_lines.isEmpty();
     {
         const QSignalBlocker blocker(m_legend);
         m_legend->clear();
@@ -714,6 +726,7 @@ void ChartPage::buildLines() {
         }
     }
     m_legend->setVisible(listed && m_views->currentWidget() != m_grid);
+    fitLegend();
     for (QLineSeries* line : m_lines)
         for (QLegendMarker* marker : m_chart->legend()->markers(line))
             marker->setVisible(!listed);
@@ -744,26 +757,9 @@ void ChartPage::setLineVisible(int line, bool visible) {
         m_sparse[line]->setVisible(visible);
         m_partial[line]->setVisible(visible);
     }
-    // The entry stays, dimmed, so that a second click brings the line back (the legend hides it after
-    // the series has told it).
-    const auto keepEntry = [this, line, visible] {
-        if (line >= m_lines.size())
-            return;
-        for (QLegendMarker* marker : m_chart->legend()->markers(m_lines[line])) {
-            marker->setVisible(true);
-            QColor text = palette().color(QPalette::WindowText);
-            text.setAlphaF(visible ? 1.0 : 0.4);
-            marker->setLabelBrush(text);
-        }
-    };
-    if (m_legend->isVisible()) {
-        if (QListWidgetItem* item = m_legend->item(line)) {
-            const QSignalBlocker blocker(m_legend);
-            item->setCheckState(visible ? Qt::Checked : Qt::Unchecked);
-        }
-    } else {
-        keepEntry();
-        QMetaObject::invokeMethod(this, keepEntry, Qt::QueuedConnection);
+    if (QListWidgetItem* item = m_legend->item(line)) {
+        const QSignalBlocker blocker(m_legend);
+        item->setCheckState(visible ? Qt::Checked : Qt::Unchecked);
     }
     if (!visible && m_chosen.line == line) {
         choose(Hit());
@@ -772,6 +768,71 @@ void ChartPage::setLineVisible(int line, bool visible) {
     applyScale();
     redraw();
     updateGrid();
+}
+
+void ChartPage::showLegendMenu(int line, QPoint globalPos) {
+    if (!m_legendMenu) {
+        m_legendMenu = new QMenu(this);
+        m_legendMenu->setObjectName(QStringLiteral("mnuLegend"));
+    }
+    m_legendMenu->clear();
+    if (line >= 0 && line < m_lines.size()) {
+        const bool site = m_data.series()[size_t(line)]->kind == ChartSeries::Kind::Site;
+        QAction* only = m_legendMenu->addAction(site ? tr("&Only this site") : tr("&Only this group"));
+        only->setObjectName(QStringLiteral("itemOnlyThis"));
+        connect(only, &QAction::triggered, this, [this, line] { showOnly(line); });
+    }
+    QAction* all = m_legendMenu->addAction(tr("Show &all lines"));
+    all->setObjectName(QStringLiteral("itemShowAll"));
+    connect(all, &QAction::triggered, this, [this] { showOnly(-1); });
+    m_legendMenu->popup(globalPos);
+}
+
+void ChartPage::showOnly(int line) {
+    if (m_lines.isEmpty())
+        return;
+    {
+        const QSignalBlocker blocker(m_legend);
+        for (int l = 0; l < m_lines.size(); ++l) {
+            const bool visible = line < 0 || l == line;
+            m_lines[l]->setVisible(visible);
+            for (QLineSeries* extra : m_extra[l])
+                extra->setVisible(visible);
+            m_singles[l]->setVisible(visible);
+            if (l < m_bands.size()) {
+                m_bands[l]->setVisible(visible);
+                m_sparse[l]->setVisible(visible);
+                m_partial[l]->setVisible(visible);
+            }
+            if (QListWidgetItem* item = m_legend->item(l))
+                item->setCheckState(visible ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    if (m_chosen.line >= 0 && !m_lines[m_chosen.line]->isVisible()) {
+        choose(Hit());
+        m_chosenMarker->clear();
+    }
+    applyScale();
+    redraw();
+    updateGrid();
+}
+
+void ChartPage::fitLegend() {
+    // As high as its rows, up to four of them; more scroll.
+    if (m_legend->count() == 0)
+        return;
+    m_legend->doItemsLayout();
+    const QRect last = m_legend->visualItemRect(m_legend->item(m_legend->count() - 1));
+    const QRect first = m_legend->visualItemRect(m_legend->item(0));
+    const int content =
+        last.bottom() - first.top() + 1 + 2 * m_legend->spacing() + 2 * m_legend->frameWidth();
+    m_legend->setFixedHeight(std::min(content, 4 * (fontMetrics().height() + 8)));
+}
+
+void ChartPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_legend->isVisible())
+        fitLegend();
 }
 
 void ChartPage::resetZoom() {
@@ -1225,6 +1286,7 @@ QByteArray ChartPage::picture(const char* format) const {
         }
         for (QGraphicsSimpleTextItem* label : m_changeLabels)
             label->setFont(chosen);
+        m_legend->setFont(&chosen == &chartFont ? QFont() : chosen);
         // Laid out again at once, with the font's own widths.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (chart->layout())

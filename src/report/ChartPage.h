@@ -29,6 +29,7 @@ class QGraphicsSimpleTextItem;
 class QLabel;
 class QLineSeries;
 class QListWidget;
+class QMenu;
 class QScatterSeries;
 class QStackedWidget;
 class QValueAxis;
@@ -84,8 +85,8 @@ public:
     QScatterSeries* partialMarkers(int line) const {
         return line < m_partial.size() ? m_partial[line] : nullptr;
     }
-    // With more lines than colours, the legend is this list of names (it wraps and scrolls) in place of
-    // the chart's own.
+    // The lines' legend: a list of names that wraps and scrolls, in the Tab order; Space on an entry
+    // shows or hides its line.
     QListWidget* legendList() const { return m_legend; }
     // The note under the chart about records it leaves off; hidden when there are none.
     QLabel* outsideNote() const { return m_outsideNote; }
@@ -104,6 +105,11 @@ public:
     void panBy(double share);
     // Shows or hides a line with what belongs to it, as a click on its legend entry does.
     void setLineVisible(int line, bool visible);
+    // Shows that line alone ("Only this group" of the legend's menu), or every line with -1.
+    void showOnly(int line);
+    // The legend's context menu for a line (-1: none), at a place on the screen.
+    void showLegendMenu(int line, QPoint globalPos);
+    QMenu* legendMenu() const { return m_legendMenu; }
 
     // The point last clicked, for Edit > Delete: its line is -1 when none is chosen.
     struct Hit {
@@ -149,6 +155,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void cmbGroupChange(int index);
@@ -158,6 +165,7 @@ private:
     void cmbViewChange(int index);
     void updateGrid();
     void applyScale();
+    void fitLegend();
     void choose(Hit hit, bool average = false);
     void announce(const QString& text);
     std::vector<ChartPoint> cursorPoints(int line) const;
@@ -194,6 +202,7 @@ private:
     QLabel* m_empty = nullptr;
     QLabel* m_outsideNote = nullptr;
     QListWidget* m_legend = nullptr;
+    QMenu* m_legendMenu = nullptr;
     QChartView* m_view = nullptr;
     QChart* m_chart = nullptr;
     QCategoryAxis* m_timeAxis = nullptr;

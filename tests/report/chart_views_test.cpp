@@ -6,7 +6,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QImage>
+#include <QListWidget>
+#include <QMenu>
 #include <QTest>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QScatterSeries>
@@ -335,6 +338,56 @@ TEST_F(ChartViews, DeleteOnAnAverageSaysSoAndEditDeleteWaitsForASingleRun) {
     EXPECT_TRUE(remove->isEnabled());
     showList();
     EXPECT_TRUE(remove->isEnabled());
+}
+
+TEST_F(ChartViews, TheLegendTakesTheFocusSpaceTogglesAndOnlyThisGroupHidesTheOthers) {
+    QList<TLogClass> log;
+    for (int group = 0; group < 12; ++group) {
+        const QByteArray name = QByteArray("Group ") + QByteArray::number(group);
+        for (int day = 0; day < 3; ++day)
+            log << run(Monday + day + group / 48.0, name.leftJustified(30, ' ').constData(), 50 + group,
+                       {{"a01", 50 + group}});
+    }
+    writeLog(log);
+    open();
+    showChart();
+    ASSERT_EQ(chart()->lines().size(), 12);
+    QListWidget* legend = chart()->legendList();
+    // After the chart in the Tab order.
+    chart()->view()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(chart()->view(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), legend);
+    legend->setCurrentRow(0);
+    QTest::keyClick(legend, Qt::Key_Right);
+    QTest::keyClick(legend, Qt::Key_Right);
+    ASSERT_EQ(legend->currentRow(), 2);
+    QTest::keyClick(legend, Qt::Key_Space);
+    EXPECT_FALSE(chart()->lines()[2]->isVisible());
+    QTest::keyClick(legend, Qt::Key_Space);
+    EXPECT_TRUE(chart()->lines()[2]->isVisible());
+
+    // The menu key opens the entry's menu: only this group, then all again.
+    const QPoint at = legend->visualItemRect(legend->item(2)).center();
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, at, legend->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(legend->viewport(), &menuKey);
+    ASSERT_NE(chart()->legendMenu(), nullptr);
+    EXPECT_TRUE(chart()->legendMenu()->isVisible());
+    QAction* only = chart()->legendMenu()->findChild<QAction*>(QStringLiteral("itemOnlyThis"));
+    ASSERT_NE(only, nullptr);
+    EXPECT_EQ(only->text(), QStringLiteral("&Only this group"));
+    only->trigger();
+    chart()->legendMenu()->hide();
+    for (int line = 0; line < 12; ++line) {
+        EXPECT_EQ(chart()->lines()[line]->isVisible(), line == 2) << line;
+        EXPECT_EQ(legend->item(line)->checkState(), line == 2 ? Qt::Checked : Qt::Unchecked) << line;
+    }
+    // The axis fits the one line left.
+    EXPECT_EQ(chart()->valueAxis()->max(), 120);
+    chart()->showLegendMenu(2, legend->mapToGlobal(QPoint(5, 5)));
+    chart()->legendMenu()->findChild<QAction*>(QStringLiteral("itemShowAll"))->trigger();
+    chart()->legendMenu()->hide();
+    for (int line = 0; line < 12; ++line)
+        EXPECT_TRUE(chart()->lines()[line]->isVisible()) << line;
 }
 
 } // namespace

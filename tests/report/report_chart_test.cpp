@@ -64,9 +64,9 @@ TEST_F(ChartTest, OneLinePerGroupWithOnePointPerRunInTimeOrder) {
     // The lines keep apart in colour, and the legend names them.
     EXPECT_NE(chart()->lines()[0]->pen().color(), chart()->lines()[1]->pen().color());
     QStringList legend;
-    for (QLegendMarker* marker : chart()->view()->chart()->legend()->markers())
-        if (marker->isVisible())
-            legend << marker->label();
+    for (int row = 0; row < chart()->legendList()->count(); ++row)
+        legend << chart()->legendList()->item(row)->text();
+    EXPECT_TRUE(chart()->legendList()->isVisible());
     EXPECT_TRUE(legend.contains(QStringLiteral("Default Group")));
     EXPECT_TRUE(legend.contains(QStringLiteral("Europe")));
 }
@@ -568,7 +568,8 @@ TEST_F(ChartTest, ExportOnTheChartPageWritesPngOrSvg) {
     const qreal ratio = chart()->devicePixelRatioF();
     EXPECT_EQ(image.width(), int(chart()->view()->width() * ratio));
     EXPECT_GT(image.height(), int((chart()->view()->height() + 10) * ratio));
-    EXPECT_LT(image.height(), int((chart()->view()->height() + 40) * ratio));
+    EXPECT_LT(image.height(),
+              int((chart()->view()->height() + chart()->legendList()->height() + 40) * ratio));
     // The first line's colour is in the picture.
     EXPECT_GT(Screenshot::countColour(image, chart()->lines()[0]->pen().color()), 20);
 
@@ -904,14 +905,17 @@ TEST_F(ChartTest, TheGroupLineLiesOnTopAndTheLegendHidesAndShowsLines) {
     EXPECT_GT(drawnOrder.indexOf(chart()->lines()[0]), drawnOrder.indexOf(chart()->lines()[1]));
     EXPECT_GT(drawnOrder.indexOf(chart()->lines()[0]), drawnOrder.indexOf(chart()->lines()[2]));
 
-    QLegendMarker* marker = chart()->view()->chart()->legend()->markers(chart()->lines()[1]).front();
-    emit marker->clicked();
+    // The legend's entry: a click on its check box hides the line, and the entry stays to bring it back.
+    QListWidget* legend = chart()->legendList();
+    QListWidgetItem* entry = legend->item(1);
+    ASSERT_EQ(entry->text(), chart()->lines()[1]->name());
+    entry->setCheckState(Qt::Unchecked);
     settle();
     EXPECT_FALSE(chart()->lines()[1]->isVisible());
-    EXPECT_TRUE(marker->isVisible());
+    EXPECT_FALSE(legend->visualItemRect(entry).isEmpty());
     moveTo(where(1, 0));
     EXPECT_FALSE(chart()->tipText().contains(QStringLiteral("Site: first.example")));
-    emit marker->clicked();
+    entry->setCheckState(Qt::Checked);
     EXPECT_TRUE(chart()->lines()[1]->isVisible());
 }
 
