@@ -456,6 +456,7 @@ void ChartPage::reload() {
     m_outsideNote->setVisible(outside > 0);
     if (m_data.isEmpty()) {
         buildLines();
+        describe();
         m_stack->setCurrentWidget(m_empty);
         return;
     }
@@ -730,7 +731,6 @@ void ChartPage::buildLines() {
     for (QLineSeries* line : m_lines)
         for (QLegendMarker* marker : m_chart->legend()->markers(line))
             marker->setVisible(!listed);
-    m_view->setAccessibleDescription(ChartSummary::Text(m_data));
     for (QLegendMarker* marker : m_chart->legend()->markers(m_nominal))
         marker->setVisible(!m_lines.isEmpty() && m_nominal->isVisible());
     for (QLegendMarker* marker : m_chart->legend()->markers(m_plan))
@@ -768,6 +768,7 @@ void ChartPage::setLineVisible(int line, bool visible) {
     applyScale();
     redraw();
     updateGrid();
+    describe();
 }
 
 void ChartPage::showLegendMenu(int line, QPoint globalPos) {
@@ -815,6 +816,7 @@ void ChartPage::showOnly(int line) {
     applyScale();
     redraw();
     updateGrid();
+    describe();
 }
 
 void ChartPage::fitLegend() {
@@ -863,6 +865,7 @@ void ChartPage::zoomTo(double from, double to) {
     applyScale();
     redraw();
     updateGrid();
+    describe();
 }
 
 void ChartPage::zoomBy(double factor, double at) {
@@ -1119,10 +1122,23 @@ void ChartPage::choose(Hit hit, bool average) {
     m_averageChosen = hit.line >= 0 && average;
     if (hit.line < 0 && !m_cursorTip.isEmpty()) {
         m_cursorTip.clear();
-        announce(ChartSummary::Text(m_data));
+        announce(summary());
     }
     if (changed)
         emit chosenChanged();
+}
+
+QString ChartPage::summary() const {
+    std::vector<bool> hidden;
+    for (QLineSeries* line : m_lines)
+        hidden.push_back(!line->isVisible());
+    return ChartSummary::Text(m_data, m_from, m_to, hidden);
+}
+
+void ChartPage::describe() {
+    // The cursor's tip stands while the cursor is on a point.
+    if (m_cursorTip.isEmpty())
+        announce(summary());
 }
 
 void ChartPage::announce(const QString& text) {

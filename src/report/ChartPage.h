@@ -123,6 +123,9 @@ public:
     // nearest point of the next or previous line; it becomes the chosen point, its tip shown and told.
     void moveCursor(int step);
     void moveCursorToLine(int step);
+    // The chart in words as drawn now (ChartSummary): the view's accessible description while the
+    // point cursor is off.
+    QString summary() const;
     // The tip of the cursor's point while the cursor is on one.
     QString cursorTip() const { return m_cursorTip; }
     // The records of the chosen point's run, earliest first; none when no point is chosen.
@@ -168,6 +171,7 @@ private:
     void fitLegend();
     void choose(Hit hit, bool average = false);
     void announce(const QString& text);
+    void describe();
     std::vector<ChartPoint> cursorPoints(int line) const;
     void showCursor(int line, const ChartPoint& point);
     double yOf(double value) const;

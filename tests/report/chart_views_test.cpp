@@ -390,4 +390,45 @@ TEST_F(ChartViews, TheLegendTakesTheFocusSpaceTogglesAndOnlyThisGroupHidesTheOth
         EXPECT_TRUE(chart()->lines()[line]->isVisible()) << line;
 }
 
+TEST_F(ChartViews, TheSummaryFollowsTheViewSplitsAtTheSpeedChangeAndNamesTheLongestGap) {
+    // The upgrade's daily runs without the five days from Saturday 9 March.
+    QList<TLogClass> log;
+    for (const TLogClass& line : anUpgrade())
+        if (line.DateTime < Monday + 5 || line.DateTime > Monday + 10)
+            log << line;
+    writeLog(log);
+    open();
+    showChart();
+    const auto summary = [this] {
+        return chart()->view()->accessibleDescription();
+    };
+    EXPECT_EQ(summary(), chart()->summary());
+    EXPECT_EQ(summary(),
+              QStringLiteral(
+                  "Performance of 1 group from 04/03/2024 to 31/03/2024. Default Group: latest 90 %, average "
+                  "90 % over 12 runs on 50 Mbit/s, 90 % over 11 runs on 300 Mbit/s. Speed change: 50 "
+                  "\u2192 300 Mbit/s on 21/03/2024. Longest gap: 6 days, from 08/03/2024 12:00 to "
+                  "14/03/2024 12:00."));
+    control<QComboBox>("cmbShow")->setCurrentIndex(1);
+    settle();
+    EXPECT_TRUE(
+        summary().startsWith(QStringLiteral("Download rate of 1 group from 04/03/2024 to 31/03/2024. Default "
+                                            "Group: latest 270 Mbit/s, average 45 Mbit/s over 12 runs on 50 "
+                                            "Mbit/s, 270 Mbit/s over 11 runs on 300 Mbit/s.")))
+        << summary().toStdString();
+    control<QComboBox>("cmbAverage")->setCurrentIndex(2);
+    settle();
+    EXPECT_TRUE(
+        summary().startsWith(QStringLiteral("Download rate of 1 group from 04/03/2024 to 31/03/2024, daily "
+                                            "averages. ")))
+        << summary().toStdString();
+    // A range after the change: one plan, no change, the gaps of the range.
+    chart()->zoomTo(Monday + 18, Monday + 28);
+    EXPECT_EQ(
+        summary(),
+        QStringLiteral("Download rate of 1 group from 22/03/2024 to 31/03/2024, daily averages. Default "
+                       "Group: latest 270 Mbit/s, average 270 Mbit/s over 10 runs. Longest gap: 1 "
+                       "day, from 22/03/2024 12:00 to 23/03/2024 12:00."));
+}
+
 } // namespace

@@ -128,16 +128,20 @@ TEST_F(ReportKeyboard, TheChartSumsItselfUp) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->text(QAccessible::Name), QStringLiteral("Performance Chart"));
     EXPECT_EQ(view->text(QAccessible::Description),
-              QStringLiteral("2 groups from %1 to %2. Default Group: latest 60 %, average 70 % over 2 runs. "
-                             "Europe: latest 95 %, average 95 % over 1 run.")
-                  .arg(DateToStr(45360.5), DateToStr(45362.5)));
+              QStringLiteral(
+                  "Performance of 2 groups from %1 to %2. Default Group: latest 60 %, average 80 % over 1 "
+                  "run on 10 bit/s, 60 % over 1 run on 30 bit/s. Europe: latest 95 %, average 95 % over 1 "
+                  "run on 20 bit/s. Speed changes: 10 \u2192 30 bit/s on %3, 30 \u2192 20 bit/s on %2. "
+                  "Longest gap: 1 day, from %1 12:00 to %3 12:00.")
+                  .arg(DateToStr(45360.5), DateToStr(45362.5), DateToStr(45361.5)));
 
     // A chosen group: its line and one per site.
     auto* groups = chart->findChild<QComboBox*>(QStringLiteral("cmbGroup"));
     ASSERT_NE(groups, nullptr);
     groups->setCurrentIndex(1);
-    EXPECT_TRUE(view->text(QAccessible::Description)
-                    .startsWith(QStringLiteral("1 group and 1 site from %1").arg(DateToStr(45360.5))))
+    EXPECT_TRUE(
+        view->text(QAccessible::Description)
+            .startsWith(QStringLiteral("Performance of 1 group and 1 site from %1").arg(DateToStr(45360.5))))
         << view->text(QAccessible::Description).toStdString();
     EXPECT_TRUE(view->text(QAccessible::Description).contains(QStringLiteral("first.example: latest 85 %")));
 }
