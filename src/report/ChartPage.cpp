@@ -73,6 +73,17 @@ QPen linePen(size_t index, double width) {
     return pen;
 }
 
+// The value axis' title stands on its side: a scalable family of the same size turns where a bitmap font
+// would be squeezed.
+QFont axisTitleFont(const QFont& base) {
+    QFont title(QStringLiteral("sans-serif"));
+    if (base.pointSizeF() > 0)
+        title.setPointSizeF(base.pointSizeF());
+    else
+        title.setPixelSize(base.pixelSize());
+    return title;
+}
+
 void hideFromLegend(QChart* chart, QAbstractSeries* series) {
     for (QLegendMarker* marker : chart->legend()->markers(series))
         marker->setVisible(false);
@@ -480,6 +491,7 @@ void ChartPage::showEvent(QShowEvent* event) {
 
 void ChartPage::applyLook() {
     const QPalette colours = palette();
+    const QFont titleFont = axisTitleFont(font());
     m_chart->setBackgroundBrush(colours.color(QPalette::Window));
     m_chart->setPlotAreaBackgroundBrush(colours.color(QPalette::Base));
     m_chart->setPlotAreaBackgroundVisible(true);
@@ -489,7 +501,7 @@ void ChartPage::applyLook() {
          {static_cast<QAbstractAxis*>(m_timeAxis), static_cast<QAbstractAxis*>(m_valueAxis)}) {
         axis->setLabelsFont(font());
         axis->setLabelsColor(colours.color(QPalette::WindowText));
-        axis->setTitleFont(font());
+        axis->setTitleFont(titleFont);
         axis->setTitleBrush(colours.color(QPalette::WindowText));
         axis->setGridLineColor(colours.color(QPalette::Midlight));
     }
@@ -1298,7 +1310,7 @@ QByteArray ChartPage::picture(const char* format) const {
         for (QAbstractAxis* axis :
              {static_cast<QAbstractAxis*>(m_timeAxis), static_cast<QAbstractAxis*>(m_valueAxis)}) {
             axis->setLabelsFont(chosen);
-            axis->setTitleFont(chosen);
+            axis->setTitleFont(&chosen == &chartFont ? axisTitleFont(font()) : chosen);
         }
         for (QGraphicsSimpleTextItem* label : m_changeLabels)
             label->setFont(chosen);

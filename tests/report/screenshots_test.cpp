@@ -2,6 +2,7 @@
 #include "look/Pictures.h"
 #include "report/ChartFixture.h"
 #include "report/ReportFixture.h"
+#include "report/TimeOfDayView.h"
 #include "support/Screenshot.h"
 
 #include <QComboBox>
@@ -178,10 +179,34 @@ TEST_F(ChartTest, AYearOfHourlyRunsAsDownloadRates) {
     const std::vector<ChartPoint>& days = chart()->drawnPoints(0);
     ASSERT_EQ(days.size(), 365u);
     EXPECT_GT(days[200].value, days[150].value + 20);
+    // The plan steps from 50 to 100 Mbit/s, and the change is named.
+    ASSERT_TRUE(chart()->planLine()->isVisible());
+    EXPECT_EQ(chart()->speedChangeLabels(), QStringList{QStringLiteral("50 \u2192 100 Mbit/s")});
     const QImage image = Screenshot::take(window.get(), "report-chart-rate.png");
     const QImage plot = Screenshot::partOf(image, window.get(), chart()->view());
     for (QLineSeries* line : chart()->lines())
         EXPECT_GT(countNear(plot, line->pen().color()), 500) << line->name().toStdString();
+    Screenshot::expectTextsFit(window.get());
+}
+
+TEST_F(ChartTest, AYearOfHourlyRunsByTimeOfDay) {
+    writeLog(yearOfHourlyRuns());
+    open();
+    showChart();
+    control<QComboBox>("cmbView")->setCurrentIndex(1);
+    control<QComboBox>("cmbGroup")->setCurrentIndex(1);
+    settle();
+    TimeOfDayView* grid = chart()->timeOfDay();
+    ASSERT_TRUE(grid->isVisible());
+    // The evening is the dip on every weekday.
+    for (int day = 0; day < TimeOfDayGrid::Days; ++day)
+        EXPECT_LT(grid->grid().median[size_t(TimeOfDayGrid::cell(day, 20))],
+                  grid->grid().median[size_t(TimeOfDayGrid::cell(day, 10))] - 5)
+            << day;
+    const QImage image = Screenshot::take(window.get(), "report-chart-time-of-day.png");
+    const QImage cells = Screenshot::partOf(image, window.get(), grid);
+    EXPECT_GT(countNear(cells, grid->colourOf(grid->grid().lowest)), 100);
+    EXPECT_GT(countNear(cells, grid->colourOf(grid->grid().highest)), 100);
     Screenshot::expectTextsFit(window.get());
 }
 
