@@ -57,8 +57,13 @@ QString Text(const ChartData& data, double from, double to, const std::vector<bo
     int sites = 0;
     double first = to;
     double last = from;
-    // Every run of the shown group lines within the range, in time order, for the longest gap.
-    std::vector<double> runTimes;
+    // The shown group lines' runs within the range, as index ranges of their points, for the longest gap.
+    struct Stretch {
+        const ChartSeries* series;
+        size_t next;
+        size_t end;
+    };
+    std::vector<Stretch> runs;
     QStringList lineParts;
     const std::vector<ChartData::PlanStep> plans = data.plansWithin(from, to);
     for (size_t i = 0; i < shown.size(); ++i) {
@@ -73,10 +78,21 @@ QString Text(const ChartData& data, double from, double to, const std::vector<bo
         int count = 0;
         double latest = 0;
         size_t plan = 0;
-        for (const quint32 position : series.points) {
+        const std::vector<quint32>& points = series.points;
+        const auto before = [&data](quint32 p, double t) {
+            return data.record(p)->DateTime < t;
+        };
+        const auto after = [&data](double t, quint32 p) {
+            return t < data.record(p)->DateTime;
+        };
+        const size_t begin =
+            size_t(std::lower_bound(points.begin(), points.end(), from, before) - points.begin());
+        const size_t end = size_t(std::upper_bound(points.begin(), points.end(), to, after) - points.begin());
+        if (group && end > begin)
+            runs.push_back(Stretch{&series, begin, end});
+        for (size_t k = begin; k < end; ++k) {
+            const quint32 position = points[k];
             const double time = data.record(position)->DateTime;
-            if (time < from || time > to)
-                continue;
             while (plan + 1 < plans.size() && plans[plan + 1].time <= time)
                 ++plan;
             const double v = data.value(series, position);
@@ -86,8 +102,6 @@ QString Text(const ChartData& data, double from, double to, const std::vector<bo
             latest = v;
             first = std::min(first, time);
             last = std::max(last, time);
-            if (group)
-                runTimes.push_back(time);
         }
         if (count == 0)
             continue;
@@ -142,14 +156,29 @@ QString Text(const ChartData& data, double from, double to, const std::vector<bo
     if (!changes.isEmpty())
         parts << (changes.size() == 1 ? tr("Speed change: %1") : tr("Speed changes: %1"))
                      .arg(changes.join(QStringLiteral(", ")));
-    std::sort(runTimes.begin(), runTimes.end());
+    // The runs of all shown groups merged in time order (a position's order is its time's), nothing copied.
+    const auto later = [](const Stretch& a, const Stretch& b) {
+        return a.series->points[a.next] > b.series->points[b.next];
+    };
+    std::make_heap(runs.begin(), runs.end(), later);
     double gap = 0;
     double gapStart = 0;
-    for (size_t k = 1; k < runTimes.size(); ++k) {
-        if (runTimes[k] - runTimes[k - 1] > gap) {
-            gap = runTimes[k] - runTimes[k - 1];
-            gapStart = runTimes[k - 1];
+    double previous = -1;
+    bool any = false;
+    while (!runs.empty()) {
+        std::pop_heap(runs.begin(), runs.end(), later);
+        Stretch& earliest = runs.back();
+        const double time = data.record(earliest.series->points[earliest.next])->DateTime;
+        if (any && time - previous > gap) {
+            gap = time - previous;
+            gapStart = previous;
         }
+        previous = time;
+        any = true;
+        if (++earliest.next == earliest.end)
+            runs.pop_back();
+        else
+            std::push_heap(runs.begin(), runs.end(), later);
     }
     if (gap > 0)
         parts << tr("Longest gap: %1, from %2 to %3")
