@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Measures over a test line with real delay: bench/accuracy.sh (network namespaces, as root) prints
-//   accuracy.rtt150_500mbit, accuracy.rtt150_500mbit_one, accuracy.rtt150_500mbit_line and _rating.
+//   accuracy.rtt150_500mbit (with _one, _line and _rating), accuracy.bias_15s (with _time) and
+//   accuracy.rtt600_20mbit (with _seconds).
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -17,7 +17,7 @@
 // reset or a refused connect, a 200 or a 416 to its range, another size, ETag or Last-Modified) is
 // dropped and its range handed to the connections that work; the download fails only when the
 // first connection fails, when no connection is left, or when an answer is broken (other bytes than
-// asked for, a Content-Length that disagrees, more bytes than the range, a body cut short). A
+// asked for, a Content-Length beyond the range, more bytes than the range, a body cut short). A
 // connection that brings next to nothing for StallHandover while others bring data gives the rest of
 // its range to a new connection.
 //

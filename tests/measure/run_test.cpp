@@ -662,6 +662,25 @@ TEST(RunConnections, TheDistanceHintNeedsALongRoundTripAndAPoorRating) {
     }
 }
 
+// A bound of whole seconds rates those seconds, also after a slow answer: the sample and the log line
+// count from the first body byte, as the bound does.
+TEST(RunConnections, ABoundOfWholeSecondsRatesThoseSeconds) {
+    RunFixture f;
+    f.addSite("a01", 100'000'000, FixtureResponse::endless().chunks(16 * 1024, 20ms).headerDrip(1, 1500ms));
+    f.writeGroup("a01");
+    Settings.AutoDetect = 0;
+    Settings.ConnectSpeed = 100'000'000;
+    for (const int connections : {1, 4}) {
+        SCOPED_TRACE(connections);
+        f.run.setConnectionsOverride(connections);
+        f.run.setMaxDurationOverride(std::chrono::milliseconds(2000));
+        ASSERT_TRUE(f.press());
+        ASSERT_TRUE(f.lastCompleted);
+        EXPECT_EQ(f.run.sample(1)->Seconds, 2);
+        EXPECT_GE(f.run.sample(1)->ElapsedSeconds(), 2.0);
+    }
+}
+
 // The hints of one site's connections: how many the server allowed, how many stalled, what it met.
 TEST(RunConnections, TheConnectionHintsSayWhatTheServerDid) {
     AnalysisRun::SiteDetail detail;

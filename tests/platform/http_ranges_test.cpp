@@ -281,6 +281,48 @@ TEST(HttpRangesTimeBound, EndsEveryConnectionAndKeepsWhatArrived) {
     EXPECT_GE(download.Timing().total, 0.8);
 }
 
+// The bound counts from the first body byte, however long the site took to answer, so that a bound of
+// S whole seconds rates S whole seconds; the wait for that byte is bounded by S too.
+TEST(HttpRangesTimeBound, CountsFromTheFirstBodyByte) {
+    const struct {
+        int connections;
+        std::chrono::milliseconds answerAfter; // before the headers
+        bool fails;
+    } cases[] = {{1, 1500ms, false}, {4, 1500ms, false}, {1, 2600ms, true}, {4, 2600ms, true}};
+    FixtureHttpServer server;
+    server.route(QStringLiteral("/late.bin"),
+                 FixtureResponse::endless().chunks(16 * 1024, 20ms).headerDrip(1, 1500ms));
+    server.route(QStringLiteral("/later.bin"),
+                 FixtureResponse::endless().chunks(16 * 1024, 20ms).headerDrip(1, 2600ms));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.connections << " connections, answer after " << c.answerAfter.count() << " ms");
+        RangedDownload download;
+        HttpRecorder recorder(download);
+        QElapsedTimer sinceBegin;
+        QObject::connect(&download, &RangedDownload::OnDocBegin, &recorder, [&] { sinceBegin.start(); });
+        qint64 bodyLasted = -1;
+        QObject::connect(&download, &RangedDownload::OnDocEnd, &recorder,
+                         [&] { bodyLasted = sinceBegin.elapsed(); });
+        download.URL =
+            server.url(c.answerAfter == 1500ms ? QStringLiteral("/late.bin") : QStringLiteral("/later.bin"));
+        download.Connections = c.connections;
+        download.MaxDuration = 2000ms;
+        download.Get();
+        ASSERT_TRUE(recorder.waitDone(20s));
+        if (c.fails) {
+            EXPECT_TRUE(recorder.outcome->failed);
+            EXPECT_EQ(recorder.outcome->reason, QStringLiteral("no data received within 2 seconds"));
+            continue;
+        }
+        ASSERT_FALSE(recorder.outcome->failed) << recorder.outcome->reason.toStdString();
+        // On the loopback the ten round trips add nothing: the bound stays the 2 s given.
+        EXPECT_EQ(download.EffectiveBound(), 2000ms);
+        EXPECT_TRUE(download.EndedByBound());
+        EXPECT_GE(bodyLasted, 2000);
+    }
+}
+
 TEST(HttpRangesTimeBound, NothingArrivedByThenFails) {
     FixtureHttpServer server;
     server.route(QStringLiteral("/late.bin"), FixtureResponse::silent());
