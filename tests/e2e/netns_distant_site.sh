@@ -4,7 +4,8 @@
 # connection is held back by the round trip, Automatic (eight connections for 15 s) reaches at least
 # 1.15 times as much and at least 85 % of what the bare line carries in the same minute (so a loaded
 # machine, which slows both alike, cannot fail it), and rates no more than 115 % of the line's
-# nominal rate; a far site that rates poorly over one connection is named as far away. Skips (77)
+# nominal rate, over 15 s and ten round trips; a far site that rates poorly over one connection is
+# named as far away. Skips (77)
 # where network namespaces cannot be made.
 set -euo pipefail
 
@@ -65,6 +66,10 @@ echo "150 ms, 200 Mbit/s: bare line $bare_rate Mbit/s, Automatic $auto_rate Mbit
 /usr/bin/python3 -c "import sys; sys.exit(0 if $auto_rate >= 0.85 * $bare_rate else 1)" ||
     fail "Automatic ($auto_rate Mbit/s) reached less than 85 % of the bare line ($bare_rate Mbit/s)"
 [ "$auto_percent" -le 115 ] || fail "Automatic rated $auto_percent % of the line"
+# The 15 s bound counts from the first byte and grows by ten round trips, to whole seconds (17 s here),
+# and the rating counts those whole seconds.
+[ "$(field 'abs(s["seconds"] - round(15 + 10 * (s["timing"]["connect"] - s["timing"]["dns"]))) < 0.3' <<<"$auto")" = True ] ||
+    fail "Automatic's seconds are not 15 s and ten round trips: $auto"
 
 # The same site over one connection, measured against a 500 Mbit/s plan: far away, not a poor line.
 store 500000000
