@@ -676,8 +676,9 @@ TEST(RunConnections, ABoundOfWholeSecondsRatesThoseSeconds) {
         f.run.setMaxDurationOverride(std::chrono::milliseconds(2000));
         ASSERT_TRUE(f.press());
         ASSERT_TRUE(f.lastCompleted);
+        // Counted from the request, the bound would have left half a second of body: 1 s rated.
         EXPECT_EQ(f.run.sample(1)->Seconds, 2);
-        EXPECT_GE(f.run.sample(1)->ElapsedSeconds(), 2.0);
+        EXPECT_EQ(f.logLines().size(), connections == 1 ? 1 : 2);
     }
 }
 
