@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     InitResources();
     TempCwd cwd;
-    WindowPlacement::SetFileNameForTest(cwd.filePath(QStringLiteral("quorizer.wqz")));
+    const ReportPlacement placement{cwd.filePath(QStringLiteral("quorizer.wqz"))};
     ReportLog::addSites();
     ReportLog::writeLog(Lines);
     DialogRecorder dialogs;
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     std::vector<double> opens, zooms, chooses, averages, hourlies, timesOfDay;
     double bytesPerRecord = 0;
     for (int round = 0; round < Rounds; ++round) {
-        auto window = std::make_unique<TfmReport>(nullptr, log);
+        auto window = std::make_unique<TfmReport>(nullptr, log, placement);
         window->show();
         QCoreApplication::processEvents();
         if (log.RecordCount() != Lines) {
@@ -168,6 +168,5 @@ int main(int argc, char** argv) {
     std::printf("chart.average_hourly_1m: %.3f s\n", median(hourlies));
     std::printf("chart.time_of_day_1m: %.3f s\n", median(timesOfDay));
     std::printf("chart.bytes_per_record: %.1f bytes\n", bytesPerRecord);
-    WindowPlacement::SetFileNameForTest(QString());
     return 0;
 }

@@ -63,10 +63,10 @@ void clickHeading(TfmReport* window, int section) {
     QApplication::sendEvent(viewport, &release);
 }
 
-std::unique_ptr<TfmReport> open(ConnectionLog& log, double& seconds) {
+std::unique_ptr<TfmReport> open(ConnectionLog& log, const ReportPlacement& placement, double& seconds) {
     QElapsedTimer timer;
     timer.start();
-    auto window = std::make_unique<TfmReport>(nullptr, log);
+    auto window = std::make_unique<TfmReport>(nullptr, log, placement);
     window->show();
     waitForPaint(window.get(), 0);
     seconds = double(timer.nsecsElapsed()) / 1e9;
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     InitResources();
     TempCwd cwd;
-    WindowPlacement::SetFileNameForTest(cwd.filePath(QStringLiteral("quorizer.wqz")));
+    const ReportPlacement placement{cwd.filePath(QStringLiteral("quorizer.wqz"))};
     ReportLog::addSites();
     ReportLog::writeLog(Lines);
     DialogRecorder dialogs;
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     std::vector<double> opens, sorts, closes;
     for (int round = 0; round < Rounds; ++round) {
         double seconds = 0;
-        auto window = open(log, seconds);
+        auto window = open(log, placement, seconds);
         opens.push_back(seconds);
         if (log.RecordCount() != Lines) {
             std::fprintf(stderr, "report_bench: %d records listed, %d expected\n", log.RecordCount(), Lines);
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     }
 
     double seconds = 0;
-    auto window = open(log, seconds);
+    auto window = open(log, placement, seconds);
     LogListView* list = listOf(window.get());
     LogRowDelegate* delegate = delegateOf(window.get());
     constexpr int Scrolls = 20;
@@ -141,6 +141,5 @@ int main(int argc, char** argv) {
     std::printf("report.clear_1m: %.3f s\n", clear);
     std::printf("report.rows_painted_per_scroll: %.1f rows\n", double(scrolled) / Scrolls);
     std::printf("report.visible_rows: %d rows\n", list->viewport()->height() / LogRowDelegate::RowHeight);
-    WindowPlacement::SetFileNameForTest(QString());
     return 0;
 }

@@ -21,11 +21,6 @@
 
 namespace {
 
-QString& testFileName() {
-    static QString path;
-    return path;
-}
-
 // The overlap of a rectangle (in 64 bits: a stored width may reach 2^31 - 1) with an area, in pixels.
 qint64 overlap(qint64 left, qint64 top, qint64 width, qint64 height, const QRect& area) {
     const qint64 w =
@@ -140,8 +135,6 @@ QByteArray WindowPlacement::PlacementLine(const QByteArray& key, qint32 left, qi
 }
 
 QString WindowPlacement::PlacementFileName() {
-    if (!testFileName().isEmpty())
-        return testFileName();
     // Decoded so that a program folder whose name is not UTF-8 still gives a file that opens.
     return PlacementFileFor(NativeFile::executablePath(), ConfigFolder());
 }
@@ -165,10 +158,6 @@ QString WindowPlacement::ConfigFolder() {
     if (base.isEmpty())
         base = QDir::home().filePath(QStringLiteral(".config"));
     return QDir(base).filePath(QStringLiteral("Quorizer"));
-}
-
-void WindowPlacement::SetFileNameForTest(const QString& path) {
-    testFileName() = path;
 }
 
 bool WindowPlacement::load() {

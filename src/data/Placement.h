@@ -57,17 +57,14 @@ public:
     static QByteArray PlacementLine(const QByteArray& key, qint32 left, qint32 top, qint32 width,
                                     qint32 height);
 
-    // The file for this process: the test hook's path when set, else PlacementFileFor(the executable,
-    // the user's configuration folder "Quorizer").
+    // The file for this process: PlacementFileFor(the executable, the user's configuration folder
+    // "Quorizer").
     static QString PlacementFileName();
     // executable with its extension replaced by ".wqz" when its folder can be written, else the same
     // file name inside fallbackFolder.
     static QString PlacementFileFor(const QString& executable, const QString& fallbackFolder);
     // The user's configuration folder for the program (where the settings lie too).
     static QString ConfigFolder();
-
-    // Every WindowPlacement created afterwards uses this path; an empty path goes back to the default.
-    static void SetFileNameForTest(const QString& path);
 
     // Makes bounds fit the screens' available areas (the primary screen's first), so that a line asking
     // for an absurd size or a place on no screen cannot make a window that the user cannot reach or that

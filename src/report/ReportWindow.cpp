@@ -83,11 +83,12 @@ const DesktopScreens desktopScreens;
 
 } // namespace
 
-TfmReport::TfmReport(QWidget* owner, ConnectionLog& log, const ScreenAreas* screens)
+TfmReport::TfmReport(QWidget* owner, ConnectionLog& log, const ReportPlacement& placement)
     : QDialog(owner)
     , ui(std::make_unique<Ui::TfmReport>())
     , m_log(log)
-    , m_screens(screens ? screens : &desktopScreens) {
+    , m_placement(placement.file.isEmpty() ? WindowPlacement::PlacementFileName() : placement.file)
+    , m_screens(placement.screens ? placement.screens : &desktopScreens) {
     Fonts::RegisterFonts();
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |

@@ -25,12 +25,17 @@ namespace Ui {
 class TfmReport;
 }
 
+// Where a report window is placed: its placement file and the screens it fits on.
+struct ReportPlacement {
+    QString file;                         // empty: WindowPlacement::PlacementFileName()
+    const ScreenAreas* screens = nullptr; // none: the desktop's
+};
+
 class TfmReport : public QDialog {
     Q_OBJECT
 public:
-    // The window of the given log (loaded when it opens, released when it closes), placed on the given
-    // screens; without them, on the desktop's.
-    TfmReport(QWidget* owner, ConnectionLog& log, const ScreenAreas* screens = nullptr);
+    // The window of the given log (loaded when it opens, released when it closes), placed as given.
+    TfmReport(QWidget* owner, ConnectionLog& log, const ReportPlacement& placement = {});
     ~TfmReport() override;
 
     // The form's own caption and bounds (outer size, as the placement file stores them).

@@ -223,15 +223,14 @@ TEST(PlacementFile, LiesBesideTheExecutableOrInTheFallbackFolder) {
             << c.executable.toStdString();
 }
 
-TEST(PlacementFile, TheConfigurationFolderAndTheTestHook) {
+TEST(PlacementFile, TheConfigurationFolderAndTheProgramsFile) {
     // The test main points the user's configuration folder at a private one.
     const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     ASSERT_FALSE(config.isEmpty());
     EXPECT_EQ(WindowPlacement::ConfigFolder(), QDir(config).filePath(QStringLiteral("Quorizer")));
 
-    WindowPlacement::SetFileNameForTest(QStringLiteral("/tmp/elsewhere.wqz"));
-    EXPECT_EQ(WindowPlacement().fileName(), QStringLiteral("/tmp/elsewhere.wqz"));
-    WindowPlacement::SetFileNameForTest(QString());
+    EXPECT_EQ(WindowPlacement(QStringLiteral("/tmp/elsewhere.wqz")).fileName(),
+              QStringLiteral("/tmp/elsewhere.wqz"));
     const QFileInfo program(QCoreApplication::applicationFilePath());
     EXPECT_EQ(WindowPlacement().fileName(),
               QDir(program.path()).filePath(program.completeBaseName() + QStringLiteral(".wqz")));

@@ -45,11 +45,10 @@ QByteArray joined(const QList<QByteArray>& lines) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray input = Fuzz::bytes(data, size);
-    WindowPlacement::SetFileNameForTest(QDir::current().filePath(FileName));
     Fuzz::writeFile(FileName, input);
 
     // Reading keeps every line, and writes them back each with CR LF.
-    WindowPlacement window;
+    WindowPlacement window(QDir::current().filePath(FileName));
     const PlacementBounds restored = window.StackRest(Key, Defaults);
     Fuzz::check(window.PlacementLines().size() == lineCount(input),
                 "one placement line per line of the file");
@@ -83,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz::check(stored == joined(window.PlacementLines()), "a stored placement is written");
     Fuzz::check(window.PlacementLines().size() == lineCount(input) + (last < 0 ? 1 : 0),
                 "storing replaces the key's line or adds one");
-    WindowPlacement next;
+    WindowPlacement next(QDir::current().filePath(FileName));
     Fuzz::check(next.StackRest(Key, Defaults) == moved, "a stored placement is restored", stored);
     Fuzz::check(Fuzz::readFile(FileName) == stored, "restoring writes the same bytes");
     return 0;

@@ -66,7 +66,6 @@ public:
         : dialogs([](const QString& fault) { ADD_FAILURE() << "dialog recorder: " << fault.toStdString(); }) {
         InitResources();
         LocaleFormat::setLocaleForTest(QLocale::c());
-        WindowPlacement::SetFileNameForTest(placementPath());
         ResetSiteTableForTest();
         addSite("a01", "first.example", "First Town", 1000);
         addSite("a02", "second.example", "Second Town", 2000);
@@ -76,7 +75,6 @@ public:
         window.reset();
         log.ReleaseAll();
         ResetSiteTableForTest();
-        WindowPlacement::SetFileNameForTest(QString());
         LocaleFormat::resetForTest();
     }
 
@@ -122,7 +120,7 @@ public:
 
     // Creates the window and shows it, active, as exec() would.
     void open() {
-        window = std::make_unique<TfmReport>(nullptr, log, screens);
+        window = std::make_unique<TfmReport>(nullptr, log, ReportPlacement{placementPath(), screens});
         window->show();
         window->activateWindow();
         ASSERT_TRUE(waitFor([this] { return window->isActiveWindow(); }));

@@ -370,7 +370,7 @@ TEST_F(ReportTest, SiteDetailsFindsTheSiteByItsExactId) {
 
 TEST_F(ReportTest, ALogThatCannotBeReadLeavesNoHalfLoadedList) {
     ASSERT_TRUE(QDir().mkdir(logPath()));
-    EXPECT_THROW(TfmReport report(nullptr, log), EInOutError);
+    EXPECT_THROW(TfmReport report(nullptr, log, ReportPlacement{placementPath()}), EInOutError);
     EXPECT_EQ(log.RecordCount(), 0);
     EXPECT_TRUE(QFileInfo(logPath()).isDir());
 }
