@@ -27,26 +27,52 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <optional>
+#include <utility>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace Cli {
 
 namespace {
 
-void write(FILE* stream, const QByteArray& bytes) {
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
+// False with errno set when the stream took less than all (a full disk, a closed pipe).
+bool write(FILE* stream, const QByteArray& bytes) {
+    errno = 0;
+    const size_t written = std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    const bool flushed = std::fflush(stream) == 0;
+    if (written != static_cast<size_t>(bytes.size()) || !flushed || std::ferror(stream)) {
+        if (errno == 0) {
+            errno = EIO;
+        }
+        std::clearerr(stream);
+        return false;
+    }
+    return true;
 }
 
 void warn(const QString& text) {
     write(stderr, (QStringLiteral("quorizer-run: ") + text + u'\n').toUtf8());
+}
+
+// Writes the run's output to standard output; false (after saying why) when it did not all get there.
+bool writeOut(const QByteArray& bytes) {
+    if (write(stdout, bytes)) {
+        return true;
+    }
+    warn(QStringLiteral("cannot write standard output: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    return false;
 }
 
 // The message boxes' texts end their lines with "\n\r"; a console wants plain line feeds.
@@ -158,9 +184,9 @@ int scheduleCommand(const Options& options) {
                               : options.metrics;
         code = installSchedule(request, place, out, err);
     }
-    write(stdout, out.toUtf8());
+    const bool written = writeOut(out.toUtf8());
     write(stderr, err.toUtf8());
-    return code;
+    return written || code != ExitOk ? code : ExitRunFailed;
 }
 
 // The settings store as the window reads it; a store that exists but cannot be read, or holds a bad
@@ -296,8 +322,7 @@ int listGroupsCommand() {
         }
         out += u'\n' + lines;
     }
-    write(stdout, out.toUtf8());
-    return ExitOk;
+    return writeOut(out.toUtf8()) ? ExitOk : ExitRunFailed;
 }
 
 // The connection in use, learnt once before the run as the window's monitor learns it every second.
@@ -315,6 +340,54 @@ void firstMonitorTick(ConnectionMonitor& monitor) {
 struct Failed {
     int slot = 0;
     SiteFailure failure;
+};
+
+inline constexpr char StoppedBySignal[] = "the run was stopped by a signal";
+
+// SIGTERM (systemd's stop and its start timeout) and SIGINT (Ctrl+C) end the run as a failure that is
+// still reported everywhere; the handler only notes the signal for the event loop.
+volatile std::sig_atomic_t stopSignal = 0;
+int stopPipe[2] = {-1, -1};
+
+extern "C" void noteStopSignal(int signal) {
+    const int saved = errno;
+    if (stopSignal == 0) {
+        stopSignal = signal;
+    }
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t sent = ::write(stopPipe[1], &byte, 1);
+    errno = saved;
+}
+
+// Calls stopped (once) from the event loop when one of the signals came.
+class StopSignals {
+public:
+    explicit StopSignals(std::function<void()> stopped)
+        : m_stopped(std::move(stopped)) {
+        if (stopPipe[0] < 0 && ::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+            return;
+        }
+        m_notifier.emplace(stopPipe[0], QSocketNotifier::Read);
+        QObject::connect(&*m_notifier, &QSocketNotifier::activated, &*m_notifier, [this] {
+            char bytes[16];
+            while (::read(stopPipe[0], bytes, sizeof bytes) > 0) {
+            }
+            if (m_stopped) {
+                std::exchange(m_stopped, nullptr)();
+            }
+        });
+        struct sigaction action {};
+        action.sa_handler = noteStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (const int signal : {SIGTERM, SIGINT}) {
+            ::sigaction(signal, &action, nullptr);
+        }
+    }
+
+private:
+    std::function<void()> m_stopped;
+    std::optional<QSocketNotifier> m_notifier;
 };
 
 RunResult collect(const AnalysisRun& run, const QMap<int, SiteTiming>& timings, const QDateTime& started,
@@ -489,6 +562,14 @@ int runCommand(const QStringList& arguments, const QList<QByteArray>& rawArgumen
             loop.quit();
         });
     }
+    const StopSignals stopping([&] {
+        if (completed || run.currentSite() > run.runSiteCount()) {
+            return;
+        }
+        failed = Failed{std::max(1, run.currentSite()), {QString::fromLatin1(StoppedBySignal), 0}};
+        completed = false;
+        loop.quit();
+    });
     std::optional<Progress> progress;
     if (::isatty(STDERR_FILENO)) {
         progress.emplace(run, http);
@@ -511,20 +592,25 @@ int runCommand(const QStringList& arguments, const QList<QByteArray>& rawArgumen
     }
     const bool success = *completed && view.logError.isEmpty();
     const QString group = unpadded(Settings.Group);
-    const RunResult result = collect(run, timings, started, *completed ? std::nullopt : failed);
+    RunResult result = collect(run, timings, started, *completed ? std::nullopt : failed);
+    result.measured = *completed;
+    if (*completed && !view.logError.isEmpty()) {
+        result.error = view.logError;
+    }
     int code = ExitOk;
-    write(stdout, format(result, options.format, options.header));
-    if (!view.logError.isEmpty()) {
-        warn(view.logError);
+    if (!writeOut(format(result, options.format, options.header))) {
         code = ExitRunFailed;
-    } else if (!*completed) {
+    }
+    if (!result.error.isEmpty()) {
         warn(result.error);
         code = ExitRunFailed;
     }
-
-    // The run's own failure is the exit code; a metrics file that cannot be written is said on stderr.
-    if (!writeMetrics(options, success ? &result : nullptr, group) && code == ExitOk) {
-        code = ExitUsage;
+    if (!writeMetrics(options, success ? &result : nullptr, group)) {
+        code = ExitRunFailed;
+    }
+    const bool stopped = failed && failed->failure.message == QLatin1String(StoppedBySignal);
+    if (stopped && stopSignal != 0) {
+        code = 128 + stopSignal;
     }
 
     if (options.notifyBelow) {

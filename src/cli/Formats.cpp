@@ -80,13 +80,14 @@ QByteArray formatText(const RunResult& result) {
         }
         out += u'\n';
     }
-    if (!result.error.isEmpty()) {
-        out += QStringLiteral("quorizer-run: ") + result.error + u'\n';
-    } else {
+    if (result.measured) {
         out += QStringLiteral("%1: %2% - %3\n")
                    .arg(result.group)
                    .arg(result.performance)
                    .arg(ResultText::AdviceText(result.performance).trimmed());
+    }
+    if (!result.error.isEmpty()) {
+        out += QStringLiteral("quorizer-run: ") + result.error + u'\n';
     }
     for (const QString& warning : result.warnings) {
         out += QStringLiteral("warning: ") + warning + u'\n';
@@ -138,7 +139,7 @@ QByteArray formatJson(const RunResult& result, bool compact) {
     doc[QStringLiteral("tweak")] = result.tweak;
     doc[QStringLiteral("started")] = isoWithOffset(result.started);
     doc[QStringLiteral("performance")] =
-        result.error.isEmpty() ? QJsonValue(result.performance) : QJsonValue(QJsonValue::Null);
+        result.measured ? QJsonValue(result.performance) : QJsonValue(QJsonValue::Null);
     doc[QStringLiteral("sites")] = sites;
     doc[QStringLiteral("warnings")] = QJsonArray::fromStringList(result.warnings);
     if (!result.error.isEmpty()) {
@@ -158,7 +159,7 @@ QByteArray formatCsv(const RunResult& result, bool header) {
             "error,started,group,connect_speed,group_performance\r\n";
     }
     const QStringList run{isoWithOffset(result.started), result.group, QString::number(result.connectSpeed),
-                          result.error.isEmpty() ? QString::number(result.performance) : QString()};
+                          result.measured ? QString::number(result.performance) : QString()};
     for (const SiteResult& site : result.sites) {
         QStringList row{site.id, site.url, site.location, QString::number(site.bytes)};
         if (site.failure) {
@@ -174,7 +175,7 @@ QByteArray formatCsv(const RunResult& result, bool header) {
                 << decimal(site.timing.connect, 6) << decimal(site.timing.firstByte, 6)
                 << decimal(site.timing.total, 6)
                 << (site.tooShort ? QString::fromLatin1(TooShortWarning) : QString())
-                << decimal(site.rttMs(), 3) << QString();
+                << decimal(site.rttMs(), 3) << (result.measured ? result.error : QString());
         }
         out += Csv::record(row + run);
     }

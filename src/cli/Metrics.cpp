@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/Metrics.h"
 
+#include "cli/SafeWrite.h"
+
 #include <QList>
 #include <QMap>
-#include <QSaveFile>
 
 namespace Cli {
 
@@ -124,19 +125,8 @@ QByteArray metricsText(const MetricsInput& input) {
 }
 
 bool writeMetricsFile(const QString& path, const QByteArray& text, QString& error) {
-    QSaveFile file(path);
-    // A temporary file elsewhere could not be renamed over the target.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    if (file.write(text) != text.size() || !file.commit()) {
-        error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    // The collector runs as another user, whatever the umask of the run.
+    return replaceFile(path, text, 0644, error);
 }
 
 } // namespace Cli

@@ -9,17 +9,40 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace Cli {
 
 namespace {
 
-void write(FILE* stream, const QByteArray& bytes) {
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
+// False with errno set when the stream took less than all.
+bool write(FILE* stream, const QByteArray& bytes) {
+    errno = 0;
+    const size_t written = std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    const bool flushed = std::fflush(stream) == 0;
+    if (written != static_cast<size_t>(bytes.size()) || !flushed || std::ferror(stream)) {
+        if (errno == 0) {
+            errno = EIO;
+        }
+        std::clearerr(stream);
+        return false;
+    }
+    return true;
+}
+
+// Help and version on standard output: 1, with the reason, when they did not get there.
+int writeOut(const QByteArray& bytes) {
+    if (write(stdout, bytes)) {
+        return ExitOk;
+    }
+    write(stderr, QStringLiteral("quorizer-run: cannot write standard output: %1\n")
+                      .arg(QString::fromLocal8Bit(std::strerror(errno)))
+                      .toUtf8());
+    return ExitRunFailed;
 }
 
 // What a schedule does with an option its command line holds.
@@ -339,8 +362,7 @@ public:
             return showHelp();
         }
         if (m_parser.isSet(QStringLiteral("version"))) {
-            write(stdout, QByteArray("quorizer-run ") + QUORIZER_VERSION + '\n');
-            return ExitOk;
+            return writeOut(QByteArray("quorizer-run ") + QUORIZER_VERSION + '\n');
         }
         if (auto code = readPositional()) {
             return code;
@@ -385,11 +407,9 @@ private:
     int showHelp() const {
         QString text = m_parser.helpText();
         text = text.mid(text.indexOf(QStringLiteral("Options:")));
-        write(stdout,
-              "usage: " + usageText() + "\n\n" +
-                  "Measures the connection with one run of a group, as the window's Quorize does.\n\n" +
-                  text.toUtf8() + "\nSee quorizer-run(1).\n");
-        return ExitOk;
+        return writeOut("usage: " + usageText() + "\n\n" +
+                        "Measures the connection with one run of a group, as the window's Quorize does.\n\n" +
+                        text.toUtf8() + "\nSee quorizer-run(1).\n");
     }
 
     // --unschedule takes the schedule's name as its argument; nothing else takes one.

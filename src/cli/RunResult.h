@@ -75,7 +75,10 @@ struct RunResult {
     int performance = 0;
     QList<SiteResult> sites;
     QStringList warnings;
-    // The failed site's line ("a02 http://host/path: HTTP 404 Not Found"); empty when the run completed.
+    // Every site was measured, so performance holds, even when the lines could not be logged.
+    bool measured = false;
+    // The failed site's line ("a02 http://host/path: HTTP 404 Not Found"), or why the measured run's lines
+    // could not be logged; empty when the run completed and was logged.
     QString error;
 };
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/Schedule.h"
 
+#include "cli/SafeWrite.h"
+
 #include "data/GroupList.h"
 #include "data/SiteTable.h"
 
@@ -729,48 +731,36 @@ int removeSchedule(const SchedulePlace& place, const QString& name, QString& out
 }
 
 int publishMetrics(const QString& from, const QString& to, QString& err) {
-    const int fd =
-        ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        err = QStringLiteral("cannot read %1: %2\n").arg(from, QString::fromLocal8Bit(std::strerror(errno)));
-        return 2;
-    }
-    struct stat info {};
-    constexpr qint64 Largest = 16 * 1024 * 1024;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 || info.st_size > Largest) {
-        ::close(fd);
-        err = QStringLiteral("%1 is no plain file of its own\n").arg(from);
-        return 2;
-    }
     QByteArray text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            err = QStringLiteral("cannot read %1: %2\n")
-                      .arg(from, QString::fromLocal8Bit(std::strerror(errno)));
-            ::close(fd);
-            return 2;
-        }
-        if (n == 0 || text.size() + n > Largest) {
-            break;
-        }
-        text.append(buffer, n);
-    }
-    ::close(fd);
-    // Written beside the target and renamed over it. The mode is set on the open copy: a name in a folder
-    // others can write may be a link by the time a chmod by name came.
-    QSaveFile file(to);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                             QFileDevice::ReadOther) ||
-        file.write(text) != text.size() || !file.commit()) {
-        err = QStringLiteral("cannot write %1: %2\n").arg(to, file.errorString());
+    QString error;
+    if (!readPlainFileNoFollow(from, PublishedBytesLimit, text, error)) {
+        err = QStringLiteral("quorizer-run: cannot read %1: %2\n").arg(from, error);
         return 2;
+    }
+    if (text.count('\n') > PublishedLinesLimit) {
+        err = QStringLiteral("quorizer-run: %1 holds more than %2 lines: nothing is published\n")
+                  .arg(from)
+                  .arg(PublishedLinesLimit);
+        return 2;
+    }
+    QStringList refused;
+    const QByteArray series = quorizerSeries(text, refused);
+    const QString target = QDir::cleanPath(QFileInfo(to).absoluteFilePath());
+    QString note;
+    if (!replaceFileNoFollow(target, series, 0644, error, note)) {
+        err = QStringLiteral("quorizer-run: cannot write %1: %2\n").arg(to, error);
+        return 1;
+    }
+    if (!note.isEmpty()) {
+        err += QStringLiteral("quorizer-run: ") + note + u'\n';
+    }
+    if (!refused.isEmpty()) {
+        err += QStringLiteral("quorizer-run: %1: %2 line(s) left out, no quorizer series of the text format "
+                              "(%3)\n")
+                   .arg(from)
+                   .arg(refused.size())
+                   .arg(refused.mid(0, 3).join(QStringLiteral("; ")));
+        return 1;
     }
     return 0;
 }

@@ -391,8 +391,10 @@ TEST_F(Metrics, AFileThatCannotBeWrittenIsReportedAndAFailedRunStillExitsOne) {
     const QStringList arguments{QStringLiteral("--metrics"),
                                 rootFile(QStringLiteral("no/such/folder/q.prom"))};
     const CliOutcome outcome = run(arguments);
-    EXPECT_EQ(outcome.code, 2);
-    EXPECT_TRUE(outcome.err.contains("cannot write")) << outcome.err.constData();
+    EXPECT_EQ(outcome.code, 1) << "a write that failed";
+    EXPECT_TRUE(outcome.err.contains("quorizer-run: cannot write " + arguments[1].toUtf8() +
+                                     ": No such file or directory\n"))
+        << outcome.err.constData();
     EXPECT_EQ(logRecords().size(), 2) << "the run itself was logged";
 
     // The run's own failure is what the exit code tells.
