@@ -32,8 +32,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -71,7 +71,8 @@ bool writeOut(const QByteArray& bytes) {
     if (write(stdout, bytes)) {
         return true;
     }
-    warn(QStringLiteral("cannot write standard output: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    warn(
+        QStringLiteral("cannot write standard output: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     return false;
 }
 
@@ -462,6 +463,8 @@ bool writeMetrics(const Options& options, const RunResult* result, const QString
     MetricsInput input;
     input.result = result;
     input.group = group;
+    input.schedule = options.scheduleName;
+    input.durationSeconds = static_cast<double>(options.clock.nsecsElapsed()) / 1e9;
     input.connectSpeed = Settings.ConnectSpeed;
     input.timestamp = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
     if (!result && previous.open(QIODevice::ReadOnly)) {
@@ -493,6 +496,7 @@ int configurationError(const Options& options, const QString& reason, bool alrea
 
 int runCommand(const QStringList& arguments, const QList<QByteArray>& rawArguments) {
     Options options;
+    options.clock.start();
     if (const auto code = parseOptions(arguments, rawArguments, options)) {
         if (*code == ExitUsage) {
             return configurationError(options, options.failure, true);

@@ -28,9 +28,17 @@ constexpr Family GroupPerformance{"quorizer_group_performance_percent",
 constexpr Family ConnectSpeed{"quorizer_connect_speed_bytes_per_second", "Nominal connect speed."};
 constexpr Family LastRun{"quorizer_last_run_timestamp_seconds", "When the last run ended."};
 constexpr Family LastSuccess{"quorizer_last_run_success", "1 when the last run measured every site, else 0."};
+constexpr Family RunDuration{"quorizer_run_duration_seconds", "How long the last run took."};
+constexpr Family BuildInfo{"quorizer_build_info",
+                           "The version of quorizer-run that wrote the file, as a label."};
 
 // What outlives a failed run: the group's figure as last measured.
 constexpr const Family* GroupFamilies[] = {&GroupPerformance};
+
+// The order of the file.
+constexpr const Family* AllFamilies[] = {&SitePerformance,  &SiteRate,     &SiteSeconds, &SiteConnect,
+                                         &GroupPerformance, &ConnectSpeed, &LastRun,     &LastSuccess,
+                                         &RunDuration,      &BuildInfo};
 
 QByteArray labelValue(const QString& value) {
     QByteArray out;
@@ -72,45 +80,9 @@ void add(Samples& samples, const Family& family, const QByteArray& labels, const
     lines.append(line);
 }
 
-} // namespace
-
-QByteArray metricsText(const MetricsInput& input) {
-    Samples samples;
-    const QByteArray groupLabel = "group=\"" + labelValue(input.group) + '"';
-    if (input.result) {
-        for (const SiteResult& site : input.result->sites) {
-            const QByteArray labels = "{site=\"" + labelValue(site.id) + "\"," + groupLabel + ",location=\"" +
-                                      labelValue(site.location) + "\"}";
-            if (site.failure) {
-                continue;
-            }
-            add(samples, SitePerformance, labels, QByteArray::number(site.performance));
-            if (const std::optional<double> rate = site.rateBps()) {
-                add(samples, SiteRate, labels, number(*rate / 8.0));
-            }
-            add(samples, SiteSeconds, labels, number(roundedTo(site.seconds, 3)));
-            add(samples, SiteConnect, labels, number(roundedTo(site.timing.connect, 6)));
-        }
-        add(samples, GroupPerformance, '{' + groupLabel + '}', QByteArray::number(input.result->performance));
-    } else {
-        // The group's last figures stay as they were.
-        for (const QByteArray& raw : input.previous.split('\n')) {
-            const QByteArray line = raw.trimmed();
-            for (const Family* family : GroupFamilies) {
-                const QByteArray name = family->name;
-                if (line.startsWith(name + '{') && line.contains(groupLabel)) {
-                    samples[name].append(line);
-                }
-            }
-        }
-    }
-    add(samples, ConnectSpeed, {}, number(static_cast<double>(input.connectSpeed) / 8.0));
-    add(samples, LastRun, {}, QByteArray::number(input.timestamp, 'f', 3));
-    add(samples, LastSuccess, {}, input.result ? "1" : "0");
-
+QByteArray text(const Samples& samples) {
     QByteArray out;
-    for (const Family* family : {&SitePerformance, &SiteRate, &SiteSeconds, &SiteConnect, &GroupPerformance,
-                                 &ConnectSpeed, &LastRun, &LastSuccess}) {
+    for (const Family* family : AllFamilies) {
         const auto found = samples.constFind(family->name);
         if (found == samples.cend() || found->isEmpty()) {
             continue;
@@ -122,6 +94,78 @@ QByteArray metricsText(const MetricsInput& input) {
         }
     }
     return out;
+}
+
+} // namespace
+
+QByteArray metricsText(const MetricsInput& input) {
+    Samples samples;
+    // Every series names its schedule and group, so that several schedules share one collector.
+    const QByteArray runLabels =
+        "schedule=\"" + labelValue(input.schedule) + "\",group=\"" + labelValue(input.group) + '"';
+    const QByteArray run = '{' + runLabels + '}';
+    if (input.result) {
+        for (const SiteResult& site : input.result->sites) {
+            const QByteArray labels = '{' + runLabels + ",site=\"" + labelValue(site.id) + "\",location=\"" +
+                                      labelValue(site.location) + "\"}";
+            if (site.failure) {
+                continue;
+            }
+            add(samples, SitePerformance, labels, QByteArray::number(site.performance));
+            if (const std::optional<double> rate = site.rateBps()) {
+                add(samples, SiteRate, labels, number(*rate / 8.0));
+            }
+            add(samples, SiteSeconds, labels, number(roundedTo(site.seconds, 3)));
+            add(samples, SiteConnect, labels, number(roundedTo(site.timing.connect, 6)));
+        }
+        add(samples, GroupPerformance, run, QByteArray::number(input.result->performance));
+    } else {
+        // The group's last figures stay as they were.
+        for (const QByteArray& raw : input.previous.split('\n')) {
+            const QByteArray line = raw.trimmed();
+            for (const Family* family : GroupFamilies) {
+                if (line.startsWith(QByteArray(family->name) + run + ' ')) {
+                    samples[family->name].append(line);
+                }
+            }
+        }
+    }
+    add(samples, ConnectSpeed, run, number(static_cast<double>(input.connectSpeed) / 8.0));
+    add(samples, LastRun, run, QByteArray::number(input.timestamp, 'f', 3));
+    add(samples, LastSuccess, run, input.result ? "1" : "0");
+    add(samples, RunDuration, run, number(roundedTo(input.durationSeconds, 3)));
+    add(samples, BuildInfo,
+        "{version=\"" + labelValue(QStringLiteral(QUORIZER_VERSION)) + "\"," + runLabels + '}', "1");
+    return text(samples);
+}
+
+QByteArray failedRunText(const QByteArray& previous, const QString& schedule, double timestamp) {
+    Samples samples;
+    for (const QByteArray& raw : previous.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        const qsizetype space = line.lastIndexOf(' ');
+        if (line.isEmpty() || line.startsWith('#') || space < 0) {
+            continue;
+        }
+        const qsizetype brace = line.indexOf('{');
+        const QByteArray name = line.left(brace >= 0 && brace < space ? brace : space);
+        const QByteArray labels = line.mid(name.size(), space - name.size());
+        if (name == GroupPerformance.name || name == ConnectSpeed.name || name == BuildInfo.name) {
+            samples[name].append(line);
+        } else if (name == LastSuccess.name) {
+            add(samples, LastSuccess, labels, "0");
+        } else if (name == LastRun.name) {
+            add(samples, LastRun, labels, QByteArray::number(timestamp, 'f', 3));
+        }
+    }
+    const QByteArray run = "{schedule=\"" + labelValue(schedule) + "\",group=\"\"}";
+    if (samples.value(LastSuccess.name).isEmpty()) {
+        add(samples, LastSuccess, run, "0");
+    }
+    if (samples.value(LastRun.name).isEmpty()) {
+        add(samples, LastRun, run, QByteArray::number(timestamp, 'f', 3));
+    }
+    return text(samples);
 }
 
 bool writeMetricsFile(const QString& path, const QByteArray& text, QString& error) {

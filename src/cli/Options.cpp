@@ -501,8 +501,13 @@ private:
         }
         if (isSet("schedule-name")) {
             m_options.scheduleName = value("schedule-name");
-            if (!scheduling && !m_options.unschedule) {
-                return usageError(QStringLiteral("--schedule-name goes with --schedule or --unschedule"));
+            // A run names its schedule in the labels of its metrics.
+            if (m_options.listSchedules || !m_options.publishFrom.isEmpty()) {
+                return usageError(
+                    QStringLiteral("--schedule-name goes with --schedule, --unschedule or a run"));
+            }
+            if (m_options.scheduleName.isEmpty()) {
+                return usageError(QStringLiteral("--schedule-name needs a name"));
             }
         }
         if (!m_options.scheduleName.isEmpty() && !isScheduleName(m_options.scheduleName)) {

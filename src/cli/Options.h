@@ -8,6 +8,7 @@
 #include "cli/Schedule.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -49,6 +50,8 @@ struct Options {
     QString failure;
     // The options a schedule passes on, as given.
     QStringList passOn;
+    // Since the start, for the run's duration.
+    QElapsedTimer clock;
 };
 
 // Fills options from the program's arguments (raw: the same as bytes, or empty); returns an exit code

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/Schedule.h"
 
+#include "cli/Metrics.h"
 #include "cli/SafeWrite.h"
 
 #include "data/GroupList.h"
 #include "data/SiteTable.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -520,6 +522,8 @@ QByteArray serviceUnit(const ScheduleRequest& request, const SchedulePlace& plac
         arguments << QStringLiteral("--metrics")
                   << (place.system ? stagedMetrics(place, request.name) : request.metrics);
     }
+    // The schedule's name labels the run's metrics.
+    arguments << QStringLiteral("--schedule-name") << request.name;
     QByteArray exec = execWord(request.program, true);
     for (const QString& argument : arguments) {
         exec += ' ' + execWord(argument);
@@ -730,9 +734,55 @@ int removeSchedule(const SchedulePlace& place, const QString& name, QString& out
     return 0;
 }
 
+namespace {
+
+// The run wrote its file after the last publication: a file older than the published one was published
+// before.
+bool stagedIsFresh(const QString& from, const QString& to) {
+    struct stat staged {};
+    struct stat published {};
+    if (::lstat(QFile::encodeName(from).constData(), &staged) != 0) {
+        return false;
+    }
+    if (::lstat(QFile::encodeName(to).constData(), &published) != 0) {
+        return true;
+    }
+    return staged.st_mtim.tv_sec > published.st_mtim.tv_sec ||
+           (staged.st_mtim.tv_sec == published.st_mtim.tv_sec &&
+            staged.st_mtim.tv_nsec > published.st_mtim.tv_nsec);
+}
+
+} // namespace
+
 int publishMetrics(const QString& from, const QString& to, QString& err) {
     QByteArray text;
     QString error;
+    const QString target = QDir::cleanPath(QFileInfo(to).absoluteFilePath());
+    // systemd tells the step after the run how the run ended; a run that was killed (or never started)
+    // left no file of its own, and the previous one must not stand for it.
+    const QString result = qEnvironmentVariable("SERVICE_RESULT");
+    const QString status = qEnvironmentVariable("EXIT_STATUS");
+    const bool endedBadly = (!result.isEmpty() && result != QLatin1String("success")) ||
+                            (!status.isEmpty() && status != QLatin1String("0"));
+    if (endedBadly && !stagedIsFresh(from, target)) {
+        QByteArray previous;
+        QString ignored;
+        readPlainFileNoFollow(target, PublishedBytesLimit, previous, ignored);
+        QStringList refused;
+        const QByteArray failed =
+            failedRunText(quorizerSeries(previous, refused), QFileInfo(from).completeBaseName(),
+                          static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
+        QString note;
+        if (!replaceFileNoFollow(target, failed, 0644, error, note)) {
+            err = QStringLiteral("quorizer-run: cannot write %1: %2\n").arg(to, error);
+            return 1;
+        }
+        err = QStringLiteral("quorizer-run: the run ended with %1 (exit status %2) and left no fresh %3: %4 "
+                             "says success 0\n")
+                  .arg(result.isEmpty() ? QStringLiteral("?") : result,
+                       status.isEmpty() ? QStringLiteral("?") : status, from, to);
+        return 0;
+    }
     if (!readPlainFileNoFollow(from, PublishedBytesLimit, text, error)) {
         err = QStringLiteral("quorizer-run: cannot read %1: %2\n").arg(from, error);
         return 2;
@@ -745,7 +795,6 @@ int publishMetrics(const QString& from, const QString& to, QString& err) {
     }
     QStringList refused;
     const QByteArray series = quorizerSeries(text, refused);
-    const QString target = QDir::cleanPath(QFileInfo(to).absoluteFilePath());
     QString note;
     if (!replaceFileNoFollow(target, series, 0644, error, note)) {
         err = QStringLiteral("quorizer-run: cannot write %1: %2\n").arg(to, error);

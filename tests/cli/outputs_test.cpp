@@ -184,9 +184,13 @@ TEST_F(Alerts, AConfigurationErrorIsToldAndMarkedInTheMetrics) {
             << outcome.err.constData();
         ASSERT_TRUE(QFile::exists(metrics));
         const QByteArray text = readFileBytes(metrics);
-        EXPECT_TRUE(text.contains("\nquorizer_last_run_success 0\n")) << text.constData();
+        EXPECT_TRUE(QRegularExpression(
+                        QStringLiteral("\nquorizer_last_run_success\\{schedule=\"\",group=\"[^\"]*\"\\} 0\n"))
+                        .match(QString::fromUtf8(text))
+                        .hasMatch())
+            << text.constData();
         const QStringList stamp = QString::fromUtf8(text).split(u'\n').filter(
-            QRegularExpression(QStringLiteral("^quorizer_last_run_timestamp_seconds ")));
+            QRegularExpression(QStringLiteral("^quorizer_last_run_timestamp_seconds\\{")));
         ASSERT_EQ(stamp.size(), 1) << text.constData();
         EXPECT_GE(stamp[0].section(u' ', -1).toDouble(), double(before));
         const QList<Notification> notes = daemon.received();
@@ -268,8 +272,10 @@ TEST_F(Metrics, ARunWritesEverySeriesAndPromtoolAcceptsThem) {
     const QJsonArray sites = doc.value(QStringLiteral("sites")).toArray();
     ASSERT_EQ(sites.size(), 2);
     const QStringList lines = samples(readFileBytes(metricsFile));
-    const QString a01 = QStringLiteral(R"({site="a01",group="Default Group",location="Down \"town\""})");
-    const QString a02 = QStringLiteral(R"({site="a02",group="Default Group",location="Up\\hill"})");
+    const QString a01 =
+        QStringLiteral(R"({schedule="",group="Default Group",site="a01",location="Down \"town\""})");
+    const QString a02 =
+        QStringLiteral(R"({schedule="",group="Default Group",site="a02",location="Up\\hill"})");
     const QJsonObject s1 = sites[0].toObject();
     EXPECT_TRUE(lines.contains(QStringLiteral("quorizer_site_performance_percent") + a01 + u' ' +
                                QString::number(s1.value(QStringLiteral("performance")).toInteger())))
@@ -293,12 +299,20 @@ TEST_F(Metrics, ARunWritesEverySeriesAndPromtoolAcceptsThem) {
     const QString connect = lines.filter(QStringLiteral("quorizer_site_connect_seconds") + a02).value(0);
     EXPECT_DOUBLE_EQ(connect.section(u' ', -1).toDouble() * 1000,
                      sites[1].toObject().value(QStringLiteral("rtt_ms")).toDouble());
-    EXPECT_TRUE(
-        lines.contains(QStringLiteral(R"(quorizer_group_performance_percent{group="Default Group"} )") +
-                       QString::number(doc.value(QStringLiteral("performance")).toInteger())));
-    EXPECT_TRUE(lines.contains(QStringLiteral("quorizer_connect_speed_bytes_per_second 7000")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("quorizer_last_run_success 1")));
-    const QString stamp = lines.filter(QStringLiteral("quorizer_last_run_timestamp_seconds ")).value(0);
+    EXPECT_TRUE(lines.contains(
+        QStringLiteral(R"(quorizer_group_performance_percent{schedule="",group="Default Group"} )") +
+        QString::number(doc.value(QStringLiteral("performance")).toInteger())));
+    const QString run = QStringLiteral(R"({schedule="",group="Default Group"} )");
+    EXPECT_TRUE(lines.contains(QStringLiteral("quorizer_connect_speed_bytes_per_second") + run +
+                               QStringLiteral("7000")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("quorizer_last_run_success") + run + u'1'));
+    EXPECT_TRUE(lines.contains(
+        QStringLiteral(R"(quorizer_build_info{version="%1",schedule="",group="Default Group"} 1)")
+            .arg(QStringLiteral(QUORIZER_VERSION))))
+        << lines.join(u'\n').toStdString();
+    const QString duration = lines.filter(QStringLiteral("quorizer_run_duration_seconds") + run).value(0);
+    EXPECT_GT(duration.section(u' ', -1).toDouble(), 0.0) << lines.join(u'\n').toStdString();
+    const QString stamp = lines.filter(QStringLiteral("quorizer_last_run_timestamp_seconds") + run).value(0);
     EXPECT_GE(stamp.section(u' ', -1).toDouble(), double(before));
     EXPECT_LE(stamp.section(u' ', -1).toDouble(), double(QDateTime::currentSecsSinceEpoch() + 1));
 }
@@ -309,8 +323,9 @@ TEST_F(Metrics, AFailedRunKeepsTheGroupsLastFigureAndReportsNoSuccess) {
     ASSERT_EQ(run(arguments + QStringList{QStringLiteral("--group"), QStringLiteral("Broken")}).code, 1);
     EXPECT_EQ(promtool(metricsFile), "");
     QStringList lines = samples(readFileBytes(metricsFile));
-    EXPECT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral("quorizer_last_run_success 0")));
+    EXPECT_EQ(lines.size(), 5) << "speed, timestamp, success, duration, version: "
+                               << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral(R"(quorizer_last_run_success{schedule="",group="Broken"} 0)")));
 
     ASSERT_EQ(run(arguments).code, 0);
     const QStringList good = samples(readFileBytes(metricsFile));
@@ -324,9 +339,11 @@ TEST_F(Metrics, AFailedRunKeepsTheGroupsLastFigureAndReportsNoSuccess) {
     lines = samples(readFileBytes(metricsFile));
     EXPECT_EQ(lines.filter(QStringLiteral("quorizer_group_performance_percent")), groupLine);
     EXPECT_TRUE(lines.filter(QStringLiteral("quorizer_site_")).isEmpty()) << lines.join(u'\n').toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral("quorizer_last_run_success 0")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("quorizer_connect_speed_bytes_per_second 7000")));
-    EXPECT_EQ(lines.filter(QStringLiteral("quorizer_last_run_timestamp_seconds ")).size(), 1);
+    const QString run = QStringLiteral(R"({schedule="",group="Default Group"} )");
+    EXPECT_TRUE(lines.contains(QStringLiteral("quorizer_last_run_success") + run + u'0'));
+    EXPECT_TRUE(lines.contains(QStringLiteral("quorizer_connect_speed_bytes_per_second") + run +
+                               QStringLiteral("7000")));
+    EXPECT_EQ(lines.filter(QStringLiteral("quorizer_last_run_timestamp_seconds") + run).size(), 1);
     EXPECT_EQ(QDir(metricsDir).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("quorizer.prom")});
 }

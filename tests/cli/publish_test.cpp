@@ -5,7 +5,10 @@
 #include "cli/CliFixture.h"
 #include "cli/SafeWrite.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+
+#include <algorithm>
 
 #include <grp.h>
 #include <pwd.h>
@@ -180,6 +183,81 @@ TEST_F(Publish, AStagedFileBeyondItsBoundsIsNotPublished) {
     }
     writeFileBytes(staged, line.repeated(Cli::PublishedLinesLimit));
     EXPECT_EQ(publish(staged, target).code, 0) << "up to the bound it is published";
+}
+
+// ExecStopPost's view of the run: systemd's SERVICE_RESULT and EXIT_STATUS. A run that was killed left
+// the previous run's file, which must not go out again as a success.
+TEST_F(Publish, ARunThatEndedBadlyWithoutAFreshFileIsPublishedAsAFailure) {
+    const QString target = rootFile(QStringLiteral("published.prom"));
+    const QString staged = rootFile(QStringLiteral("europe.prom"));
+    const QByteArray previous =
+        "# HELP quorizer_group_performance_percent x\n# TYPE quorizer_group_performance_percent gauge\n"
+        "quorizer_group_performance_percent{schedule=\"europe\",group=\"Europe\"} 77\n"
+        "quorizer_site_performance_percent{schedule=\"europe\",group=\"Europe\",site=\"a01\",location=\"\"} "
+        "80\n"
+        "quorizer_last_run_timestamp_seconds{schedule=\"europe\",group=\"Europe\"} 1000.000\n"
+        "quorizer_last_run_success{schedule=\"europe\",group=\"Europe\"} 1\n";
+    const QByteArray fresh = "quorizer_last_run_success{schedule=\"europe\",group=\"Europe\"} 0\n";
+    const QByteArray failed = R"(quorizer_last_run_success{schedule="europe",group="Europe"} 0)";
+    struct Case {
+        const char* name;
+        const char* result; // SERVICE_RESULT, EXIT_STATUS
+        const char* status;
+        bool stagedFresh; // written after the last publication
+        bool stagedExists;
+        QByteArray expected; // a line the published file holds
+        bool siteKept;
+        bool stepSaysFailure; // the step wrote success 0 itself
+    };
+    const Case cases[] = {
+        {"killed at the start timeout", "timeout", "KILL", false, true, failed, false, true},
+        {"killed, no staged file yet", "signal", "KILL", false, false, failed, false, true},
+        {"failed and wrote its own file", "exit-code", "1", true, true, fresh.chopped(1), false, false},
+        {"ended well", "success", "0", false, true,
+         R"(quorizer_last_run_success{schedule="europe",group="Europe"} 1)", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(staged);
+        writeFileBytes(target, previous);
+        if (c.stagedExists) {
+            writeFileBytes(staged, c.stagedFresh ? fresh : previous);
+            QFile file(c.stagedFresh ? target : staged);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                         QFileDevice::FileModificationTime));
+        }
+        env.insert(QStringLiteral("SERVICE_RESULT"), QLatin1String(c.result));
+        env.insert(QStringLiteral("EXIT_STATUS"), QLatin1String(c.status));
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        const CliOutcome outcome = publish(staged, target);
+        EXPECT_EQ(outcome.code, 0) << outcome.err.constData();
+        const QByteArray published = readFileBytes(target);
+        EXPECT_TRUE(published.split('\n').contains(c.expected)) << published.constData();
+        EXPECT_EQ(published.contains("quorizer_site_performance_percent"), c.siteKept)
+            << published.constData();
+        EXPECT_TRUE(published.contains(
+                        R"(quorizer_group_performance_percent{schedule="europe",group="Europe"} 77)") ||
+                    c.stagedFresh)
+            << "the group's last figure stays: " << published.constData();
+        EXPECT_EQ(outcome.err.contains("and left no fresh"), c.stepSaysFailure) << outcome.err.constData();
+        if (c.stepSaysFailure) {
+            const QList<QByteArray> stamp = published.split('\n');
+            const auto line = std::find_if(stamp.begin(), stamp.end(), [](const QByteArray& l) {
+                return l.startsWith("quorizer_last_run_timestamp_seconds{");
+            });
+            ASSERT_NE(line, stamp.end()) << published.constData();
+            EXPECT_GE(line->mid(line->lastIndexOf(' ') + 1).toDouble(), double(before));
+        }
+    }
+    // Nothing published before and nothing staged: the schedule's name from the staged file's.
+    QFile::remove(target);
+    QFile::remove(staged);
+    env.insert(QStringLiteral("SERVICE_RESULT"), QStringLiteral("timeout"));
+    ASSERT_EQ(publish(staged, target).code, 0);
+    EXPECT_TRUE(
+        readFileBytes(target).contains("\nquorizer_last_run_success{schedule=\"europe\",group=\"\"} 0\n"))
+        << readFileBytes(target).constData();
 }
 
 } // namespace

@@ -187,7 +187,7 @@ TEST_F(Schedules, AScheduleIsACalendarTimerThatCatchesUpSpreadsAndHasADeadline) 
         "/we ird \\\"q\\\" $$HOME %%h \\\\ ' ; é\" \"--group\" \"My \\\"best\\\" group\" "
         "\"--max-seconds\" \"20\" \"--notify-below\" \"60\" \"--timeout\" \"1800\" \"--metrics\" "
         "\"/var/lib/prom/q "
-        "1.prom\"\n";
+        "1.prom\" \"--schedule-name\" \"my-best-group\"\n";
     expectedExec.replace("//we", "/we");
     EXPECT_TRUE(service.contains(expectedExec)) << service.constData();
     EXPECT_EQ(execWords(unitLine(service, "ExecStart")).at(2), QDir::cleanPath(folder));
@@ -399,7 +399,8 @@ TEST_F(Schedules, ASystemScheduleRunsAsItsOwnUserInItsSeededFolderAndRootPublish
                                                   execWords(unitLine(service, "ExecStopPost")));
     ASSERT_EQ(published.code, 0) << published.err.constData();
     const QByteArray metrics = readFileBytes(textfiles + QStringLiteral("/quorizer.prom"));
-    EXPECT_TRUE(metrics.contains("\nquorizer_last_run_success 1\n")) << metrics.constData();
+    EXPECT_TRUE(metrics.contains("\nquorizer_last_run_success{schedule=\"fleet\",group=\"Fleet\"} 1\n"))
+        << metrics.constData();
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(textfiles + QStringLiteral("/quorizer.prom")).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u) << "the collector runs as another user";
