@@ -26,6 +26,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QMap>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -484,12 +485,32 @@ int configurationError(const Options& options, const QString& reason, bool alrea
     if (!alreadySaid) {
         warn(reason);
     }
+    // A script that reads JSON gets a document in any case.
+    if (options.format == Format::Json || options.format == Format::Jsonl) {
+        writeOut(
+            jsonDocument(QJsonObject{{QStringLiteral("error"), reason}, {QStringLiteral("exit"), ExitUsage}},
+                         options.format == Format::Jsonl));
+    }
     const QString group = options.group ? *options.group : unpadded(Settings.Group);
     writeMetrics(options, nullptr, group);
     if (options.notifyBelow) {
         notify(QStringLiteral("%1: the run could not start").arg(group), reason);
     }
     return ExitUsage;
+}
+
+// Without HOME the settings store and the user's units would land under "/": only a run given its
+// folder and its XDG folders, or root's system schedules, do without it.
+std::optional<QString> homeMissing(const Options& options) {
+    if (!qEnvironmentVariable("HOME").isEmpty() || options.system || !options.publishFrom.isEmpty()) {
+        return std::nullopt;
+    }
+    const bool configGiven = QDir::isAbsolutePath(qEnvironmentVariable("XDG_CONFIG_HOME"));
+    const bool scheduling = options.unschedule || options.listSchedules || !options.schedule.isEmpty();
+    if (configGiven && (scheduling || !options.dir.isEmpty())) {
+        return std::nullopt;
+    }
+    return QStringLiteral("HOME is not set (give --dir and XDG_CONFIG_HOME to run without it)");
 }
 
 } // namespace
@@ -502,6 +523,9 @@ int runCommand(const QStringList& arguments, const QList<QByteArray>& rawArgumen
             return configurationError(options, options.failure, true);
         }
         return *code;
+    }
+    if (const auto reason = homeMissing(options)) {
+        return configurationError(options, *reason);
     }
     if (options.unschedule || options.listSchedules || !options.schedule.isEmpty() ||
         !options.publishFrom.isEmpty()) {

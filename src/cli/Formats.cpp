@@ -5,9 +5,11 @@
 #include "platform/Csv.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+
+#include <charconv>
+#include <cmath>
 
 namespace Cli {
 
@@ -59,6 +61,103 @@ QJsonValue orNull(const std::optional<double>& value) {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
 
+// JSON text with each number in its shortest form that reads back as the same double (2.251, never
+// 2.2509999999999999), since every figure was rounded to its decimals already.
+void appendJson(QByteArray& out, const QJsonValue& value, bool compact, int depth);
+
+void appendString(QByteArray& out, const QString& text) {
+    out += '"';
+    for (const char c : text.toUtf8()) {
+        const auto u = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (u < 0x20 || u == 0x7f) {
+                out += "\\u00" + QByteArray::number(u, 16).rightJustified(2, '0');
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+void appendNumber(QByteArray& out, double value) {
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    char buffer[64];
+    const std::to_chars_result end = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, end.ptr - buffer);
+}
+
+void appendJson(QByteArray& out, const QJsonValue& value, bool compact, int depth) {
+    const QByteArray inner = compact ? QByteArray() : '\n' + QByteArray(4 * (depth + 1), ' ');
+    const QByteArray outer = compact ? QByteArray() : '\n' + QByteArray(4 * depth, ' ');
+    switch (value.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        out += "null";
+        break;
+    case QJsonValue::Bool:
+        out += value.toBool() ? "true" : "false";
+        break;
+    case QJsonValue::Double:
+        appendNumber(out, value.toDouble());
+        break;
+    case QJsonValue::String:
+        appendString(out, value.toString());
+        break;
+    case QJsonValue::Array: {
+        const QJsonArray array = value.toArray();
+        if (array.isEmpty()) {
+            out += "[]";
+            break;
+        }
+        out += '[';
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            out += (i > 0 ? "," : "") + inner;
+            appendJson(out, array.at(i), compact, depth + 1);
+        }
+        out += outer + ']';
+        break;
+    }
+    case QJsonValue::Object: {
+        const QJsonObject object = value.toObject();
+        if (object.isEmpty()) {
+            out += "{}";
+            break;
+        }
+        out += '{';
+        bool first = true;
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            out += (first ? "" : ",") + inner;
+            first = false;
+            appendString(out, it.key());
+            out += compact ? ":" : ": ";
+            appendJson(out, it.value(), compact, depth + 1);
+        }
+        out += outer + '}';
+        break;
+    }
+    }
+}
+
 } // namespace
 
 QByteArray formatText(const RunResult& result) {
@@ -95,6 +194,12 @@ QByteArray formatText(const RunResult& result) {
     return out.toUtf8();
 }
 
+QByteArray jsonDocument(const QJsonObject& document, bool compact) {
+    QByteArray out;
+    appendJson(out, document, compact, 0);
+    return out + '\n';
+}
+
 QByteArray formatJson(const RunResult& result, bool compact) {
     QJsonArray sites;
     for (const SiteResult& site : result.sites) {
@@ -103,9 +208,11 @@ QByteArray formatJson(const RunResult& result, bool compact) {
         o[QStringLiteral("url")] = site.url;
         o[QStringLiteral("location")] = site.location;
         o[QStringLiteral("bytes")] = site.bytes;
+        // A failed site has every key of a measured one, null where nothing is known.
+        const QJsonValue null(QJsonValue::Null);
         if (site.failure) {
-            const QJsonValue null(QJsonValue::Null);
-            for (const char* name : {"seconds", "rate_bps", "rtt_ms", "performance", "timing"}) {
+            for (const char* name : {"seconds", "rate_bps", "rtt_ms", "performance", "timing", "connections",
+                                     "ranged", "warning"}) {
                 o[QLatin1String(name)] = null;
             }
             o[QStringLiteral("error")] =
@@ -127,9 +234,8 @@ QByteArray formatJson(const RunResult& result, bool compact) {
         o[QStringLiteral("connections")] = site.connections;
         o[QStringLiteral("connections_refused")] = site.connectionsRefused;
         o[QStringLiteral("ranged")] = site.ranged;
-        if (site.tooShort) {
-            o[QStringLiteral("warning")] = QLatin1String(TooShortWarning);
-        }
+        o[QStringLiteral("warning")] = site.tooShort ? QJsonValue(QLatin1String(TooShortWarning)) : null;
+        o[QStringLiteral("error")] = null;
         sites.append(o);
     }
     QJsonObject doc;
@@ -145,10 +251,7 @@ QByteArray formatJson(const RunResult& result, bool compact) {
     if (!result.error.isEmpty()) {
         doc[QStringLiteral("error")] = result.error;
     }
-    if (compact) {
-        return QJsonDocument(doc).toJson(QJsonDocument::Compact) + '\n';
-    }
-    return QJsonDocument(doc).toJson(QJsonDocument::Indented);
+    return jsonDocument(doc, compact);
 }
 
 QByteArray formatCsv(const RunResult& result, bool header) {

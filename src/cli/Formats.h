@@ -6,6 +6,7 @@
 #include "cli/RunResult.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 
 namespace Cli {
@@ -24,5 +25,8 @@ QByteArray formatJson(const RunResult& result, bool compact = false);
 QByteArray formatCsv(const RunResult& result, bool header = true);
 
 QByteArray format(const RunResult& result, Format format, bool header = true);
+
+// A JSON document as the formats write it: numbers in their shortest exact form, ended by a line feed.
+QByteArray jsonDocument(const QJsonObject& document, bool compact);
 
 } // namespace Cli

@@ -12,12 +12,12 @@ namespace Cli {
 
 struct MetricsInput {
     const RunResult* result = nullptr; // null when the run failed
-    QString schedule;                  // the schedule's name; empty for a run of no schedule
     QString group;                     // unpadded
-    double durationSeconds = 0;        // how long the run took
     qint64 connectSpeed = 0;           // bit/s
     double timestamp = 0;              // seconds since the epoch, when the run ended
     QByteArray previous;               // the file's content before this run (empty when there was none)
+    QString schedule;                  // the schedule's name; empty for a run of no schedule
+    double durationSeconds = 0;        // how long the run took
 };
 
 // A failed run keeps the group's figures of the previous file and reports success 0.

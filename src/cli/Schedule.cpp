@@ -538,13 +538,36 @@ QByteArray serviceUnit(const ScheduleRequest& request, const SchedulePlace& plac
     unit += "\n"
             "[Service]\n"
             "Type=oneshot\n";
+    // What a run needs: its folder, the network (and netlink for the interfaces' names), the system
+    // bus for NetworkManager; nothing of the kernel, the devices or other users. The metrics' mode is
+    // set on the file itself, whatever the umask.
+    unit += "NoNewPrivileges=yes\n"
+            "RestrictAddressFamilies=AF_INET AF_INET6 AF_UNIX AF_NETLINK\n"
+            "SystemCallFilter=@system-service\n"
+            "SystemCallArchitectures=native\n"
+            "RestrictNamespaces=yes\n"
+            "RestrictRealtime=yes\n"
+            "RestrictSUIDSGID=yes\n"
+            "LockPersonality=yes\n"
+            "UMask=0077\n";
     if (place.system) {
         unit += QByteArray("User=") + SystemUser + "\nGroup=" + SystemUser +
                 "\nStateDirectory=quorizer\n"
-                "NoNewPrivileges=yes\n"
                 "ProtectSystem=strict\n"
-                "ProtectHome=read-only\n"
-                "PrivateTmp=yes\n";
+                "ProtectHome=yes\n"
+                "PrivateTmp=yes\n"
+                "PrivateDevices=yes\n"
+                "ProtectKernelTunables=yes\n"
+                "ProtectKernelModules=yes\n"
+                "ProtectKernelLogs=yes\n"
+                "ProtectControlGroups=yes\n"
+                "ProtectClock=yes\n"
+                "ProtectHostname=yes\n"
+                "ProtectProc=invisible\n"
+                "CapabilityBoundingSet=\n"
+                "AmbientCapabilities=\n"
+                "RemoveIPC=yes\n"
+                "KeyringMode=private\n";
         // The runs' settings stay in their folder, whatever home the user was given.
         QByteArray config;
         for (const char c : (place.state + QStringLiteral("/.config")).toUtf8()) {

@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -101,14 +102,50 @@ protected:
         return outcome;
     }
 
+    // The document of a run in json or jsonl, checked against the shipped schema and for numbers
+    // beyond their documented decimals on the way.
     static QJsonObject json(const CliOutcome& outcome) {
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(outcome.out, &error);
         EXPECT_EQ(error.error, QJsonParseError::NoError) << outcome.out.constData();
+        EXPECT_EQ(schemaProblems(outcome.out), "") << outcome.out.constData();
         return doc.object();
     }
 
 public:
+    // python3-jsonschema's verdict on json or jsonl output: empty when every document is valid.
+    static std::string schemaProblems(const QByteArray& output) {
+        static const QRegularExpression tooPrecise(QStringLiteral(R"([0-9]\.[0-9]{7,})"));
+        if (const QRegularExpressionMatch match = tooPrecise.match(QString::fromUtf8(output));
+            match.hasMatch()) {
+            return "a number beyond six decimals: " + match.captured().toStdString();
+        }
+        QProcess python;
+        python.setProcessChannelMode(QProcess::MergedChannels);
+        python.start(QStringLiteral("python3"),
+                     {QStringLiteral("-c"), QStringLiteral(R"(import json, sys, jsonschema
+schema = json.load(open(sys.argv[1]))
+text = sys.stdin.read()
+try:
+    documents = [json.loads(text)]
+except ValueError:
+    documents = [json.loads(line) for line in text.splitlines() if line.strip()]
+validator = jsonschema.Draft7Validator(schema)
+problems = [e.message + " at /" + "/".join(map(str, e.absolute_path)) for d in documents for e in validator.iter_errors(d)]
+print("\n".join(problems))
+sys.exit(1 if problems or not documents else 0)
+)"),
+                      QStringLiteral(QUORIZER_SOURCE_DIR "/docs/quorizer-run.schema.json")});
+        python.write(output);
+        python.closeWriteChannel();
+        if (!python.waitForFinished(30000)) {
+            return "python3 did not end";
+        }
+        const QByteArray said = python.readAll();
+        return python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0 ? std::string()
+                                                                                     : said.toStdString();
+    }
+
     // RFC 4180 rows (CR LF ends, quoted fields may hold commas, quotes and line breaks).
     static QList<QStringList> csvRows(const QByteArray& bytes) {
         QList<QStringList> rows;

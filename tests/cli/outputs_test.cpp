@@ -354,7 +354,8 @@ TEST_F(Metrics, AFailedRunCarriesNoFigureOfAnotherGroup) {
     const QStringList arguments{QStringLiteral("--metrics"), metricsFile};
     ASSERT_EQ(run(arguments).code, 0);
     ASSERT_EQ(samples(readFileBytes(metricsFile))
-                  .filter(QStringLiteral(R"(quorizer_group_performance_percent{group="Default Group"} )"))
+                  .filter(QStringLiteral(
+                      R"(quorizer_group_performance_percent{schedule="",group="Default Group"} )"))
                   .size(),
               1);
     ASSERT_EQ(run(arguments + QStringList{QStringLiteral("--group"), QStringLiteral("Broken")}).code, 1);
@@ -362,7 +363,7 @@ TEST_F(Metrics, AFailedRunCarriesNoFigureOfAnotherGroup) {
     const QStringList lines = samples(readFileBytes(metricsFile));
     EXPECT_TRUE(lines.filter(QStringLiteral("Default Group")).isEmpty()) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.filter(QStringLiteral("quorizer_group_performance_percent")).isEmpty());
-    EXPECT_TRUE(lines.contains(QStringLiteral("quorizer_last_run_success 0")));
+    EXPECT_TRUE(lines.contains(QStringLiteral(R"(quorizer_last_run_success{schedule="",group="Broken"} 0)")));
 }
 
 // A group may list a site twice; the site is downloaded twice and its later figures stand, each
@@ -382,8 +383,8 @@ TEST(MetricsText, ASiteListedTwiceKeepsItsLatestFigures) {
         return s;
     };
     result.sites = {site("a01", 40, 1.0, 0.010), site("a02", 50, 4.0, 0.030), site("a01", 70, 2.0, 0.020)};
-    const QByteArray text = Cli::metricsText({&result, QStringLiteral("Twice"), 56000, 1.8e9, {}});
-    const QByteArray labels = R"({site="a01",group="Twice",location="Here"} )";
+    const QByteArray text = Cli::metricsText({&result, QStringLiteral("Twice"), 56000, 1.8e9, {}, {}, 0});
+    const QByteArray labels = R"({schedule="",group="Twice",site="a01",location="Here"} )";
     const struct {
         const char* family;
         double value;
@@ -400,8 +401,8 @@ TEST(MetricsText, ASiteListedTwiceKeepsItsLatestFigures) {
         ASSERT_EQ(found.size(), 1) << text.constData();
         EXPECT_DOUBLE_EQ(found[0].mid(found[0].lastIndexOf(' ') + 1).toDouble(), value);
     }
-    EXPECT_TRUE(
-        text.contains(R"(quorizer_site_performance_percent{site="a02",group="Twice",location="Here"} 50)"));
+    EXPECT_TRUE(text.contains(
+        R"(quorizer_site_performance_percent{schedule="",group="Twice",site="a02",location="Here"} 50)"));
 }
 
 TEST_F(Metrics, AFileThatCannotBeWrittenIsReportedAndAFailedRunStillExitsOne) {

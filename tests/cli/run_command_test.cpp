@@ -473,7 +473,7 @@ TEST_F(RunCommand, ADownloadOfTwelveSecondsOrMoreCarriesNoWarning) {
             const QJsonObject site = json(outcome).value(QStringLiteral("sites")).toArray().at(0).toObject();
             // The bound and the seconds count from the first body byte.
             EXPECT_GE(site.value(QStringLiteral("seconds")).toDouble(), 12.3);
-            EXPECT_FALSE(site.contains(QStringLiteral("warning")));
+            EXPECT_TRUE(site.value(QStringLiteral("warning")).isNull()) << outcome.out.constData();
         }
     }
 }

@@ -666,3 +666,32 @@ TEST(WorkingDirectory, ANameAUnitFileCannotHoldIsLeftToTheDirOption) {
 }
 
 } // namespace
+
+// systemd's own rating of the system unit's sandbox: "Overall exposure level for NAME: 2.1 OK".
+TEST(Sandbox, TheSystemUnitRatesAtMostThreeInSystemdsSecurityCheck) {
+    const QString analyze = QStandardPaths::findExecutable(QStringLiteral("systemd-analyze"));
+    ASSERT_FALSE(analyze.isEmpty()) << "systemd-analyze is missing (scripts/install-deps installs systemd)";
+    QTemporaryDir folder;
+    Cli::ScheduleRequest request;
+    request.program = QStringLiteral("/usr/bin/quorizer-run");
+    request.arguments = {QStringLiteral("--group"), QStringLiteral("Default Group")};
+    QString error;
+    request.interval = *Cli::scheduleInterval(QStringLiteral("1h"), error);
+    request.name = QStringLiteral("fleet");
+    request.metrics = QStringLiteral("/var/lib/prometheus/node-exporter/fleet.prom");
+    const Cli::SchedulePlace place{true, folder.path(), QStringLiteral("/var/lib/quorizer")};
+    const QString unit = folder.filePath(QStringLiteral("quorizer-run-fleet.service"));
+    writeFileBytes(unit, Cli::serviceUnit(request, place));
+
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(analyze, {QStringLiteral("security"), QStringLiteral("--offline=yes"), unit});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString output = QString::fromUtf8(process.readAll());
+    const QRegularExpressionMatch level =
+        QRegularExpression(
+            QStringLiteral("Overall exposure level for quorizer-run-fleet.service: ([0-9.]+) "))
+            .match(output);
+    ASSERT_TRUE(level.hasMatch()) << output.toStdString();
+    EXPECT_LE(level.captured(1).toDouble(), 3.0) << output.toStdString();
+}
