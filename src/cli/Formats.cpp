@@ -212,7 +212,7 @@ QByteArray formatJson(const RunResult& result, bool compact) {
         const QJsonValue null(QJsonValue::Null);
         if (site.failure) {
             for (const char* name : {"seconds", "rate_bps", "rtt_ms", "performance", "timing", "connections",
-                                     "ranged", "warning"}) {
+                                     "connections_refused", "ranged", "warning"}) {
                 o[QLatin1String(name)] = null;
             }
             o[QStringLiteral("error")] =

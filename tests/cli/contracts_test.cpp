@@ -66,8 +66,8 @@ TEST_F(Contracts, AFailedSiteHasEveryKeyOfAMeasuredOne) {
         const QJsonObject measured = sites[0].toObject();
         const QJsonObject failed = sites[1].toObject();
         EXPECT_EQ(failed.keys(), measured.keys());
-        for (const char* unknown :
-             {"seconds", "rate_bps", "rtt_ms", "performance", "timing", "connections", "ranged"}) {
+        for (const char* unknown : {"seconds", "rate_bps", "rtt_ms", "performance", "timing", "connections",
+                                    "connections_refused", "ranged"}) {
             EXPECT_TRUE(failed.value(QLatin1String(unknown)).isNull()) << unknown;
         }
         EXPECT_TRUE(measured.value(QStringLiteral("error")).isNull());
