@@ -42,6 +42,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Cli {
@@ -154,6 +155,49 @@ private:
     QElapsedTimer m_clock;
 };
 
+std::optional<QString> loadSettings();
+void applyOverrides(const Options& options);
+std::optional<QString> loadGroupsAndSites(const Options& options, GroupList& groups);
+
+// What a run of the schedule would say of its configuration, read in its folder (and for the system,
+// with the runs' own settings store) before any unit is written.
+std::optional<QString> scheduleConfigurationError(const Options& options, const SchedulePlace& place,
+                                                  const QString& folder) {
+    const QString previous = QDir::currentPath();
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    if (!QDir::setCurrent(folder)) {
+        return QStringLiteral("cannot work in %1").arg(folder);
+    }
+    if (place.system) {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(place.state + QStringLiteral("/.config")));
+    }
+    std::optional<QString> reason;
+    struct stat store {};
+    const QString storePath = place.state + QStringLiteral("/.config/Quorizer/Quorizer.conf");
+    if (place.system && ::lstat(QFile::encodeName(storePath).constData(), &store) != 0) {
+        // The runs make their store at their first start; root makes nothing in their folder.
+        Settings = TSettings{};
+        Settings.Group = DefaultGroupName();
+    } else if (place.system && !S_ISREG(store.st_mode)) {
+        reason = QStringLiteral("the settings store %1 is no plain file").arg(storePath);
+    } else {
+        reason = loadSettings();
+    }
+    if (!reason) {
+        applyOverrides(options);
+        GroupList groups;
+        reason = loadGroupsAndSites(options, groups);
+    }
+    QDir::setCurrent(previous);
+    if (hadConfig) {
+        qputenv("XDG_CONFIG_HOME", config);
+    } else {
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+    return reason;
+}
+
 int scheduleCommand(const Options& options) {
     QString out, err;
     int code = ExitOk;
@@ -171,8 +215,15 @@ int scheduleCommand(const Options& options) {
             warn(QStringLiteral("no folder %1").arg(folder));
             return ExitUsage;
         }
+        if (options.system && options.notifyBelow) {
+            warn(QStringLiteral("--notify-below cannot reach a desktop from a system schedule (there is no "
+                                "session bus there); watch its metrics instead"));
+            return ExitUsage;
+        }
         ScheduleRequest request;
         request.program = QCoreApplication::applicationFilePath();
+        request.group = options.group;
+        request.nameGiven = options.scheduleName != defaultScheduleName(options.group);
         request.folder = folder;
         request.arguments = options.passOn;
         request.interval = options.interval;
@@ -184,7 +235,9 @@ int scheduleCommand(const Options& options) {
         request.metrics = options.system && !options.metrics.isEmpty()
                               ? QFileInfo(options.metrics).absoluteFilePath()
                               : options.metrics;
-        code = installSchedule(request, place, out, err);
+        code = installSchedule(request, place, out, err, [&options, &place](const QString& where) {
+            return scheduleConfigurationError(options, place, where);
+        });
     }
     const bool written = writeOut(out.toUtf8());
     write(stderr, err.toUtf8());

@@ -265,6 +265,19 @@ bool replaceFileNoFollow(const QString& path, const QByteArray& bytes, mode_t mo
     return true;
 }
 
+bool removeFileNoFollow(const QString& path, QString& error) {
+    Walked walked;
+    if (!walk(path, walked, error)) {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(path).constData(), &info) != 0 && errno == ENOENT;
+    }
+    if (::unlinkat(walked.folder.get(), walked.name.constData(), 0) != 0 && errno != ENOENT) {
+        error = reason(errno);
+        return false;
+    }
+    return true;
+}
+
 bool readPlainFileNoFollow(const QString& path, qint64 limit, QByteArray& bytes, QString& error) {
     Walked walked;
     if (!walk(path, walked, error)) {

@@ -24,6 +24,10 @@ bool replaceFile(const QString& path, const QByteArray& bytes, mode_t mode, QStr
 bool replaceFileNoFollow(const QString& path, const QByteArray& bytes, mode_t mode, QString& error,
                          QString& note);
 
+// Removes the file at an absolute path, its folders walked as replaceFileNoFollow walks them (a link at
+// the target is removed itself); a file that is not there is no error.
+bool removeFileNoFollow(const QString& path, QString& error);
+
 // Reads a plain file of its own (no link, no second name) of at most limit bytes, its folders walked
 // as replaceFileNoFollow walks them. False with the reason.
 bool readPlainFileNoFollow(const QString& path, qint64 limit, QByteArray& bytes, QString& error);

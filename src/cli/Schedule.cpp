@@ -8,6 +8,7 @@
 #include "data/SiteTable.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -451,7 +452,13 @@ QString defaultScheduleName(const std::optional<QString>& group) {
     while (name.endsWith(u'-')) {
         name.chop(1);
     }
-    return name.isEmpty() ? QStringLiteral("group") : name;
+    // A name without a letter of its own ("Ελλάδα", "2024") is told apart by the group's hash.
+    if (!name.contains(QRegularExpression(QStringLiteral("[a-z]")))) {
+        const QByteArray hash = QCryptographicHash::hash(group->toUtf8(), QCryptographicHash::Sha256).toHex();
+        name = (name.isEmpty() ? QStringLiteral("group") : name.left(55)) + u'-' +
+               QString::fromLatin1(hash.left(8));
+    }
+    return name;
 }
 
 QString unitBaseName(const QString& name) {
@@ -616,15 +623,117 @@ QByteArray timerUnit(const ScheduleRequest& request) {
     return unit;
 }
 
-int installSchedule(const ScheduleRequest& request, const SchedulePlace& place, QString& out, QString& err) {
+QStringList execLineWords(const QByteArray& line) {
+    QStringList words;
+    qsizetype i = 0;
+    while (i < line.size()) {
+        if (line[i] != '"') {
+            ++i;
+            continue;
+        }
+        QByteArray word;
+        for (++i; i < line.size() && line[i] != '"'; ++i) {
+            const char next = i + 1 < line.size() ? line[i + 1] : '\0';
+            if (line[i] == '\\' && next == 'x') {
+                word += static_cast<char>(line.mid(i + 2, 2).toInt(nullptr, 16));
+                i += 3;
+            } else if (line[i] == '\\') {
+                word += line[++i];
+            } else if ((line[i] == '$' || line[i] == '%') && next == line[i]) {
+                word += line[++i];
+            } else {
+                word += line[i];
+            }
+        }
+        ++i;
+        words << QString::fromUtf8(word);
+    }
+    return words;
+}
+
+std::optional<QString> unsafeProgram(const QString& program) {
+    const QString hint = QStringLiteral(": root would run what another user can replace; schedule with the "
+                                        "installed /usr/bin/quorizer-run");
+    struct stat info {};
+    const QByteArray path = QFile::encodeName(QDir::cleanPath(program));
+    if (::stat(path.constData(), &info) != 0 || info.st_uid != 0 ||
+        (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return QStringLiteral("%1 is not root's own%2").arg(program, hint);
+    }
+    // Each folder above it: root's and written by no one else, or sticky (as /tmp) above a folder of root's.
+    QByteArray folder = path;
+    bool belowIsRoots = true;
+    while (folder.size() > 1) {
+        const qsizetype slash = folder.lastIndexOf('/');
+        folder = slash <= 0 ? QByteArray("/") : folder.left(slash);
+        if (::stat(folder.constData(), &info) != 0) {
+            return QStringLiteral("%1 cannot be checked%2").arg(QFile::decodeName(folder), hint);
+        }
+        const bool othersWrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+        if (info.st_uid != 0 || (othersWrite && !((info.st_mode & S_ISVTX) != 0 && belowIsRoots))) {
+            return QStringLiteral("%1 is in %2, which %3%4")
+                .arg(program, QFile::decodeName(folder),
+                     info.st_uid != 0 ? QStringLiteral("is not root's") : QStringLiteral("others can write"),
+                     hint);
+        }
+        belowIsRoots = info.st_uid == 0;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The group a schedule's unit runs ("" without --group); nullopt when there is no such unit.
+std::optional<QString> scheduledGroup(const SchedulePlace& place, const QString& name) {
+    QFile file(servicePath(place, name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("ExecStart=")) {
+            const QStringList words = execLineWords(line);
+            const qsizetype at = words.indexOf(QStringLiteral("--group"));
+            return at > 0 ? words.value(at + 1) : QString();
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
+int installSchedule(const ScheduleRequest& request, const SchedulePlace& place, QString& out, QString& err,
+                    const std::function<std::optional<QString>(const QString& folder)>& check) {
     if (place.system && ::geteuid() != 0) {
         err = QStringLiteral("--system needs root (run it with sudo)\n");
         return 2;
+    }
+    if (place.system) {
+        if (const std::optional<QString> unsafe = unsafeProgram(request.program)) {
+            err = QStringLiteral("quorizer-run: ") + *unsafe + u'\n';
+            return 2;
+        }
+    }
+    // Two groups whose names make the same schedule name would replace each other's schedule.
+    if (!request.nameGiven) {
+        const std::optional<QString> other = scheduledGroup(place, request.name);
+        if (other && *other != request.group.value_or(QString())) {
+            err = QStringLiteral(
+                      "quorizer-run: the schedule name \"%1\" of group \"%2\" is the schedule of group "
+                      "\"%3\" already: give this one a name of its own with --schedule-name NAME\n")
+                      .arg(request.name, request.group.value_or(QString()), *other);
+            return 2;
+        }
     }
     QString error;
     if (place.system && !prepareSystem(place, out, error)) {
         err = error + u'\n';
         return 2;
+    }
+    if (check) {
+        if (const std::optional<QString> reason = check(place.system ? place.state : request.folder)) {
+            err = QStringLiteral("quorizer-run: ") + *reason + QStringLiteral("\nNothing is scheduled.\n");
+            return 2;
+        }
     }
     if (!QDir().mkpath(place.units)) {
         err = QStringLiteral("cannot create %1\n").arg(place.units);
@@ -741,6 +850,35 @@ int removeSchedule(const SchedulePlace& place, const QString& name, QString& out
     QString output;
     const bool disabled =
         systemctl(place, {QStringLiteral("disable"), QStringLiteral("--now"), timer}, output);
+    // A metrics file left behind would export its last success for ever.
+    QStringList metrics;
+    QFile service(servicePath(place, chosen));
+    if (service.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : service.readAll().split('\n')) {
+            const bool start = line.startsWith("ExecStart=");
+            if (!start && !line.startsWith("ExecStopPost=")) {
+                continue;
+            }
+            const QStringList words = execLineWords(line);
+            const qsizetype at = words.lastIndexOf(QStringLiteral("--metrics"));
+            const qsizetype dir = words.indexOf(QStringLiteral("--dir"));
+            if (at > 0 && at + 1 < words.size()) {
+                const QString folder = start && dir > 0 ? words.value(dir + 1) : QString();
+                metrics << (folder.isEmpty() ? words[at + 1] : QDir(folder).absoluteFilePath(words[at + 1]));
+            }
+        }
+    }
+    metrics.removeDuplicates();
+    for (const QString& file : std::as_const(metrics)) {
+        QString error;
+        const bool gone =
+            place.system ? removeFileNoFollow(file, error) : (QFile::remove(file) || !QFile::exists(file));
+        if (gone) {
+            out += QStringLiteral("Removed %1.\n").arg(file);
+        } else {
+            err += QStringLiteral("quorizer-run: cannot remove %1: %2\n").arg(file, error);
+        }
+    }
     for (const QString& path : {timerPath(place, chosen), servicePath(place, chosen)}) {
         if (QFile::exists(path) && !QFile::remove(path)) {
             err = QStringLiteral("cannot remove %1\n").arg(path);
@@ -749,10 +887,10 @@ int removeSchedule(const SchedulePlace& place, const QString& name, QString& out
     }
     if (disabled) {
         systemctl(place, {QStringLiteral("daemon-reload")}, output);
-        out = QStringLiteral("%1 is disabled and removed.\n").arg(timer);
+        out += QStringLiteral("%1 is disabled and removed.\n").arg(timer);
     } else {
-        out = QStringLiteral("The units of %1 are removed; no %2 answered (%3).\n")
-                  .arg(timer, managerName(place), output);
+        out += QStringLiteral("The units of %1 are removed; no %2 answered (%3).\n")
+                   .arg(timer, managerName(place), output);
     }
     return 0;
 }

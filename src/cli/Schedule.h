@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace Cli {
@@ -65,9 +66,11 @@ SchedulePlace schedulePlace(bool system);
 inline constexpr char SystemUser[] = "quorizer";
 
 struct ScheduleRequest {
-    QString program;       // this program's absolute path
-    QString folder;        // the folder to work in (user schedules)
-    QStringList arguments; // the run's options that go along
+    QString program;              // this program's absolute path
+    std::optional<QString> group; // --group as given
+    bool nameGiven = false;       // --schedule-name given, not made from the group
+    QString folder;               // the folder to work in (user schedules)
+    QStringList arguments;        // the run's options that go along
     ScheduleInterval interval;
     QString name;
     std::optional<qint64> spreadSeconds;
@@ -83,7 +86,17 @@ QByteArray timerUnit(const ScheduleRequest& request);
 // Writes the units, reloads the manager and enables the timer; for the system it also makes the user and
 // seeds the runs' folder. Returns the exit code: 1 when no manager enabled it (the units stay).
 // Messages go to out and err.
-int installSchedule(const ScheduleRequest& request, const SchedulePlace& place, QString& out, QString& err);
+// check reads the configuration in the runs' folder as a run would, after a system folder is seeded and
+// before any unit is written; its message (a configuration error) ends the command with 2.
+int installSchedule(const ScheduleRequest& request, const SchedulePlace& place, QString& out, QString& err,
+                    const std::function<std::optional<QString>(const QString& folder)>& check = {});
+
+// The words of an Exec line as systemd reads the quoting of execWord.
+QStringList execLineWords(const QByteArray& line);
+
+// Why root must not run the program after each system run (it or a folder above it can be replaced by
+// another user); nullopt when it is safe.
+std::optional<QString> unsafeProgram(const QString& program);
 // Each schedule with its interval and next run.
 int listSchedules(const SchedulePlace& place, QString& out, QString& err);
 // Disables the named timer and removes its units; with an empty name the only one there is.

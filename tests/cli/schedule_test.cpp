@@ -89,6 +89,19 @@ protected:
         units = configHome() + QStringLiteral("/systemd/user");
         systemUnits = rootFile(QStringLiteral("sysroot/etc/systemd/system"));
         state = rootFile(QStringLiteral("sysroot/var/lib/quorizer"));
+        // A schedule is checked as a run would read its folder: the groups it names are there.
+        addSite("a09", 20000, FixtureResponse::body(Body));
+        writeGroups({{"Default Group", "a09"},
+                     {"Europe", "a09"},
+                     {"Asia Pacific", "a09"},
+                     {"Home net", "a09"},
+                     {"My \"best\" group", "a09"}});
+    }
+    void copyConfigurationTo(const QString& folder) const {
+        for (const char* name : {"Quorizer.ste", "Quorizer.gop"}) {
+            QFile::remove(folder + u'/' + QLatin1String(name));
+            ASSERT_TRUE(QFile::copy(workFile(QLatin1String(name)), folder + u'/' + QLatin1String(name)));
+        }
     }
 
     CliOutcome runIn(const QString& directory, const QStringList& arguments) const {
@@ -156,6 +169,7 @@ TEST_F(Schedules, AScheduleIsACalendarTimerThatCatchesUpSpreadsAndHasADeadline) 
     // A folder whose name holds what unit files and command lines read specially.
     const QString folder = rootFile(QStringLiteral("we ird \"q\" $HOME %h \\ ' ; é"));
     ASSERT_TRUE(QDir().mkpath(folder));
+    copyConfigurationTo(folder);
     env.insert(QStringLiteral("FAKE_LINGER"), QStringLiteral("no"));
     const CliOutcome outcome =
         schedule({QStringLiteral("--group"), QStringLiteral("My \"best\" group"),
@@ -409,8 +423,11 @@ TEST_F(Schedules, ASystemScheduleRunsAsItsOwnUserInItsSeededFolderAndRootPublish
 
     EXPECT_TRUE(schedule({QStringLiteral("--system"), QStringLiteral("--list-schedules")})
                     .out.startsWith("fleet: hourly"));
+    ASSERT_TRUE(QFile::exists(state + QStringLiteral("/fleet.prom")));
     EXPECT_EQ(schedule({QStringLiteral("--system"), QStringLiteral("--unschedule")}).code, 0);
     EXPECT_TRUE(timers(systemUnits).isEmpty());
+    EXPECT_FALSE(QFile::exists(textfiles + QStringLiteral("/quorizer.prom"))) << "no success 1 for ever";
+    EXPECT_FALSE(QFile::exists(state + QStringLiteral("/fleet.prom")));
     EXPECT_TRUE(takeCalls().contains("systemctl disable --now quorizer-run-fleet.timer\n"));
 }
 
@@ -694,4 +711,152 @@ TEST(Sandbox, TheSystemUnitRatesAtMostThreeInSystemdsSecurityCheck) {
             .match(output);
     ASSERT_TRUE(level.hasMatch()) << output.toStdString();
     EXPECT_LE(level.captured(1).toDouble(), 3.0) << output.toStdString();
+}
+
+// A schedule that every run would refuse is refused at once, with the run's message, and writes nothing.
+TEST_F(Schedules, AScheduleIsCheckedAsARunWouldBeforeAnythingIsWritten) {
+    const QString empty = rootFile(QStringLiteral("empty"));
+    ASSERT_TRUE(QDir().mkpath(empty));
+    struct Case {
+        QStringList given;
+        QByteArray said;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--group"), QStringLiteral("Nowhere")},
+         "quorizer-run: no group \"Nowhere\" in Quorizer.gop\n"},
+        {{QStringLiteral("--dir"), empty},
+         "quorizer-run: no sites file Quorizer.ste in " + empty.toUtf8() + '\n'},
+        {{QStringLiteral("--speed"), QStringLiteral("fast")},
+         "--speed needs a whole number of bits per second"},
+        {{QStringLiteral("--schedule-name"), QString()}, "--schedule-name needs a name"},
+        {{QStringLiteral("--system"), QStringLiteral("--notify-below"), QStringLiteral("50")},
+         "--notify-below cannot reach a desktop from a system schedule"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given.join(u' ').toStdString());
+        const CliOutcome outcome =
+            schedule(QStringList{QStringLiteral("--schedule"), QStringLiteral("1h")} + c.given);
+        EXPECT_EQ(outcome.code, 2);
+        EXPECT_TRUE(outcome.err.contains(c.said)) << outcome.err.constData();
+        EXPECT_TRUE(timers(units).isEmpty());
+        EXPECT_TRUE(timers(systemUnits).isEmpty());
+        EXPECT_EQ(takeCalls(), "") << "no manager is asked";
+    }
+}
+
+// Groups whose names make the same schedule name would replace each other's schedule.
+TEST_F(Schedules, TwoGroupsThatWouldShareAScheduleNameAreToldApart) {
+    writeGroups({{"Gigabit - Europe", "a09"}, {"Gigabit Europe", "a09"}, {"GIGABIT/EUROPE", "a09"}});
+    const auto scheduleGroup = [&](const char* group, const QStringList& more = {}) {
+        return schedule(QStringList{QStringLiteral("--schedule"), QStringLiteral("1h"),
+                                    QStringLiteral("--group"), QLatin1String(group)} +
+                        more);
+    };
+    ASSERT_EQ(scheduleGroup("Gigabit - Europe").code, 0);
+    for (const char* other : {"Gigabit Europe", "GIGABIT/EUROPE"}) {
+        const CliOutcome clash = scheduleGroup(other);
+        EXPECT_EQ(clash.code, 2);
+        EXPECT_TRUE(clash.err.contains("the schedule name \"gigabit-europe\" of group \"" +
+                                       QByteArray(other) +
+                                       "\" is the schedule of group \"Gigabit - Europe\" already"))
+            << clash.err.constData();
+    }
+    // The same group again replaces its own schedule; another name keeps both.
+    EXPECT_EQ(scheduleGroup("Gigabit - Europe").code, 0);
+    EXPECT_EQ(
+        scheduleGroup("Gigabit Europe", {QStringLiteral("--schedule-name"), QStringLiteral("gigabit-2")})
+            .code,
+        0);
+    EXPECT_EQ(timers(units), (QStringList{QStringLiteral("quorizer-run-gigabit-2.timer"),
+                                          QStringLiteral("quorizer-run-gigabit-europe.timer")}));
+}
+
+TEST(ScheduleNames, ANameWithoutAnAsciiLetterKeepsAShortHashOfTheGroup) {
+    const QRegularExpression hashed(QStringLiteral("^(group|2024)-[0-9a-f]{8}$"));
+    const QString nordic = Cli::defaultScheduleName(QStringLiteral("ÆØÅ"));
+    const QString french = Cli::defaultScheduleName(QStringLiteral("ÉÈÊ"));
+    const QString year = Cli::defaultScheduleName(QStringLiteral("2024"));
+    for (const QString& name : {nordic, french, year}) {
+        EXPECT_TRUE(hashed.match(name).hasMatch()) << name.toStdString();
+        EXPECT_TRUE(Cli::isScheduleName(name)) << name.toStdString();
+    }
+    EXPECT_NE(nordic, french);
+    EXPECT_TRUE(year.startsWith(QStringLiteral("2024-")));
+    EXPECT_EQ(Cli::defaultScheduleName(QStringLiteral("Europe West")), QStringLiteral("europe-west"));
+    EXPECT_EQ(Cli::defaultScheduleName(std::nullopt), QStringLiteral("default"));
+    EXPECT_TRUE(Cli::isScheduleName(Cli::defaultScheduleName(QString(70, u'7'))));
+}
+
+TEST_F(Schedules, UnscheduleRemovesTheMetricsFile) {
+    const QString metrics = rootFile(QStringLiteral("europe.prom"));
+    ASSERT_EQ(schedule({QStringLiteral("--schedule"), QStringLiteral("1h"), QStringLiteral("--group"),
+                        QStringLiteral("Europe"), QStringLiteral("--metrics"), metrics})
+                  .code,
+              0);
+    writeFileBytes(metrics, "quorizer_last_run_success{schedule=\"europe\",group=\"Europe\"} 1\n");
+    const CliOutcome removed = schedule({QStringLiteral("--unschedule"), QStringLiteral("europe")});
+    EXPECT_EQ(removed.code, 0) << removed.err.constData();
+    EXPECT_FALSE(QFile::exists(metrics));
+    EXPECT_TRUE(removed.out.contains("Removed " + metrics.toUtf8() + ".\n")) << removed.out.constData();
+}
+
+// Root runs the program after each system run: a copy that another user could replace is refused.
+TEST_F(Schedules, TheSystemRefusesAProgramAnotherUserCanReplace) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "--system needs root";
+    }
+    const QString open = rootFile(QStringLiteral("open"));
+    const QString owned = rootFile(QStringLiteral("owned"));
+    for (const QString& folder : {open, owned}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::copy(program(), folder + QStringLiteral("/quorizer-run")));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(owned + QStringLiteral("/quorizer-run")).constData(), 65534, 65534),
+              0);
+    struct Case {
+        QString program;
+        QByteArray said;
+    };
+    const Case cases[] = {
+        {open + QStringLiteral("/quorizer-run"), "is in " + open.toUtf8() + ", which others can write"},
+        {owned + QStringLiteral("/quorizer-run"), owned.toUtf8() + "/quorizer-run is not root's own"},
+    };
+    for (const Case& c : cases) {
+        const CliOutcome outcome =
+            runIn(work(), {c.program, QStringLiteral("--system"), QStringLiteral("--schedule"),
+                           QStringLiteral("1h"), QStringLiteral("--group"), QStringLiteral("Europe")});
+        EXPECT_EQ(outcome.code, 2);
+        EXPECT_TRUE(outcome.err.contains(c.said)) << outcome.err.constData();
+        EXPECT_TRUE(outcome.err.contains("use the installed /usr/bin/quorizer-run") ||
+                    outcome.err.contains("with the installed /usr/bin/quorizer-run"))
+            << outcome.err.constData();
+        EXPECT_TRUE(timers(systemUnits).isEmpty());
+    }
+}
+
+// The README's fleet recipe, word for word, with the shipped files (sudo stands in as a plain exec).
+TEST_F(Schedules, TheReadmesFleetRecipeRunsAsWritten) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "--system needs root";
+    }
+    const QString readme = QString::fromUtf8(readFileBytes(QStringLiteral(QUORIZER_SOURCE_DIR "/README.md")));
+    const QRegularExpressionMatch recipe =
+        QRegularExpression(
+            QStringLiteral(
+                R"(\n    (sudo quorizer-run --system [^\n]*\\\n(?:        [^\n]*\\\n)*        [^\n]*)\n)"))
+            .match(readme);
+    ASSERT_TRUE(recipe.hasMatch()) << "no fleet recipe in the README";
+    writeScript(bin + QStringLiteral("/sudo"), "exec \"$@\"\n");
+    ASSERT_TRUE(QFile::link(program(), bin + QStringLiteral("/quorizer-run")));
+    const CliOutcome outcome =
+        runIn(work(), {QStringLiteral("/bin/bash"), QStringLiteral("-c"), recipe.captured(1)});
+    ASSERT_EQ(outcome.code, 0) << recipe.captured(1).toStdString() << "\n" << outcome.err.constData();
+    const QRegularExpressionMatch unit =
+        QRegularExpression(QStringLiteral("`(quorizer-run-[a-z0-9-]+)\\.service`"))
+            .match(readme, readme.indexOf(recipe.captured(1)));
+    ASSERT_TRUE(unit.hasMatch());
+    EXPECT_TRUE(QFile::exists(systemUnits + u'/' + unit.captured(1) + QStringLiteral(".service")))
+        << unit.captured(1).toStdString();
+    EXPECT_EQ(timers(systemUnits), QStringList{unit.captured(1) + QStringLiteral(".timer")});
 }
