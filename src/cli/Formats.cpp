@@ -10,6 +10,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <system_error>
 
 namespace Cli {
 
@@ -101,8 +102,12 @@ void appendNumber(QByteArray& out, double value) {
         out += "null";
         return;
     }
-    char buffer[64];
-    const std::to_chars_result end = std::to_chars(buffer, buffer + sizeof buffer, value);
+    char buffer[400];
+    // Fixed notation, as scripts (and the CSV) read them: 2000000, not 2e+06.
+    std::to_chars_result end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (end.ec != std::errc()) {
+        end = std::to_chars(buffer, buffer + sizeof buffer, value);
+    }
     out.append(buffer, end.ptr - buffer);
 }
 

@@ -87,19 +87,23 @@ TEST(JsonNumbers, AreWrittenAsRounded) {
     site.bytes = 7299263;
     site.seconds = 2.251;
     site.timing = {0.000123, 0.0291, 0.1, 2.2509999999};
-    run.sites = {site};
+    Cli::SiteResult even = site;
+    even.id = QStringLiteral("a02");
+    even.bytes = 2500000;
+    even.seconds = 10; // 2,000,000 bit/s
+    run.sites = {site, even};
     for (const bool compact : {false, true}) {
         const QByteArray text = Cli::formatJson(run, compact);
         EXPECT_EQ(CliFixture::schemaProblems(text), "");
-        for (const QByteArray& number :
-             {QByteArray("2.251"), QByteArray("25941405.6"), QByteArray("0.000123"), QByteArray("29.1")}) {
+        for (const QByteArray& number : {QByteArray("2.251"), QByteArray("25941405.6"),
+                                         QByteArray("0.000123"), QByteArray("29.1"), QByteArray("2000000")}) {
             EXPECT_TRUE(QRegularExpression(QStringLiteral("[ :]%1[,\n ]")
                                                .arg(QRegularExpression::escape(QString::fromLatin1(number))))
                             .match(QString::fromUtf8(text))
                             .hasMatch())
                 << number.constData() << " in " << text.constData();
         }
-        EXPECT_FALSE(text.contains("2.2509999")) << text.constData();
+        EXPECT_FALSE(text.contains("2.2509999") || text.contains("e+")) << text.constData();
     }
 }
 
