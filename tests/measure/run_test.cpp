@@ -682,6 +682,29 @@ TEST(RunConnections, ABoundOfWholeSecondsRatesThoseSeconds) {
     }
 }
 
+// A group whose sites rate far apart names the weakest in the result's hint, with its rating and gap.
+TEST(RunConnections, AGroupThatSpreadsNamesItsWeakestSite) {
+    RunFixture f;
+    f.addSite("a01", 400'000, FixtureResponse::generated(400'000).chunks(40'000, 100ms));
+    f.addSite("a02", 400'000, FixtureResponse::generated(400'000).chunks(10'000, 100ms));
+    f.writeGroup("a01a02");
+    Settings.AutoDetect = 0;
+    Settings.ConnectSpeed = 4'000'000;
+    ASSERT_TRUE(f.press());
+    ASSERT_TRUE(f.lastCompleted);
+    const int fast = f.run.sample(1)->SitePercent;
+    const int slow = f.run.sample(2)->SitePercent;
+    ASSERT_GT(fast - slow, Run::WeakestSpread);
+    const QString hint =
+        QStringLiteral("Site a02 rated %1 %, %2 points below the best site of the group (round "
+                       "trip %3 ms): the site or its distance limits it, not your line.")
+            .arg(slow)
+            .arg(fast - slow)
+            .arg(qRound64(f.run.siteDetail(2).roundTripMs));
+    ASSERT_FALSE(f.view.hints.isEmpty());
+    EXPECT_TRUE(f.view.hints.last().split(u'\n').contains(hint)) << f.view.hints.last().toStdString();
+}
+
 // The hints of one site's connections: how many the server allowed, how many stalled, what it met.
 TEST(RunConnections, TheConnectionHintsSayWhatTheServerDid) {
     AnalysisRun::SiteDetail detail;
