@@ -53,31 +53,27 @@ QString Text(const ChartData& data, double from, double to, const std::vector<bo
         return rate ? ChartData::rateText(v) : QStringLiteral("%1 %").arg(std::lround(v));
     };
     const auto& shown = data.series();
-    int groups = 0;
-    int sites = 0;
-    double first = to;
-    double last = from;
-    // The shown group lines' runs within the range, as index ranges of their points, for the longest gap.
-    struct Stretch {
+    const std::vector<ChartData::PlanStep> plans = data.plansWithin(from, to);
+    // Each shown line's points within the range, totalled apart for each plan in force.
+    struct Line {
         const ChartSeries* series;
         size_t next;
         size_t end;
+        std::vector<double> sums;
+        std::vector<int> counts;
+        size_t plan = 0;
+        int count = 0;
+        double latest = 0;
     };
-    std::vector<Stretch> runs;
-    QStringList lineParts;
-    const std::vector<ChartData::PlanStep> plans = data.plansWithin(from, to);
+    std::vector<Line> lines;
+    constexpr size_t Ahead = 16;
+    int groups = 0;
+    int sites = 0;
     for (size_t i = 0; i < shown.size(); ++i) {
         if (i < hidden.size() && hidden[i])
             continue;
         const ChartSeries& series = *shown[i];
-        const bool group = series.kind == ChartSeries::Kind::Group;
-        (group ? groups : sites) += 1;
-        // The runs within the range, totalled apart for each plan in force.
-        std::vector<double> sums(std::max<size_t>(1, plans.size()), 0);
-        std::vector<int> counts(sums.size(), 0);
-        int count = 0;
-        double latest = 0;
-        size_t plan = 0;
+        (series.kind == ChartSeries::Kind::Group ? groups : sites) += 1;
         const std::vector<quint32>& points = series.points;
         const auto before = [&data](quint32 p, double t) {
             return data.record(p)->DateTime < t;
@@ -88,47 +84,95 @@ QString Text(const ChartData& data, double from, double to, const std::vector<bo
         const size_t begin =
             size_t(std::lower_bound(points.begin(), points.end(), from, before) - points.begin());
         const size_t end = size_t(std::upper_bound(points.begin(), points.end(), to, after) - points.begin());
-        if (group && end > begin)
-            runs.push_back(Stretch{&series, begin, end});
-        for (size_t k = begin; k < end; ++k) {
-            const quint32 position = points[k];
-            const double time = data.record(position)->DateTime;
-            while (plan + 1 < plans.size() && plans[plan + 1].time <= time)
-                ++plan;
-            const double v = data.value(series, position);
-            sums[plan] += v;
-            ++counts[plan];
-            ++count;
-            latest = v;
-            first = std::min(first, time);
-            last = std::max(last, time);
+        const size_t planCount = std::max<size_t>(1, plans.size());
+        lines.push_back(
+            Line{&series, begin, end, std::vector<double>(planCount, 0), std::vector<int>(planCount, 0)});
+    }
+    double first = to;
+    double last = from;
+    const auto take = [&](Line& line) {
+        const std::vector<quint32>& points = line.series->points;
+        if (line.next + Ahead < line.end)
+            __builtin_prefetch(data.record(points[line.next + Ahead]));
+        const quint32 position = points[line.next];
+        const double time = data.record(position)->DateTime;
+        while (line.plan + 1 < plans.size() && plans[line.plan + 1].time <= time)
+            ++line.plan;
+        const double v = data.value(*line.series, position);
+        line.sums[line.plan] += v;
+        ++line.counts[line.plan];
+        ++line.count;
+        line.latest = v;
+        first = std::min(first, time);
+        last = std::max(last, time);
+        ++line.next;
+        return time;
+    };
+    // The sites' lines one by one; the groups' merged in time order (a position's order is its time's),
+    // so that the gaps between their runs come out of the same pass that reads each record once.
+    std::vector<size_t> pending;
+    for (size_t l = 0; l < lines.size(); ++l) {
+        if (lines[l].series->kind == ChartSeries::Kind::Site) {
+            while (lines[l].next < lines[l].end)
+                take(lines[l]);
+        } else if (lines[l].next < lines[l].end) {
+            pending.push_back(l);
         }
-        if (count == 0)
+    }
+    const auto later = [&lines](size_t a, size_t b) {
+        return lines[a].series->points[lines[a].next] > lines[b].series->points[lines[b].next];
+    };
+    std::make_heap(pending.begin(), pending.end(), later);
+    double gap = 0;
+    double gapStart = 0;
+    double previousRun = 0;
+    bool anyRun = false;
+    while (!pending.empty()) {
+        std::pop_heap(pending.begin(), pending.end(), later);
+        Line& line = lines[pending.back()];
+        const double time = take(line);
+        if (anyRun && time - previousRun > gap) {
+            gap = time - previousRun;
+            gapStart = previousRun;
+        }
+        previousRun = time;
+        anyRun = true;
+        if (line.next == line.end)
+            pending.pop_back();
+        else
+            std::push_heap(pending.begin(), pending.end(), later);
+    }
+    QStringList lineParts;
+    for (const Line& line : lines) {
+        if (line.count == 0)
             continue;
+        const bool group = line.series->kind == ChartSeries::Kind::Group;
         const auto runs = [group](int n) {
             return group ? (n == 1 ? tr("1 run") : tr("%1 runs").arg(n))
                          : (n == 1 ? tr("1 download") : tr("%1 downloads").arg(n));
         };
         QStringList averages;
-        for (size_t p = 0; p < sums.size(); ++p) {
-            if (counts[p] == 0)
+        for (size_t p = 0; p < line.sums.size(); ++p) {
+            if (line.counts[p] == 0)
                 continue;
-            QString average = tr("%1 over %2").arg(shownValue(sums[p] / counts[p]), runs(counts[p]));
+            QString average =
+                tr("%1 over %2").arg(shownValue(line.sums[p] / line.counts[p]), runs(line.counts[p]));
             if (plans.size() > 1)
                 average += tr(" on %1").arg(ChartData::speedText(plans[p].speed));
             averages << average;
         }
         lineParts << tr("%1: latest %2, average %3")
-                         .arg(series.name, shownValue(latest), averages.join(QStringLiteral(", ")));
+                         .arg(line.series->name, shownValue(line.latest),
+                              averages.join(QStringLiteral(", ")));
     }
     if (lineParts.isEmpty())
         return tr("No runs in this range.");
-    QString lines = groups == 1 ? tr("1 group") : tr("%1 groups").arg(groups);
+    QString named = groups == 1 ? tr("1 group") : tr("%1 groups").arg(groups);
     if (sites > 0)
-        lines += sites == 1 ? tr(" and 1 site") : tr(" and %1 sites").arg(sites);
+        named += sites == 1 ? tr(" and 1 site") : tr(" and %1 sites").arg(sites);
     QString head =
         tr("%1 of %2 from %3 to %4")
-            .arg(rate ? tr("Download rate") : tr("Performance"), lines, DateToStr(first), DateToStr(last));
+            .arg(rate ? tr("Download rate") : tr("Performance"), named, DateToStr(first), DateToStr(last));
     switch (data.average()) {
     case ChartData::Average::Hourly:
         head += tr(", hourly averages");
@@ -156,30 +200,6 @@ QString Text(const ChartData& data, double from, double to, const std::vector<bo
     if (!changes.isEmpty())
         parts << (changes.size() == 1 ? tr("Speed change: %1") : tr("Speed changes: %1"))
                      .arg(changes.join(QStringLiteral(", ")));
-    // The runs of all shown groups merged in time order (a position's order is its time's), nothing copied.
-    const auto later = [](const Stretch& a, const Stretch& b) {
-        return a.series->points[a.next] > b.series->points[b.next];
-    };
-    std::make_heap(runs.begin(), runs.end(), later);
-    double gap = 0;
-    double gapStart = 0;
-    double previous = -1;
-    bool any = false;
-    while (!runs.empty()) {
-        std::pop_heap(runs.begin(), runs.end(), later);
-        Stretch& earliest = runs.back();
-        const double time = data.record(earliest.series->points[earliest.next])->DateTime;
-        if (any && time - previous > gap) {
-            gap = time - previous;
-            gapStart = previous;
-        }
-        previous = time;
-        any = true;
-        if (++earliest.next == earliest.end)
-            runs.pop_back();
-        else
-            std::push_heap(runs.begin(), runs.end(), later);
-    }
     if (gap > 0)
         parts << tr("Longest gap: %1, from %2 to %3")
                      .arg(duration(gap), instant(gapStart), instant(gapStart + gap));
