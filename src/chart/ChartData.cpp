@@ -549,14 +549,19 @@ double ChartData::fitValue(double from, double to, const std::vector<bool>& hidd
         }
         return 0.0;
     };
+    if (all) {
+        double highest = -std::numeric_limits<double>::infinity();
+        for (const Stretch& stretch : stretches)
+            for (size_t k = stretch.begin; k < stretch.end; ++k)
+                highest = std::max(highest, valueAt(stretch.line, k));
+        return highest;
+    }
     std::vector<double> values;
-    if (all || total <= Samples) {
+    if (total <= Samples) {
         values.reserve(total);
         for (const Stretch& stretch : stretches)
             for (size_t k = stretch.begin; k < stretch.end; ++k)
                 values.push_back(valueAt(stretch.line, k));
-        if (all)
-            return *std::max_element(values.begin(), values.end());
     } else {
         // A fixed seed: the same records give the same axis. Chosen at random, not on a stride, so that
         // runs at fixed hours do not fall into step with it.
