@@ -484,11 +484,14 @@ RunResult collect(const AnalysisRun& run, const QMap<int, SiteTiming>& timings, 
         site.connections = detail.connections;
         site.connectionsRefused = detail.refused;
         site.ranged = detail.ranged;
+        site.latency = run.siteLatency(slot);
         result.performance = s->GroupPercent;
         result.sites.append(site);
     }
     result.warnings = run.resultHints();
     result.warnings.removeAll(QString::fromLatin1(Run::TooShortHint)); // each site's own warning says it
+    result.latency = run.groupLatency();
+    result.warnings.removeAll(Latency::HintLine(result.latency)); // figures, not a warning
     for (const SiteResult& site : result.sites) {
         const std::optional<double> rate = site.rateBps();
         if (!site.failure && rate &&
@@ -610,6 +613,9 @@ int runCommand(const QStringList& arguments, const QList<QByteArray>& rawArgumen
             std::chrono::milliseconds(static_cast<qint64>(*options.maxSeconds * 1000)));
     }
     run.setConnectionsOverride(options.connections);
+    if (options.noLatency) {
+        run.setLatencyOverride(false);
+    }
     QMap<int, SiteTiming> timings;
     QObject::connect(&run, &AnalysisRun::siteFinished, &run, [&](int slot) {
         const THttpCli::TransferTiming t = http.Timing();

@@ -163,6 +163,26 @@ void appendJson(QByteArray& out, const QJsonValue& value, bool compact, int dept
     }
 }
 
+std::optional<double> msRounded(const std::optional<double>& ms) {
+    return ms ? std::optional<double>(roundedTo(*ms, 3)) : std::nullopt;
+}
+
+// The latency keys of a site (or of the group): null where no probe stands behind a figure.
+void addLatency(QJsonObject& o, const Latency::Figures& f) {
+    o[QStringLiteral("idle_latency_ms")] = orNull(msRounded(f.idleMs));
+    o[QStringLiteral("jitter_ms")] = orNull(msRounded(f.jitterMs));
+    o[QStringLiteral("loaded_latency_ms")] = orNull(msRounded(f.loadedMs));
+    o[QStringLiteral("rpm")] = f.rpm ? QJsonValue(*f.rpm) : QJsonValue(QJsonValue::Null);
+}
+
+QString csvMs(const std::optional<double>& ms) {
+    return ms ? decimal(*ms, 3) : QString();
+}
+
+QString csvRpm(const std::optional<int>& rpm) {
+    return rpm ? QString::number(*rpm) : QString();
+}
+
 } // namespace
 
 QByteArray formatText(const RunResult& result) {
@@ -179,6 +199,13 @@ QByteArray formatText(const RunResult& result) {
                 .arg(decimal(site.seconds, 3), rate ? rateText(*rate) : QStringLiteral("too short to time"),
                      decimal(site.rttMs(), 3))
                 .arg(site.performance);
+        if (site.latency.idleMs && site.latency.loadedMs) {
+            out += QStringLiteral(", latency %1 ms idle, %2 ms loaded")
+                       .arg(decimal(*site.latency.idleMs, 1), decimal(*site.latency.loadedMs, 1));
+            if (site.latency.rpm) {
+                out += QStringLiteral(", %1 RPM").arg(*site.latency.rpm);
+            }
+        }
         if (site.tooShort) {
             out += QStringLiteral(" - warning: ") + QLatin1String(TooShortWarning);
         }
@@ -189,6 +216,9 @@ QByteArray formatText(const RunResult& result) {
                    .arg(result.group)
                    .arg(result.performance)
                    .arg(ResultText::AdviceText(result.performance).trimmed());
+        if (const QString line = Latency::HintLine(result.latency); !line.isEmpty()) {
+            out += line + u'\n';
+        }
     }
     if (!result.error.isEmpty()) {
         out += QStringLiteral("quorizer-run: ") + result.error + u'\n';
@@ -216,8 +246,10 @@ QByteArray formatJson(const RunResult& result, bool compact) {
         // A failed site has every key of a measured one, null where nothing is known.
         const QJsonValue null(QJsonValue::Null);
         if (site.failure) {
-            for (const char* name : {"seconds", "rate_bps", "rtt_ms", "performance", "timing", "connections",
-                                     "connections_refused", "ranged", "warning"}) {
+            for (const char* name :
+                 {"seconds", "rate_bps", "rtt_ms", "performance", "timing", "connections",
+                  "connections_refused", "ranged", "warning", "idle_latency_ms", "jitter_ms",
+                  "loaded_latency_ms", "rpm", "latency_probes", "latency_failed", "latency_error"}) {
                 o[QLatin1String(name)] = null;
             }
             o[QStringLiteral("error")] =
@@ -241,6 +273,11 @@ QByteArray formatJson(const RunResult& result, bool compact) {
         o[QStringLiteral("ranged")] = site.ranged;
         o[QStringLiteral("warning")] = site.tooShort ? QJsonValue(QLatin1String(TooShortWarning)) : null;
         o[QStringLiteral("error")] = null;
+        addLatency(o, site.latency);
+        o[QStringLiteral("latency_probes")] = site.latency.probes;
+        o[QStringLiteral("latency_failed")] = site.latency.failed;
+        o[QStringLiteral("latency_error")] =
+            site.latency.failure.isEmpty() ? null : QJsonValue(site.latency.failure);
         sites.append(o);
     }
     QJsonObject doc;
@@ -251,6 +288,7 @@ QByteArray formatJson(const RunResult& result, bool compact) {
     doc[QStringLiteral("started")] = isoWithOffset(result.started);
     doc[QStringLiteral("performance")] =
         result.measured ? QJsonValue(result.performance) : QJsonValue(QJsonValue::Null);
+    addLatency(doc, result.latency);
     doc[QStringLiteral("sites")] = sites;
     doc[QStringLiteral("warnings")] = QJsonArray::fromStringList(result.warnings);
     if (!result.error.isEmpty()) {
@@ -264,10 +302,13 @@ QByteArray formatCsv(const RunResult& result, bool header) {
     if (header) {
         out =
             "id,url,location,bytes,seconds,rate_bps,performance,dns,connect,first_byte,total,warning,rtt_ms,"
-            "error,started,group,connect_speed,group_performance\r\n";
+            "error,started,group,connect_speed,group_performance,idle_latency_ms,jitter_ms,loaded_latency_ms,"
+            "rpm,latency_failed,group_idle_latency_ms,group_loaded_latency_ms,group_rpm\r\n";
     }
     const QStringList run{isoWithOffset(result.started), result.group, QString::number(result.connectSpeed),
                           result.measured ? QString::number(result.performance) : QString()};
+    const QStringList groupLatency{csvMs(result.latency.idleMs), csvMs(result.latency.loadedMs),
+                                   csvRpm(result.latency.rpm)};
     for (const SiteResult& site : result.sites) {
         QStringList row{site.id, site.url, site.location, QString::number(site.bytes)};
         if (site.failure) {
@@ -285,7 +326,13 @@ QByteArray formatCsv(const RunResult& result, bool header) {
                 << (site.tooShort ? QString::fromLatin1(TooShortWarning) : QString())
                 << decimal(site.rttMs(), 3) << (result.measured ? result.error : QString());
         }
-        out += Csv::record(row + run);
+        QStringList latency{QString(), QString(), QString(), QString(), QString()};
+        if (!site.failure) {
+            latency = {csvMs(site.latency.idleMs), csvMs(site.latency.jitterMs), csvMs(site.latency.loadedMs),
+                       csvRpm(site.latency.rpm),
+                       site.latency.probes > 0 ? QString::number(site.latency.failed) : QString()};
+        }
+        out += Csv::record(row + run + latency + groupLatency);
     }
     return out;
 }

@@ -23,6 +23,12 @@ constexpr Family SiteRate{"quorizer_site_rate_bytes_per_second", "Rate of the si
 constexpr Family SiteSeconds{"quorizer_site_download_seconds", "Time the site's download took."};
 constexpr Family SiteConnect{"quorizer_site_connect_seconds",
                              "TCP connect time of the site's download: the round trip the site saw."};
+constexpr Family SiteLatency{"quorizer_site_latency_seconds",
+                             "Median latency of the site's probes (TCP connect and first byte), idle before "
+                             "its download and loaded during it."};
+constexpr Family SiteResponsiveness{
+    "quorizer_site_responsiveness_rpm",
+    "Round trips a minute under load: 60 over the loaded latency in seconds."};
 constexpr Family GroupPerformance{"quorizer_group_performance_percent",
                                   "Performance of the group: the average of its sites' percentages."};
 constexpr Family ConnectSpeed{"quorizer_connect_speed_bytes_per_second", "Nominal connect speed."};
@@ -36,9 +42,9 @@ constexpr Family BuildInfo{"quorizer_build_info",
 constexpr const Family* GroupFamilies[] = {&GroupPerformance};
 
 // The order of the file.
-constexpr const Family* AllFamilies[] = {&SitePerformance,  &SiteRate,     &SiteSeconds, &SiteConnect,
-                                         &GroupPerformance, &ConnectSpeed, &LastRun,     &LastSuccess,
-                                         &RunDuration,      &BuildInfo};
+constexpr const Family* AllFamilies[] = {
+    &SitePerformance,  &SiteRate,     &SiteSeconds, &SiteConnect, &SiteLatency, &SiteResponsiveness,
+    &GroupPerformance, &ConnectSpeed, &LastRun,     &LastSuccess, &RunDuration, &BuildInfo};
 
 QByteArray labelValue(const QString& value) {
     QByteArray out;
@@ -117,6 +123,20 @@ QByteArray metricsText(const MetricsInput& input) {
             }
             add(samples, SiteSeconds, labels, number(roundedTo(site.seconds, 3)));
             add(samples, SiteConnect, labels, number(roundedTo(site.timing.connect, 6)));
+            const auto withState = [&labels](const char* state) {
+                return labels.left(labels.size() - 1) + ",state=\"" + state + "\"}";
+            };
+            if (site.latency.idleMs) {
+                add(samples, SiteLatency, withState("idle"),
+                    number(roundedTo(*site.latency.idleMs, 3) / 1000.0));
+            }
+            if (site.latency.loadedMs) {
+                add(samples, SiteLatency, withState("loaded"),
+                    number(roundedTo(*site.latency.loadedMs, 3) / 1000.0));
+            }
+            if (site.latency.rpm) {
+                add(samples, SiteResponsiveness, labels, QByteArray::number(*site.latency.rpm));
+            }
         }
         add(samples, GroupPerformance, run, QByteArray::number(input.result->performance));
     } else {

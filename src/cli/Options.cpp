@@ -225,6 +225,14 @@ const OptionRow Rows[] = {
          [](const Options& options) {
              return QString::number(*options.connections);
          }},
+    {.name = "no-latency",
+     .description = "Measure no latency: no probes before and during each download.",
+     .passOn = PassOn::Yes,
+     .read =
+         [](const QString&, Options& options) {
+             options.noLatency = true;
+             return QString();
+         }},
     // A schedule sets its own deadline from it (and passes that on).
     {.name = "timeout",
      .valueName = "S",

@@ -35,6 +35,7 @@ struct Options {
     std::optional<std::pair<QByteArray, int>> proxy;
     bool direct = false;
     std::optional<int> connections;
+    bool noLatency = false;
     std::optional<int> notifyBelow;
     QString metrics;
     QString schedule;

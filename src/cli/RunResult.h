@@ -3,6 +3,8 @@
 
 // The figures of one finished run, as the formats, the metrics and the alerts read them.
 
+#include "measure/Latency.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -54,6 +56,7 @@ struct SiteResult {
     int connections = 1;                // as used
     int connectionsRefused = 0;         // asked for, refused by the server
     bool ranged = false;
+    Latency::Figures latency; // no probes: latency was not measured
 
     // bytes x 8 / seconds to two decimals; none when no time passed.
     std::optional<double> rateBps() const {
@@ -75,6 +78,7 @@ struct RunResult {
     int performance = 0;
     QList<SiteResult> sites;
     QStringList warnings;
+    Latency::Figures latency; // the medians of the sites'
     // Every site was measured, so performance holds, even when the lines could not be logged.
     bool measured = false;
     // The failed site's line ("a02 http://host/path: HTTP 404 Not Found"), or why the measured run's lines

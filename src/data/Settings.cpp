@@ -36,6 +36,9 @@ bool LoadSettings() {
     if (store.valueExists(QStringLiteral("MaxSeconds"))) {
         Settings.MaxSeconds = store.readInteger(QStringLiteral("MaxSeconds"));
     }
+    if (store.valueExists(QStringLiteral("MeasureLatency"))) {
+        Settings.MeasureLatency = store.readInteger(QStringLiteral("MeasureLatency"));
+    }
     store.closeKey();
     if (Settings.Group.isEmpty()) {
         Settings.Group = DefaultGroupName();
@@ -59,6 +62,7 @@ bool SaveSettings() {
     store.writeInteger(QStringLiteral("Tweak"), Settings.Tweak);
     store.writeInteger(QStringLiteral("Connections"), Settings.Connections);
     store.writeInteger(QStringLiteral("MaxSeconds"), Settings.MaxSeconds);
+    store.writeInteger(QStringLiteral("MeasureLatency"), Settings.MeasureLatency);
     store.commitWrites();
     store.closeKey();
     return true;

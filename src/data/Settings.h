@@ -24,6 +24,8 @@ struct TSettings {
     // Stop each download after this many seconds: 0 is the whole file, -1 the default for the
     // connect speed (DefaultMaxSeconds()).
     qint32 MaxSeconds = -1;
+    // 1: each site's download is accompanied by latency probes (idle before it, loaded during it).
+    qint32 MeasureLatency = 1;
 };
 
 // From this connect speed on (bit/s) a site is measured over several connections for a bounded time;

@@ -10,6 +10,7 @@
 #include "measure/ResultDisplay.h"
 #include "measure/SpeedQuestion.h"
 #include "platform/AnsiCodec.h"
+#include "platform/LatencyProbe.h"
 #include "platform/RangedDownload.h"
 
 #include <QMetaObject>
@@ -24,7 +25,8 @@ AnalysisRun::AnalysisRun(AnalysisRunView& view, ResultDisplay& display, QObject*
     : QObject(parent)
     , m_view(view)
     , m_display(display)
-    , HttpCli1(std::make_unique<RangedDownload>()) {
+    , HttpCli1(std::make_unique<RangedDownload>())
+    , m_probe(std::make_unique<LatencyProbe>()) {
     HttpCli1->Agent = QStringLiteral("Quorizer (") + QString::fromLatin1(Maker::WebHost) +
                       QStringLiteral(") Mozilla/3.0 (compatible)");
     HttpCli1->Accept = QStringLiteral("image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*");
@@ -36,12 +38,20 @@ AnalysisRun::AnalysisRun(AnalysisRunView& view, ResultDisplay& display, QObject*
     connect(HttpCli1.get(), &RangedDownload::OnRequestDone, this, &AnalysisRun::onRequestDone);
     m_progressTimer.setInterval(250);
     connect(&m_progressTimer, &QTimer::timeout, this, &AnalysisRun::refreshProgress);
+    m_probe->Agent = HttpCli1->Agent;
+    connect(m_probe.get(), &LatencyProbe::idleDone, this, [this] {
+        if (m_phase == Phase::Downloading && HttpCli1->isIdle()) {
+            startRequest();
+        }
+    });
 }
 
 AnalysisRun::~AnalysisRun() {
     // A request still in flight ends silently with its client; none of its signals may reach us then.
     HttpCli1->disconnect(this);
     HttpCli1.reset();
+    m_probe->disconnect(this);
+    m_probe.reset();
 }
 
 void AnalysisRun::setDownloadBoxWidth(int width) {
@@ -75,6 +85,23 @@ AnalysisRun::SiteDetail AnalysisRun::siteDetail(int slot) const {
     return m_details[static_cast<size_t>(slot)];
 }
 
+Latency::Figures AnalysisRun::siteLatency(int slot) const {
+    if (slot < 1 || slot > Run::MaxSamples) {
+        return {};
+    }
+    return m_latency[static_cast<size_t>(slot)];
+}
+
+Latency::Figures AnalysisRun::groupLatency() const {
+    QList<Latency::Figures> sites;
+    for (int slot = 1; slot <= RunSiteCount; ++slot) {
+        if (sample(slot)) {
+            sites << m_latency[static_cast<size_t>(slot)];
+        }
+    }
+    return Latency::GroupFigures(sites);
+}
+
 QStringList AnalysisRun::resultHints() const {
     QStringList hints;
     if (tooShortForRating()) {
@@ -90,10 +117,16 @@ QStringList AnalysisRun::resultHints() const {
         const SiteDetail& detail = m_details[static_cast<size_t>(slot)];
         hints << siteHints(id, detail, s->SitePercent);
         rated.append({id, s->SitePercent, detail.roundTripMs});
+        if (const Latency::Figures& latency = m_latency[static_cast<size_t>(slot)]; latency.allFailed()) {
+            hints << Latency::AllFailedLine(id, latency);
+        }
     }
     const QString weakest = weakestSiteHint(rated);
     if (!weakest.isEmpty()) {
         hints << weakest;
+    }
+    if (const QString line = Latency::HintLine(groupLatency()); !line.isEmpty()) {
+        hints << line;
     }
     return hints;
 }
@@ -182,6 +215,8 @@ void AnalysisRun::btnAnalyseClick() {
 
     ++m_runNumber;
     m_details = {};
+    m_latency = {};
+    m_idleProbed = 0;
     m_phase = Phase::Downloading;
     m_startWhenIdle = false;
     m_finishedPercent = 0;
@@ -208,6 +243,18 @@ void AnalysisRun::StartSiteDownload() {
 void AnalysisRun::startRequest() {
     m_startWhenIdle = false;
     const QByteArray& id = lstSites.at(CurrentSite - 1);
+    const bool measureLatency = m_latencyOverride ? *m_latencyOverride : Settings.MeasureLatency != 0;
+    if (!measureLatency) {
+        m_probe->reset();
+    } else if (m_idleProbed != CurrentSite) {
+        // The idle probes first, on a quiet line; the download starts when they are done.
+        m_idleProbed = CurrentSite;
+        m_probe->URL = Ansi::decode(SiteUrl(id));
+        m_probe->Proxy = Ansi::decode(Settings.ProxyAddress);
+        m_probe->ProxyPort = QString::number(Settings.ProxyPort);
+        m_probe->startIdle();
+        return;
+    }
     HttpCli1->URL = Ansi::decode(SiteUrl(id));
     // The address is empty for a direct connection: the configuration empties it when the proxy is off.
     HttpCli1->Proxy = Ansi::decode(Settings.ProxyAddress);
@@ -240,6 +287,9 @@ void AnalysisRun::BeginSite() {
     slot = std::make_unique<TPerformance>();
     slot->ExpectedSize = SiteFileSize(id);
     slot->StartTiming();
+    if (m_idleProbed == CurrentSite) {
+        m_probe->startLoaded();
+    }
 }
 
 void AnalysisRun::CountBytes(qint64 n) {
@@ -342,6 +392,14 @@ void AnalysisRun::SiteDone(quint64 run) {
     detail.notes = HttpCli1->Notes();
     const THttpCli::TransferTiming timing = HttpCli1->Timing();
     detail.roundTripMs = std::max(0.0, timing.connect - timing.dns) * 1000;
+    if (m_idleProbed == CurrentSite) {
+        m_probe->stopLoaded();
+        const auto probes = [](const LatencyProbe::Series& series) {
+            return Latency::Probes{series.ms, series.failed, series.failure};
+        };
+        m_latency[static_cast<size_t>(CurrentSite)] =
+            Latency::SiteFigures(probes(m_probe->idle()), probes(m_probe->loaded()));
+    }
     emit siteFinished(CurrentSite);
     ++CurrentSite;
     if (CurrentSite <= RunSiteCount) {
@@ -392,6 +450,7 @@ void AnalysisRun::failRun(const QString& reasonPhrase, int statusCode) {
     // Ended before the message shows: whatever the message box's loop dispatches finds no run.
     m_phase = Phase::Idle;
     m_startWhenIdle = false;
+    m_probe->reset();
     emit siteFailed(CurrentSite, statusCode, reasonPhrase);
     m_view.ShowPanel(0);
     m_view.ShowRunFailure(QString::fromLatin1(Run::FailurePrefix) + reasonPhrase,

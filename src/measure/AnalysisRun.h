@@ -6,6 +6,7 @@
 // AnalysisRunView, forwards its button and gives the run its ResultDisplay.
 
 #include "data/GroupList.h"
+#include "measure/Latency.h"
 
 #include <QByteArray>
 #include <QList>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <optional>
 
+class LatencyProbe;
 class RangedDownload;
 class TPerformance;
 class ResultDisplay;
@@ -158,6 +160,13 @@ public:
     // For this run only, in place of the settings (the runner's --connections and --max-seconds).
     void setConnectionsOverride(std::optional<int> connections) { m_connectionsOverride = connections; }
     void setMaxDurationOverride(std::optional<std::chrono::milliseconds> bound) { m_boundOverride = bound; }
+    // For this run only, in place of Settings.MeasureLatency (the runner's --no-latency).
+    void setLatencyOverride(std::optional<bool> measure) { m_latencyOverride = measure; }
+
+    // The slot's latency figures (none when its site was not probed), and the group's.
+    Latency::Figures siteLatency(int slot) const;
+    Latency::Figures groupLatency() const;
+    LatencyProbe& latencyProbe() { return *m_probe; }
 
     RangedDownload& httpClient() { return *HttpCli1; }
     // The window's own copy of the group list (lstGroups), reloaded at every press of Quorize.
@@ -197,6 +206,10 @@ private:
     AnalysisRunView& m_view;
     ResultDisplay& m_display;
     std::unique_ptr<RangedDownload> HttpCli1;
+    std::unique_ptr<LatencyProbe> m_probe;
+    std::array<Latency::Figures, Run::MaxSamples + 1> m_latency;
+    std::optional<bool> m_latencyOverride;
+    int m_idleProbed = 0; // the site whose idle probes have run
     GroupList lstGroups;
 
     QList<QByteArray> lstSites;

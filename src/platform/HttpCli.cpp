@@ -457,6 +457,9 @@ bool THttpCli::Transfer::configure(const ParsedUrl& url, const QByteArray& proxy
     curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &Transfer::onConnected);
     curl_easy_setopt(e, CURLOPT_PREREQDATA, this);
+    if (m_q->HeadOnly) {
+        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    }
     if (!m_q->Range.isEmpty()) {
         curl_easy_setopt(e, CURLOPT_RANGE, m_q->Range.constData());
     }

@@ -79,6 +79,8 @@ public:
     // With Range: sent as "If-Range: <value>" (an ETag or an HTTP date), so that a server whose file
     // changed answers with the whole new file instead of a piece of it. Empty sends none.
     QByteArray IfRange;
+    // True sends HEAD instead of GET: the response's headers only, so no document event.
+    bool HeadOnly = false;
 
     // Starts the GET and returns at once. Throws EHttpException("HTTP component is busy", BusyStatus)
     // while a request is in flight.

@@ -136,7 +136,8 @@ TEST_F(RunCommand, TimingComesFromTheTransferInOrder) {
 
 const char CsvHeader[] =
     "id,url,location,bytes,seconds,rate_bps,performance,dns,connect,first_byte,total,warning,"
-    "rtt_ms,error,started,group,connect_speed,group_performance\r\n";
+    "rtt_ms,error,started,group,connect_speed,group_performance,idle_latency_ms,jitter_ms,loaded_latency_ms,"
+    "rpm,latency_failed,group_idle_latency_ms,group_loaded_latency_ms,group_rpm\r\n";
 
 TEST_F(RunCommand, CsvHasAHeaderAndOneQuotedRowPerSiteWithTheRunsFields) {
     twoSites();
@@ -219,7 +220,8 @@ TEST_F(RunCommand, JsonlIsOneRunOnOneLine) {
 
 TEST_F(RunCommand, TextShowsEachSiteAndTheGroupWithItsAdvice) {
     twoSites();
-    const CliOutcome outcome = run({});
+    // Latency's figures and line have a test of their own.
+    const CliOutcome outcome = run({QStringLiteral("--no-latency")});
     ASSERT_EQ(outcome.code, 0) << outcome.err.constData();
     const QList<QByteArray> lines = outcome.out.split('\n');
     ASSERT_EQ(lines.size(), 5) << outcome.out.constData();
@@ -253,8 +255,9 @@ TEST_F(RunCommand, TextShowsEachSiteAndTheGroupWithItsAdvice) {
 
 TEST_F(RunCommand, GroupOptionPicksAGroupAndTheLogCarriesIt) {
     twoSites();
-    const CliOutcome outcome = run({QStringLiteral("--group"), QStringLiteral("Other"),
-                                    QStringLiteral("--format"), QStringLiteral("json")});
+    const CliOutcome outcome =
+        run({QStringLiteral("--group"), QStringLiteral("Other"), QStringLiteral("--format"),
+             QStringLiteral("json"), QStringLiteral("--no-latency")});
     ASSERT_EQ(outcome.code, 0) << outcome.err.constData();
     const QJsonObject doc = json(outcome);
     EXPECT_EQ(doc.value(QStringLiteral("group")).toString(), QStringLiteral("Other"));
@@ -453,7 +456,9 @@ TEST_F(RunCommand, MaxSecondsCountsTheWaitForTheServer) {
     writeGroups({{"Default Group", "a01"}});
     QElapsedTimer clock;
     clock.start();
-    const CliOutcome outcome = run({QStringLiteral("--max-seconds"), QStringLiteral("1")}, 60000);
+    // The probes would wait for that body too, five seconds each at most.
+    const CliOutcome outcome =
+        run({QStringLiteral("--max-seconds"), QStringLiteral("1"), QStringLiteral("--no-latency")}, 60000);
     EXPECT_LT(clock.elapsed(), 4000) << "the wait for the body was not counted";
     EXPECT_EQ(outcome.code, 1);
     EXPECT_TRUE(outcome.err.contains("no data received within 1 second")) << outcome.err.constData();
@@ -488,8 +493,10 @@ TEST_F(RunCommand, ConnectionsSplitTheFileWhereTheServerAllowsIt) {
     writeGroups({{"Default Group", "a01a02"}});
     const QString refused = QStringLiteral(
         "Site a02 sent the whole file instead of byte ranges: it was measured over one connection.");
-    const CliOutcome outcome = run({QStringLiteral("--connections"), QStringLiteral("4"),
-                                    QStringLiteral("--format"), QStringLiteral("json")});
+    // Only the downloads' own requests are counted here.
+    const CliOutcome outcome =
+        run({QStringLiteral("--connections"), QStringLiteral("4"), QStringLiteral("--format"),
+             QStringLiteral("json"), QStringLiteral("--no-latency")});
     ASSERT_EQ(outcome.code, 0) << outcome.err.constData();
     const QJsonObject doc = json(outcome);
     const QJsonArray sites = doc.value(QStringLiteral("sites")).toArray();
@@ -504,13 +511,15 @@ TEST_F(RunCommand, ConnectionsSplitTheFileWhereTheServerAllowsIt) {
     // The log keeps one line per site.
     EXPECT_EQ(logRecords().size(), 2);
 
-    const CliOutcome text = run({QStringLiteral("--connections"), QStringLiteral("4")});
+    const CliOutcome text =
+        run({QStringLiteral("--connections"), QStringLiteral("4"), QStringLiteral("--no-latency")});
     ASSERT_EQ(text.code, 0) << text.err.constData();
     EXPECT_TRUE(text.out.contains(("warning: " + refused + u'\n').toUtf8())) << text.out.constData();
 
     // Without the option the settings decide: at the default speed, one connection and no range.
     const int before = server.requestCount();
-    const CliOutcome plain = run({QStringLiteral("--format"), QStringLiteral("json")});
+    const CliOutcome plain =
+        run({QStringLiteral("--format"), QStringLiteral("json"), QStringLiteral("--no-latency")});
     ASSERT_EQ(plain.code, 0);
     const QJsonObject one = json(plain).value(QStringLiteral("sites")).toArray().at(0).toObject();
     EXPECT_EQ(one.value(QStringLiteral("connections")).toInteger(), 1);
@@ -546,7 +555,8 @@ TEST_F(RunCommand, TheTotalOfSeveralConnectionsIsTheWholeDownloadsInSeconds) {
         clock.start();
         const CliOutcome outcome =
             run({QStringLiteral("--connections"), QStringLiteral("2"), QStringLiteral("--format"),
-                 QString::fromLatin1(format), QStringLiteral("--group"), QString::fromLatin1(group)});
+                 QString::fromLatin1(format), QStringLiteral("--group"), QString::fromLatin1(group),
+                 QStringLiteral("--no-latency")});
         const double took = double(clock.elapsed()) / 1000.0;
         ASSERT_EQ(outcome.code, 0) << outcome.err.constData();
         double total = -1;
@@ -791,8 +801,14 @@ TEST_F(RunCommand, ProxyAndDirectHoldForThisRunOnly) {
     writeGroups({{"Default Group", "a01"}});
     const CliOutcome proxied = run({QStringLiteral("--proxy"), server.address()});
     ASSERT_EQ(proxied.code, 0) << proxied.err.constData();
-    ASSERT_EQ(server.requestCount(), 1);
-    EXPECT_TRUE(server.requests().at(0).viaProxy);
+    // The download and its latency probes, all through the proxy.
+    int downloads = 0;
+    for (const FixtureRequest& request : server.requests()) {
+        EXPECT_TRUE(request.viaProxy) << request.raw.constData();
+        downloads += request.range().isEmpty() && !request.raw.startsWith("HEAD ") ? 1 : 0;
+    }
+    EXPECT_EQ(downloads, 1);
+    EXPECT_GE(server.requestCount(), 1 + 5);
 
     // A stored proxy that takes no connection; --direct goes around it.
     const QString store = configHome() + QStringLiteral("/Quorizer/Quorizer.conf");

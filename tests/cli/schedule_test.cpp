@@ -485,6 +485,7 @@ TEST_F(Schedules, TheScheduledRunGetsEveryRunOptionGiven) {
         {words("--direct"), words("--direct")},
         {words("--max-seconds 2.5"), words("--max-seconds 2.5")},
         {words("--connections 08"), words("--connections 8")},
+        {words("--no-latency"), words("--no-latency")},
         {words("--notify-below 060"), words("--notify-below 60")},
         // In the order of --help, whatever the order given.
         {words("--notify-below 5 --direct --format json --connections 2"),

@@ -48,6 +48,7 @@ void expectDefaults(const TSettings& s) {
     EXPECT_EQ(s.Tweak, 0);
     EXPECT_EQ(s.Connections, 0);
     EXPECT_EQ(s.MaxSeconds, -1);
+    EXPECT_EQ(s.MeasureLatency, 1);
 }
 
 TEST_F(SettingsTest, FirstStartCreatesTheKeyWithTheDefaults) {
@@ -63,7 +64,8 @@ TEST_F(SettingsTest, FirstStartCreatesTheKeyWithTheDefaults) {
                                                                {"AutoDetect", "1"},
                                                                {"Tweak", "0"},
                                                                {"Connections", "0"},
-                                                               {"MaxSeconds", "-1"}};
+                                                               {"MaxSeconds", "-1"},
+                                                               {"MeasureLatency", "1"}};
     for (const auto& [name, text] : values) {
         EXPECT_EQ(stored(name).toStdString(), text) << name;
     }
@@ -84,6 +86,7 @@ TEST_F(SettingsTest, SavedValuesComeBackByteForByte) {
     Settings.Tweak = -5;
     Settings.Connections = 4;
     Settings.MaxSeconds = 30;
+    Settings.MeasureLatency = 0;
     const TSettings saved = Settings;
     ASSERT_TRUE(SaveSettings());
 
@@ -98,6 +101,7 @@ TEST_F(SettingsTest, SavedValuesComeBackByteForByte) {
     EXPECT_EQ(Settings.Tweak, saved.Tweak);
     EXPECT_EQ(Settings.Connections, 4);
     EXPECT_EQ(Settings.MaxSeconds, 30);
+    EXPECT_EQ(Settings.MeasureLatency, 0);
 }
 
 struct StoredCase {
@@ -135,6 +139,7 @@ TEST_P(StoredSettingsTest, LoadsWhatIsThereAndStopsAtABadInteger) {
     EXPECT_EQ(Settings.Tweak, want.Tweak);
     EXPECT_EQ(Settings.Connections, want.Connections);
     EXPECT_EQ(Settings.MaxSeconds, want.MaxSeconds);
+    EXPECT_EQ(Settings.MeasureLatency, want.MeasureLatency);
 }
 
 constexpr char kAllIntegers[] = "UseProxy=1\nProxyPort=80\nConnectSpeed=33600\nAutoDetect=0\nTweak=2\n";
@@ -167,11 +172,12 @@ INSTANTIATE_TEST_SUITE_P(
                        s.UseProxy = 1, s.ProxyPort = 80, s.ConnectSpeed = 33600, s.AutoDetect = 0,
                        s.Tweak = 2;
                    })},
-        StoredCase{"MeasurementSettings", QByteArray(kAllIntegers) + "Connections=16\nMaxSeconds=0\n", "",
+        StoredCase{"MeasurementSettings",
+                   QByteArray(kAllIntegers) + "Connections=16\nMaxSeconds=0\nMeasureLatency=0\n", "",
                    with([](TSettings& s) {
                        s.UseProxy = 1, s.ProxyPort = 80, s.ConnectSpeed = 33600, s.AutoDetect = 0,
                        s.Tweak = 2;
-                       s.Connections = 16, s.MaxSeconds = 0;
+                       s.Connections = 16, s.MaxSeconds = 0, s.MeasureLatency = 0;
                    })},
         StoredCase{"MistypedConnections", QByteArray(kAllIntegers) + "Connections=many\n",
                    "Invalid data type for 'Connections'", with([](TSettings& s) {

@@ -89,6 +89,8 @@ public:
         ResetSiteTableForTest();
         LocaleFormat::setLocaleForTest(QLocale::c());
         view.run = &run;
+        // What these runs ask of the server is the downloads' alone; the latency tests turn probes on.
+        run.setLatencyOverride(false);
         QObject::connect(&run, &AnalysisRun::runEnded, &run, [this](bool completed) {
             ++ended;
             lastCompleted = completed;

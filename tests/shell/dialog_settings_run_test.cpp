@@ -85,10 +85,22 @@ TEST_P(ProxyRunTest, TheRunAfterTheDialogGoesWhereTheProxyBoxSays) {
     EXPECT_EQ(Settings.UseProxy, c.throughProxy ? 1 : 0);
     ASSERT_TRUE(runAndSettle());
 
-    const QList<FixtureRequest> direct = server.requests();
-    const QList<FixtureRequest> proxied = proxy.requests();
+    // The download and its latency probes go the same way.
+    const auto downloads = [](const QList<FixtureRequest>& requests) {
+        QList<FixtureRequest> found;
+        for (const FixtureRequest& request : requests) {
+            if (request.range().isEmpty() && !request.raw.startsWith("HEAD ")) {
+                found << request;
+            }
+        }
+        return found;
+    };
+    const QList<FixtureRequest> direct = downloads(server.requests());
+    const QList<FixtureRequest> proxied = downloads(proxy.requests());
     ASSERT_EQ(proxied.size(), c.throughProxy ? 1 : 0);
     ASSERT_EQ(direct.size(), c.throughProxy ? 0 : 1);
+    EXPECT_EQ((c.throughProxy ? server : proxy).requestCount(), 0);
+    EXPECT_GE((c.throughProxy ? proxy : server).requestCount(), 1 + 5);
     const FixtureRequest& request = c.throughProxy ? proxied.at(0) : direct.at(0);
     const QByteArray target = c.throughProxy ? server.url(QStringLiteral("/a01.bin")).toLatin1() : "/a01.bin";
     EXPECT_TRUE(request.raw.startsWith("GET " + target + " HTTP/1.0\r\n")) << request.raw.constData();

@@ -15,8 +15,8 @@
 namespace {
 
 // The seven values and the two measurement settings, in the store's order.
-const QStringList storedNames{"AutoDetect",   "ConnectSpeed", "Connections", "Group",   "MaxSeconds",
-                              "ProxyAddress", "ProxyPort",    "Tweak",       "UseProxy"};
+const QStringList storedNames{"AutoDetect",     "ConnectSpeed", "Connections", "Group", "MaxSeconds",
+                              "MeasureLatency", "ProxyAddress", "ProxyPort",   "Tweak", "UseProxy"};
 
 class ExitTest : public WindowTest, public ::testing::WithParamInterface<const char*> {};
 

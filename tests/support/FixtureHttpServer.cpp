@@ -162,6 +162,12 @@ FixtureResponse FixtureResponse::headerDrip(int lines, std::chrono::milliseconds
     return r;
 }
 
+FixtureResponse FixtureResponse::answerAfter(std::chrono::milliseconds delay) const {
+    FixtureResponse r = *this;
+    r.answerDelay = delay;
+    return r;
+}
+
 FixtureResponse FixtureResponse::ranges() const {
     FixtureResponse r = *this;
     r.servesRanges = true;
@@ -599,6 +605,10 @@ void FixtureHttpServer::Impl::serve(int fd) {
         return;
     }
 
+    if (response.answerDelay.count() > 0 && !pause(response.answerDelay)) {
+        finish(fd, false);
+        return;
+    }
     QByteArray head =
         "HTTP/1.0 " + QByteArray::number(response.statusCode) + " " + response.reasonPhrase + "\r\n";
     for (int i = 1; i <= response.dripLines; ++i) {

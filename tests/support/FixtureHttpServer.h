@@ -89,6 +89,8 @@ public:
     FixtureResponse ignoreIfRange() const;
     // Before the other header lines, `lines` lines "X-Drip-<n>: <n>", with `delay` before each.
     FixtureResponse headerDrip(int lines, std::chrono::milliseconds delay) const;
+    // Waits `delay` after the request before the status line: a server (or a queue) slow to answer.
+    FixtureResponse answerAfter(std::chrono::milliseconds delay) const;
 
     // The bytes of generated bodies: offset `offset`, `length` bytes. Not all alike, so that a lost or
     // repeated piece shows.
@@ -111,6 +113,7 @@ public:
     QByteArray chunkedHeader = "Transfer-Encoding: chunked";
     int dripLines = 0;
     std::chrono::milliseconds dripDelay{0};
+    std::chrono::milliseconds answerDelay{0};
     bool servesRanges = false;
     int failingRange = -1;
     int failingCount = 1;
