@@ -3,6 +3,7 @@
 
 #include "data/Settings.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -72,7 +73,12 @@ MeasurementPage::MeasurementPage(QWidget* parent)
     maxLabel->setBuddy(cmbMaxSeconds);
     cmbMaxSeconds->setAccessibleName(maxLabel->text());
 
+    chkLatency = new QCheckBox(tr("Measure latency (idle and under load)"), this);
+    chkLatency->setObjectName(QStringLiteral("chkLatency"));
+    chkLatency->setGeometry(60, 176, 325, 17);
+
     connect(cmbConnections, &QComboBox::activated, this, &MeasurementPage::cmbConnectionsChange);
+    connect(chkLatency, &QCheckBox::clicked, this, &MeasurementPage::chkLatencyClick);
     connect(cmbMaxSeconds, &QComboBox::activated, this, &MeasurementPage::cmbMaxSecondsChange);
     ShowSettings();
 }
@@ -80,6 +86,11 @@ MeasurementPage::MeasurementPage(QWidget* parent)
 void MeasurementPage::ShowSettings() {
     cmbConnections->setCurrentIndex(cmbConnections->findData(Settings.Connections));
     cmbMaxSeconds->setCurrentIndex(cmbMaxSeconds->findData(EffectiveMaxSeconds(Settings)));
+    chkLatency->setChecked(Settings.MeasureLatency != 0);
+}
+
+void MeasurementPage::chkLatencyClick() {
+    Settings.MeasureLatency = chkLatency->isChecked() ? 1 : 0;
 }
 
 void MeasurementPage::cmbConnectionsChange(int index) {

@@ -2,11 +2,12 @@
 #pragma once
 
 // The configuration dialog's third page, "Measurement": how many connections carry each site's file
-// and after how long each download stops. A choice takes effect in the settings at once, as the speed
-// box's does.
+// and after how long each download stops, and whether latency probes go beside each download. A choice takes
+// effect in the settings at once, as the speed box's does.
 
 #include <QWidget>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 
@@ -23,8 +24,10 @@ public:
 
     void cmbConnectionsChange(int index);
     void cmbMaxSecondsChange(int index);
+    void chkLatencyClick();
 
 private:
     QComboBox* cmbConnections;
     QComboBox* cmbMaxSeconds;
+    QCheckBox* chkLatency;
 };

@@ -6,6 +6,7 @@
 #include "config/ConfigureDialog.h"
 #include "support/Screenshot.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QTabWidget>
@@ -108,6 +109,27 @@ TEST_F(ConfigureMeasurement, APickSetsTheSettingAtOnce) {
     dialog->close();
     EXPECT_EQ(Settings.Connections, 1);
     EXPECT_EQ(Settings.MaxSeconds, 30);
+}
+
+// "Measure latency": on by default, shown as stored, a click sets the setting at once.
+TEST_F(ConfigureMeasurement, MeasureLatencyShowsAndSetsTheSetting) {
+    for (const qint32 stored : {1, 0}) {
+        SCOPED_TRACE(stored);
+        Settings.MeasureLatency = stored;
+        open();
+        auto* box = Controls::require<QCheckBox>(*dialog, "chkLatency");
+        EXPECT_EQ(box->text(), QStringLiteral("Measure latency (idle and under load)"));
+        EXPECT_EQ(box->isChecked(), stored == 1);
+        box->click();
+        EXPECT_EQ(Settings.MeasureLatency, stored == 1 ? 0 : 1);
+        box->click();
+        EXPECT_EQ(Settings.MeasureLatency, stored);
+        box->click();
+        dialog->close();
+        EXPECT_EQ(Settings.MeasureLatency, stored == 1 ? 0 : 1);
+        dialog.reset();
+    }
+    EXPECT_EQ(TSettings{}.MeasureLatency, 1);
 }
 
 // Automatic's time bound shown again after a speed was picked on the connection page.

@@ -18,6 +18,8 @@
 
 #include <ostream>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 class RunWindowTest : public WindowTest {
@@ -359,3 +361,32 @@ INSTANTIATE_TEST_SUITE_P(
                       PaintedResultCase{100, 283, "Your connection performance is: 100%"},
                       PaintedResultCase{105, 283, "Your connection performance is: 105%"}),
     [](const auto& info) { return std::to_string(info.param.percent); });
+
+// The hint gains the latency line of the run's probes; with "Measure latency" off nothing is probed
+// and nothing said about latency.
+TEST_F(RunWindowTest, TheResultPanelHintShowsLatencyWhenMeasured) {
+    // About a second of download, so that loaded probes come and answer.
+    const qint64 size = 250 * 4096;
+    writeSites(
+        {{"a01", static_cast<qint32>(size), FixtureResponse::generated(size).chunks(4096, 4ms).ranges()}});
+    writeGroup("a01");
+    open();
+    Settings.ConnectSpeed = 128000;
+    Settings.Connections = 1;
+    ASSERT_TRUE(runAndSettle());
+    const Latency::Figures figures = window->run().groupLatency();
+    ASSERT_TRUE(figures.idleMs);
+    ASSERT_TRUE(figures.loadedMs);
+    const QString line = Latency::HintLine(figures);
+    EXPECT_TRUE(line.startsWith(QStringLiteral("Latency: "))) << line.toStdString();
+    const QStringList lines = control("pnlPerformance")->toolTip().split(u'\n');
+    EXPECT_EQ(lines.last(), line);
+    EXPECT_GT(server.requestCount(), 1 + 5);
+
+    Settings.MeasureLatency = 0;
+    const int before = server.requestCount();
+    ASSERT_TRUE(runAndSettle());
+    EXPECT_EQ(server.requestCount(), before + 1);
+    EXPECT_FALSE(control("pnlPerformance")->toolTip().contains(QStringLiteral("Latency")));
+    EXPECT_FALSE(window->run().groupLatency().idleMs);
+}
