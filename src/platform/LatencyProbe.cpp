@@ -7,20 +7,8 @@
 
 #include <algorithm>
 
-namespace {
-
-// A client is let go of with deleteLater(): a probe often ends inside one of its client's signals.
-struct LaterDelete {
-    void operator()(THttpCli* client) const {
-        client->disconnect();
-        client->deleteLater();
-    }
-};
-
-} // namespace
-
 struct LatencyProbe::Probe {
-    std::unique_ptr<THttpCli, LaterDelete> client;
+    std::unique_ptr<THttpCli> client;
     bool loaded = false;
 };
 
@@ -40,6 +28,7 @@ void LatencyProbe::reset() {
     m_idleLeft = 0;
     m_idleRunning = false;
     m_probes.clear();
+    m_retired.clear();
     m_idle = {};
     m_loaded = {};
     m_head = false;
@@ -120,7 +109,12 @@ void LatencyProbe::finishProbe(Probe* probe, bool failed, const QString& reason)
         series.ms << std::max(0.0, t.firstByte - t.dns) * 1000;
     }
     const bool loaded = probe->loaded;
+    // Its client is inside one of its own signals: it is let go of once that has returned.
+    probe->client->disconnect(this);
+    m_retired.push_back(std::move(*found));
     m_probes.erase(found);
+    QMetaObject::invokeMethod(
+        this, [this] { m_retired.clear(); }, Qt::QueuedConnection);
     if (loaded) {
         return;
     }

@@ -76,6 +76,7 @@ private:
     void finishProbe(Probe* probe, bool failed, const QString& reason);
 
     std::vector<std::unique_ptr<Probe>> m_probes;
+    std::vector<std::unique_ptr<Probe>> m_retired; // ended inside their client's signal
     // Changes at every reset(), so that a step queued before it is dropped.
     quint64 m_generation = 0;
     bool m_idleRunning = false;
