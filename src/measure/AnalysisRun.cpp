@@ -40,8 +40,13 @@ AnalysisRun::AnalysisRun(AnalysisRunView& view, ResultDisplay& display, QObject*
     connect(&m_progressTimer, &QTimer::timeout, this, &AnalysisRun::refreshProgress);
     m_probe->Agent = HttpCli1->Agent;
     connect(m_probe.get(), &LatencyProbe::idleDone, this, [this] {
-        if (m_phase == Phase::Downloading && HttpCli1->isIdle()) {
+        if (m_phase != Phase::Downloading) {
+            return;
+        }
+        if (HttpCli1->isIdle()) {
             startRequest();
+        } else {
+            m_startWhenIdle = true;
         }
     });
 }

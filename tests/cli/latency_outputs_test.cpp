@@ -6,8 +6,6 @@
 #include <QJsonArray>
 #include <QProcess>
 
-#include <cmath>
-
 using namespace std::chrono_literals;
 
 namespace {
@@ -52,7 +50,7 @@ TEST_F(LatencyOutputs, JsonCarriesEachSitesFiguresAndTheGroupsMedians) {
         EXPECT_NEAR(rpm, 60000.0 / loaded, 60000.0 / loaded * 0.01 + 1);
         EXPECT_GE(site.value(QStringLiteral("latency_probes")).toInt(), 6);
         EXPECT_EQ(site.value(QStringLiteral("latency_failed")).toInt(-1), 0);
-        EXPECT_FALSE(site.contains(QStringLiteral("latency_error")));
+        EXPECT_TRUE(site.value(QStringLiteral("latency_error")).isNull());
         // One site: the group's medians are its figures.
         for (const char* key : {"idle_latency_ms", "jitter_ms", "loaded_latency_ms", "rpm"}) {
             EXPECT_EQ(doc.value(QLatin1String(key)), site.value(QLatin1String(key))) << key;
@@ -110,7 +108,9 @@ TEST_F(LatencyOutputs, CsvAndTextCarryTheSameFigures) {
     EXPECT_EQ(cell("idle_latency_ms"), cell("group_idle_latency_ms"));
     EXPECT_EQ(cell("rpm"), cell("group_rpm"));
     EXPECT_EQ(cell("latency_failed"), QStringLiteral("0"));
-    EXPECT_EQ(std::lround(60000.0 / cell("loaded_latency_ms").toDouble()), cell("rpm").toLong());
+    // The RPM of the loaded median, which CSV carries to three decimals.
+    const double loaded = cell("loaded_latency_ms").toDouble();
+    EXPECT_NEAR(cell("rpm").toDouble(), 60000.0 / loaded, 60000.0 / loaded * 0.01 + 1);
     // The columns of old stay where they were.
     EXPECT_EQ(header.indexOf(QStringLiteral("group_performance")), 17);
 
@@ -127,7 +127,7 @@ TEST_F(LatencyOutputs, MetricsCarryIdleAndLoadedLatencyAndTheRpm) {
     ASSERT_EQ(outcome.code, 0) << outcome.err.constData();
     const QJsonObject site = json(outcome).value(QStringLiteral("sites")).toArray().at(0).toObject();
     const QStringList lines = samples(readFileBytes(metrics));
-    const QString labels = QStringLiteral(R"(site="a01",group="Default Group",location="Near")");
+    const QString labels = QStringLiteral(R"(schedule="",group="Default Group",site="a01",location="Near")");
     const auto value = [&](const QString& series) {
         const QStringList found = lines.filter(series + u' ');
         EXPECT_EQ(found.size(), 1) << series.toStdString() << "\n" << lines.join(u'\n').toStdString();
