@@ -104,6 +104,15 @@ void RangedDownload::Get() {
     const qint64 expected = ExpectedSize > 0 ? ExpectedSize : DefaultFirstRange * m_connections;
     const qint64 share = std::max<qint64>(1, (expected + m_connections - 1) / m_connections);
     startPart(0, 0, share - 1);
+    if (ExpectedSize > 0 && MaxDuration.count() > 0) {
+        // Under a time bound on a far line, waiting for the first answer before asking for the rest
+        // costs every other connection two round trips of its ramp-up: with the size known, all
+        // start at once, and what they bring is checked against the first answer when it comes.
+        for (int slot = 1; slot < m_connections && slot * share < ExpectedSize; ++slot) {
+            const qint64 first = slot * share;
+            startPart(slot, first, std::min(first + share, ExpectedSize) - 1).early = true;
+        }
+    }
 }
 
 int RangedDownload::BoundPercent() const {
@@ -153,6 +162,10 @@ void RangedDownload::onPartBegin(size_t index) {
     }
     part.begun = true;
     part.openEnded = part.client->ResponseLength() < 0;
+    if (part.early && m_mode == Mode::Probing) {
+        part.heldBegin = true;
+        return;
+    }
     THttpCli& client = *part.client;
     const int status = client.ResponseStatus();
     const THttpCli::ContentRange range = client.ResponseRange();
@@ -205,6 +218,14 @@ void RangedDownload::onPartBegin(size_t index) {
                 // One connection carries it; a bound does not send others after it.
                 m_rangesServed = false;
                 m_cursor = m_total;
+                dropEarly();
+            } else if (std::any_of(m_parts.cbegin(), m_parts.cend(), [](const Part& p) { return p.early; })) {
+                const quint64 generation = m_generation;
+                beginDocument();
+                if (m_busy && generation == m_generation) {
+                    adoptEarly();
+                }
+                return;
             } else if (m_cursor < m_total) {
                 startRest(m_cursor);
             }
@@ -217,6 +238,7 @@ void RangedDownload::onPartBegin(size_t index) {
             m_mode = Mode::Single;
             m_firstStatus = status;
             part.first = part.last = part.asked = -1;
+            dropEarly();
         }
         beginDocument();
         return;
@@ -293,6 +315,10 @@ void RangedDownload::onPartData(size_t index, qint64 length) {
     if (!part.client || !m_busy || length <= 0) {
         return;
     }
+    if (part.early && m_mode == Mode::Probing) {
+        part.held += length;
+        return;
+    }
     const bool whole = part.first < 0;
     const qint64 room = whole ? length : part.last - (part.first + part.received) + 1;
     const qint64 counted = std::min(length, room);
@@ -347,6 +373,72 @@ void RangedDownload::startRest(qint64 from) {
     m_cursor = m_total;
 }
 
+void RangedDownload::dropEarly() {
+    for (Part& part : m_parts) {
+        if (part.early) {
+            part.early = false;
+            endPart(part);
+        }
+    }
+}
+
+void RangedDownload::adoptEarly() {
+    const quint64 generation = m_generation;
+    const auto alive = [this, generation] {
+        return m_busy && generation == m_generation;
+    };
+    // The ranges that follow the first without a gap, inside the file as the server gave it, stay;
+    // the others are dropped and their connections take their next job as usual.
+    qint64 covered = m_parts.front().last + 1;
+    std::vector<size_t> kept;
+    std::vector<int> freed;
+    for (size_t i = 1; i < m_parts.size(); ++i) {
+        Part& part = m_parts[i];
+        if (!part.early) {
+            continue;
+        }
+        part.early = false;
+        if (part.first != covered || part.asked >= m_total) {
+            freed.push_back(part.slot);
+            endPart(part);
+            continue;
+        }
+        covered = part.asked + 1;
+        kept.push_back(i);
+    }
+    m_cursor = covered;
+    // What they met is taken up now, in the order a later range's events come.
+    for (const size_t i : kept) {
+        Part& part = m_parts[i];
+        if (part.heldBegin) {
+            onPartBegin(i);
+        }
+        if (!alive()) {
+            return;
+        }
+        if (m_parts[i].held > 0) {
+            const qint64 held = std::exchange(m_parts[i].held, 0);
+            onPartData(i, held);
+            if (!alive()) {
+                return;
+            }
+        }
+        if (const std::optional<std::pair<int, QString>> done = m_parts[i].heldDone) {
+            m_parts[i].heldDone.reset();
+            onPartDone(i, m_parts[i].heldFailed, done->first, done->second);
+            if (!alive()) {
+                return;
+            }
+        }
+    }
+    for (const int slot : freed) {
+        if (!m_slots[static_cast<size_t>(slot)].retired) {
+            nextJob(slot);
+        }
+    }
+    checkComplete();
+}
+
 void RangedDownload::askWhole() {
     dropParts();
     m_mode = Mode::Single;
@@ -365,9 +457,28 @@ void RangedDownload::onPartDone(size_t index, bool failed, int statusCode, const
     if (index == 0) {
         m_timing = part.client->Timing();
     }
+    if (part.early && m_mode == Mode::Probing) {
+        part.heldDone = std::make_pair(statusCode, reasonPhrase);
+        part.heldFailed = failed;
+        return;
+    }
     if (m_mode != Mode::Ranged) {
         if (failed && m_mode == Mode::Probing && statusCode == 416) {
             askWhole();
+            return;
+        }
+        if (failed && m_mode == Mode::Probing &&
+            std::any_of(m_parts.cbegin(), m_parts.cend(), [](const Part& p) { return p.early; })) {
+            // A server that allows few connections may have taken the others first: the first range
+            // is asked once more, alone, once they are closed.
+            const qint64 last = part.asked;
+            dropParts();
+            const quint64 generation = m_generation;
+            QTimer::singleShot(RetryPause, this, [this, last, generation] {
+                if (m_busy && generation == m_generation) {
+                    startPart(0, 0, last);
+                }
+            });
             return;
         }
         m_responseStatus = part.client->ResponseStatus();

@@ -153,7 +153,13 @@ private:
         qint64 asked = -1;          // the last byte asked for
         qint64 received = 0;
         bool begun = false;
-        bool openEnded = false;                        // its answer named no Content-Length
+        bool openEnded = false; // its answer named no Content-Length
+        // Asked for before the first answer gave the file's size: what it met waits for that answer.
+        bool early = false;
+        bool heldBegin = false;
+        qint64 held = 0;
+        std::optional<std::pair<int, QString>> heldDone; // (status, reason) of its end
+        bool heldFailed = false;
         qint64 startedAt = 0;                          // ms on m_clock
         std::deque<std::pair<qint64, qint64>> history; // (ms, received), the last StallHandover
     };
@@ -174,6 +180,9 @@ private:
     void onPartData(size_t index, qint64 length);
     void onPartDone(size_t index, bool failed, int statusCode, const QString& reasonPhrase);
     void startRest(qint64 from);
+    // The ranges asked for before the first answer, taken up once it has named the file's size.
+    void adoptEarly();
+    void dropEarly();
     void askWhole();
     void beginDocument();
     void onWait();

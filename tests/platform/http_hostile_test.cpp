@@ -114,6 +114,38 @@ INSTANTIATE_TEST_SUITE_P(
                     "the file changed on the server during the download"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Under a time bound all connections ask at once, before the first answer: the servers that refuse
+// some of them are still fallen back from, whichever of the connections they took first.
+TEST(HostileDownloadBound, RefusedConnectionsFallBackWhenAllAskAtOnce) {
+    const struct {
+        Hostile mode;
+        int used;
+        int refused;
+        bool ranged;
+    } cases[] = {{Hostile::Allow2Busy, 2, 6, true},
+                 {Hostile::Allow2Reset, 2, 6, true},
+                 {Hostile::Later200, 7, 1, true},
+                 {Hostile::WholeAs206, 1, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        HostileServer hostile;
+        RangedDownload download;
+        HttpRecorder recorder(download);
+        download.URL = hostile.url(c.mode);
+        download.Connections = 8;
+        download.ExpectedSize = Size;
+        download.MaxDuration = 1500ms;
+        download.Get();
+        ASSERT_TRUE(recorder.waitDone(60s));
+        ASSERT_FALSE(recorder.outcome->failed) << recorder.outcome->reason.toStdString();
+        EXPECT_EQ(recorder.shape(), QStringLiteral("begin data+ end done"));
+        EXPECT_EQ(download.RcvdCount(), recorder.bytes);
+        EXPECT_EQ(download.ConnectionsUsed(), c.used);
+        EXPECT_EQ(download.ConnectionsRefused(), c.refused);
+        EXPECT_EQ(download.Ranged(), c.ranged);
+    }
+}
+
 // Every range after the first asks If-Range with the first answer's ETag, so that a server whose file
 // changed answers with the whole new file rather than a piece of it.
 TEST(HostileDownloadValidator, LaterRangesCarryTheFirstETag) {

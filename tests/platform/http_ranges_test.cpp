@@ -343,3 +343,47 @@ TEST(HttpRangesTimeBound, NothingArrivedByThenFails) {
 }
 
 } // namespace
+
+// Under a time bound with the file's size known, every connection asks for its range at once rather
+// than after the first answer: on a far line they would lose two round trips of their ramp-up. What
+// they bring is checked against the first answer once it comes; ranges beyond the file as the server
+// gives it are dropped.
+TEST(HttpRangesTimeBound, AllConnectionsAskAtOnceWhenTheSizeIsKnown) {
+    const struct {
+        qint64 size;
+        qint64 expected;
+    } cases[] = {{800'000, 800'000}, {300'000, 800'000}, {2'000'000, 800'000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " bytes, " << c.expected << " expected");
+        const auto file = [&c] {
+            return FixtureResponse::generated(c.size).chunks(16 * 1024, 5ms).ranges();
+        };
+        FixtureHttpServer server;
+        // The first range is answered late: the others are asked for before it comes.
+        server.route(QStringLiteral("/f.bin"), file().failRange(0, file().headerDrip(1, 700ms)));
+        RangedDownload download;
+        HttpRecorder recorder(download);
+        int askedAtBegin = -1;
+        QObject::connect(&download, &RangedDownload::OnDocBegin, &recorder,
+                         [&] { askedAtBegin = server.requestCount(); });
+        download.URL = server.url(QStringLiteral("/f.bin"));
+        download.Connections = 4;
+        download.ExpectedSize = c.expected;
+        download.MaxDuration = 1500ms;
+        download.Get();
+        ASSERT_TRUE(recorder.waitDone(20s));
+        ASSERT_FALSE(recorder.outcome->failed) << recorder.outcome->reason.toStdString();
+        EXPECT_EQ(recorder.shape(), QStringLiteral("begin data+ end done"));
+        EXPECT_EQ(askedAtBegin, 4);
+        EXPECT_EQ(download.RcvdCount(), recorder.bytes);
+        EXPECT_TRUE(download.Ranged());
+        EXPECT_EQ(download.ConnectionsUsed(), 4);
+        EXPECT_EQ(download.ConnectionsRefused(), 0);
+        EXPECT_TRUE(download.Notes().isEmpty()) << download.Notes().join(u'\n').toStdString();
+        // Past the ranges asked for at once, every range lies in the file as the server gave it.
+        const std::vector<std::pair<qint64, qint64>> ranges = askedRanges(server);
+        for (size_t i = 4; i < ranges.size(); ++i) {
+            EXPECT_LT(ranges[i].second, c.size) << i;
+        }
+    }
+}
