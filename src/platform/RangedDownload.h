@@ -5,7 +5,10 @@
 // one THttpCli request (no Range header). With several, the first connection asks for the first
 // range ("Range: bytes=0-k"); once it is answered 206 with the file's whole length, the others ask for
 // the rest, split between them, so that the ranges cover the file exactly once. Every later range
-// carries If-Range with the first answer's ETag (or Last-Modified). A server that answers the first
+// carries If-Range with the first answer's ETag (or Last-Modified). Under a time bound with the size
+// expected known, all connections ask for their shares of it at once; what they meet waits for the
+// first answer and is then checked as a later range's (ranges beyond the size it gives are dropped),
+// and a first connection refused meanwhile asks once more alone. A server that answers the first
 // range with the whole file (200, or 206 with all of it) keeps that one connection; a 416 is asked
 // once more without a range.
 //
