@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 using LoadedLogState::ReadAhead;
@@ -191,43 +192,38 @@ QByteArray sameText(const QByteArray& value) {
     return value;
 }
 
-void computeKeys(int column, Entry* entries, int n) {
-    const LogLayout::Field& field = *columnOf(column).field;
-    switch (columnOf(column).column->key) {
-    case SortKey::Number:
-        // The member chosen once, outside the loop over the records.
-        switch (field.type) {
-        case Type::DateTime:
-            recordKeys(entries, n, [m = field.dateTime](const TConnectLog* r) { return numberKey(r->*m); });
-            break;
-        case Type::Int32:
-            recordKeys(entries, n, [m = field.int32](const TConnectLog* r) { return qint64(r->*m); });
-            break;
-        case Type::Int64:
-            recordKeys(entries, n, [m = field.int64](const TConnectLog* r) { return qint64(r->*m); });
-            break;
-        case Type::Text:
-            break;
-        }
-        break;
-    case SortKey::DayOfWeek:
-        recordKeys(entries, n,
-                   [m = field.dateTime](const TConnectLog* r) { return qint64(DayOfWeek(r->*m)); });
-        break;
-    case SortKey::TimeText:
+// The keys of report column C, its field's member fixed at compile time as if written out by hand.
+template <size_t C> void columnKeys(Entry* entries, int n) {
+    constexpr const LogLayout::Column& column = *LogLayout::Columns[C].column;
+    constexpr const LogLayout::Field& field = *LogLayout::Columns[C].field;
+    if constexpr (column.key == SortKey::Number && field.type == Type::DateTime) {
+        constexpr auto member = field.dateTime;
+        recordKeys(entries, n, [](const TConnectLog* r) { return numberKey(r->*member); });
+    } else if constexpr (column.key == SortKey::Number && field.type == Type::Int32) {
+        constexpr auto member = field.int32;
+        recordKeys(entries, n, [](const TConnectLog* r) { return qint64(r->*member); });
+    } else if constexpr (column.key == SortKey::Number && field.type == Type::Int64) {
+        constexpr auto member = field.int64;
+        recordKeys(entries, n, [](const TConnectLog* r) { return qint64(r->*member); });
+    } else if constexpr (column.key == SortKey::DayOfWeek) {
+        constexpr auto member = field.dateTime;
+        recordKeys(entries, n, [](const TConnectLog* r) { return qint64(DayOfWeek(r->*member)); });
+    } else if constexpr (column.key == SortKey::TimeText) {
         timeKeys(entries, n, field.dateTime);
-        break;
-    case SortKey::Text:
+    } else if constexpr (column.key == SortKey::Text || column.key == SortKey::UpperText) {
+        constexpr auto member = field.text;
         stringKeys(
-            entries, n, [m = field.text](const TConnectLog* r) -> const QByteArray& { return r->*m; },
-            sameText);
-        break;
-    case SortKey::UpperText:
-        stringKeys(
-            entries, n, [m = field.text](const TConnectLog* r) -> const QByteArray& { return r->*m; },
-            upperLetters);
-        break;
+            entries, n, [](const TConnectLog* r) -> const QByteArray& { return r->*member; },
+            column.key == SortKey::UpperText ? upperLetters : sameText);
     }
+}
+
+template <size_t... C> void computeKeys(int column, Entry* entries, int n, std::index_sequence<C...>) {
+    ((column == int(C) ? columnKeys<C>(entries, n) : void()), ...);
+}
+
+void computeKeys(int column, Entry* entries, int n) {
+    computeKeys(column, entries, n, std::make_index_sequence<LogColumnCount>());
 }
 
 template <bool Ascending> inline bool keyLess(qint64 a, qint64 b) {
