@@ -16,6 +16,7 @@
 #include "platform/widgets/Shell.h"
 #include "ui_ConfigureDialog.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QStandardItemModel>
 
@@ -87,20 +88,20 @@ TfmConfigure::TfmConfigure(QWidget* owner)
     ui->imgSites->setPixmap(Pictures::Picture(":/pictures/config-sites.svg", QSize(38, 38)));
     ui->imgSpeed->setPixmap(Pictures::Picture(":/pictures/config-speed.svg", QSize(32, 32)));
     ui->imgProxy->setPixmap(Pictures::Picture(":/pictures/config-proxy.svg", QSize(33, 33)));
-    ui->imgSites->setAccessibleName(QStringLiteral("Download sites pinned on the globe"));
-    ui->imgSpeed->setAccessibleName(QStringLiteral("The connect speed dial"));
-    ui->imgProxy->setAccessibleName(QStringLiteral("Traffic to the web by way of a proxy server"));
+    ui->imgSites->setAccessibleName(tr("Download sites pinned on the globe"));
+    ui->imgSpeed->setAccessibleName(tr("The connect speed dial"));
+    ui->imgProxy->setAccessibleName(tr("Traffic to the web by way of a proxy server"));
     // Screen readers name a field by its label; the group box would otherwise be called by its padded
     // entry, and the speed box has no label of its own.
     ui->lblGroup->setBuddy(ui->cmbGroup);
-    ui->cmbGroup->setAccessibleName(QStringLiteral("Group"));
+    ui->cmbGroup->setAccessibleName(tr("Group"));
     ui->lblSpeed->setBuddy(ui->cmbSpeeds);
-    ui->cmbSpeeds->setAccessibleName(QStringLiteral("Connect speed"));
+    ui->cmbSpeeds->setAccessibleName(tr("Connect speed"));
     ui->lblAddress->setBuddy(ui->editProxyAddress);
     ui->lblPort->setBuddy(ui->editProxyPort);
-    ui->editProxyAddress->setAccessibleName(QStringLiteral("Proxy address"));
-    ui->editProxyPort->setAccessibleName(QStringLiteral("Proxy port"));
-    ui->chkSites->setAccessibleName(QStringLiteral("Download sites"));
+    ui->editProxyAddress->setAccessibleName(tr("Proxy address"));
+    ui->editProxyPort->setAccessibleName(tr("Proxy port"));
+    ui->chkSites->setAccessibleName(tr("Download sites"));
     placeLineAfter(ui->lblSiteDetails, ui->bvlSiteDetails, 388);
     placeLineAfter(ui->Label3, ui->bvlConnectionDetails, 388);
     placeLineAfter(ui->lblConnectDetails, ui->bvlProxySettings, 388);
@@ -108,7 +109,7 @@ TfmConfigure::TfmConfigure(QWidget* owner)
     auto* header = new QHeaderView(Qt::Horizontal, ui->tabSites);
     header->setObjectName(QStringLiteral("HeaderControl1"));
     auto* sections = new QStandardItemModel(0, 2, header);
-    sections->setHorizontalHeaderLabels({QStringLiteral("Site"), QStringLiteral("Location")});
+    sections->setHorizontalHeaderLabels({tr("Site"), tr("Location")});
     header->setModel(sections);
     header->setSectionsClickable(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -137,7 +138,8 @@ TfmConfigure::TfmConfigure(QWidget* owner)
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* measurement = new MeasurementPage(ui->pageConfig);
-    ui->pageConfig->addTab(measurement, QString::fromLatin1(MeasurementPage::Title));
+    ui->pageConfig->addTab(measurement,
+                           QCoreApplication::translate("MeasurementPage", MeasurementPage::Title));
     // A speed picked on the page before may change what Automatic means.
     connect(ui->pageConfig, &QTabWidget::currentChanged, measurement, [this, measurement] {
         if (ui->pageConfig->currentWidget() == measurement) {
@@ -231,8 +233,8 @@ void TfmConfigure::chkSitesClickCheck(int row) {
     // With no group chosen the tick would land in a new group named by 30 blanks.
     if (ui->cmbGroup->currentIndex() < 0) {
         Dialogs::MessageDlg(this,
-                            QStringLiteral("Please choose a group first: ticked sites belong to the group "
-                                           "shown in the Group box."),
+                            tr("Please choose a group first: ticked sites belong to the group "
+                               "shown in the Group box."),
                             Dialogs::MsgKind::Information, Dialogs::MsgButtons::OK);
         m_sites->repaint();
         return;
@@ -245,8 +247,8 @@ void TfmConfigure::chkSitesClickCheck(int row) {
         if (m_groups.AddSiteToGroup(group, id) == AddSiteResult::GroupFull) {
             site->Ticked = 0;
             Dialogs::MessageDlg(this,
-                                QStringLiteral("This group already holds %1 sites, as many as a group can "
-                                               "hold. Untick a site before you add another.")
+                                tr("This group already holds %1 sites, as many as a group can "
+                                   "hold. Untick a site before you add another.")
                                     .arg(GroupList::MaxGroupSites),
                                 Dialogs::MsgKind::Information, Dialogs::MsgButtons::OK);
         }
@@ -270,9 +272,9 @@ void TfmConfigure::btnGroupsClick() {
 }
 
 void TfmConfigure::btnAddSitesClick() {
-    const QString text = QStringLiteral("We are currently improving site availability.  Please email us for "
-                                        "further information.") +
-                         QStringLiteral("\n\r") + QStringLiteral("Would you like to do this now?");
+    const QString text = tr("We are currently improving site availability.  Please email us for "
+                            "further information.") +
+                         QStringLiteral("\n\r") + tr("Would you like to do this now?");
     if (Dialogs::MessageDlg(this, text, Dialogs::MsgKind::Information, Dialogs::MsgButtons::YesNo) ==
         Dialogs::MsgResult::Yes) {
         Shell::SendMailTo(QString::fromLatin1(Maker::SitesAddress));
@@ -294,8 +296,7 @@ void TfmConfigure::cmbSpeedsChange(int index) {
 
 void TfmConfigure::btnAddSpeedClick() {
     QString typed;
-    if (!Dialogs::InputQuery(this, QStringLiteral("New connect speed"), QStringLiteral("Enter speed"),
-                             typed) ||
+    if (!Dialogs::InputQuery(this, tr("New connect speed"), tr("Enter speed"), typed) ||
         !TextInput::CheckStorable(this, typed)) {
         return;
     }

@@ -39,6 +39,10 @@ public:
 
 } // namespace
 
+QString TfmGroups::alreadyCreated(const QByteArray& name) {
+    return tr("%1 Group already created.").arg(Ansi::decode(GroupList::PadGroupName(name)));
+}
+
 TfmGroups::TfmGroups(QWidget* owner)
     : QDialog(owner)
     , ui(std::make_unique<Ui::TfmGroups>()) {
@@ -111,8 +115,7 @@ QListWidgetItem* TfmGroups::selectedEntry() const {
 }
 
 void TfmGroups::btnAddClick() {
-    const QString answer = Dialogs::InputBox(this, QStringLiteral("Add Group"),
-                                             QStringLiteral("Enter Group description"), QString());
+    const QString answer = Dialogs::InputBox(this, tr("Add Group"), tr("Enter Group description"), QString());
     if (answer.isEmpty() || !TextInput::CheckStorable(this, answer)) {
         return;
     }
@@ -120,15 +123,15 @@ void TfmGroups::btnAddClick() {
     if (lstGroupsHidden.AddGroup(name)) {
         insertSorted(GroupList::PadGroupName(name));
     } else {
-        Dialogs::ShowMessage(this, Ansi::decode(GroupList::AlreadyCreatedMessage(name)));
+        Dialogs::ShowMessage(this, alreadyCreated(name));
     }
 }
 
 void TfmGroups::btnEditClick() {
     QListWidgetItem* item = selectedEntry();
     const QByteArray oldName = item->data(NameRole).toByteArray();
-    const QString answer = Dialogs::InputBox(
-        this, QStringLiteral("Edit Group"), QStringLiteral("Enter Group description"), Ansi::decode(oldName));
+    const QString answer =
+        Dialogs::InputBox(this, tr("Edit Group"), tr("Enter Group description"), Ansi::decode(oldName));
     if (answer.isEmpty() || !TextInput::CheckStorable(this, answer)) {
         return;
     }
@@ -137,7 +140,7 @@ void TfmGroups::btnEditClick() {
     // ticked or deleted.
     const int other = lstGroupsHidden.FindGroup(GroupList::PadGroupName(newName));
     if (other != -1 && other != lstGroupsHidden.FindGroup(oldName)) {
-        Dialogs::ShowMessage(this, Ansi::decode(GroupList::AlreadyCreatedMessage(newName)));
+        Dialogs::ShowMessage(this, alreadyCreated(newName));
         return;
     }
     lstGroupsHidden.RenameGroup(oldName, newName);
@@ -150,11 +153,10 @@ void TfmGroups::btnDeleteClick() {
     QListWidgetItem* item = selectedEntry();
     const QByteArray name = item->data(NameRole).toByteArray();
     if (GroupList::PadGroupName(name) == GroupList::PadGroupName("Default Group")) {
-        Dialogs::ShowMessage(this, QStringLiteral("Can't delete Default Group"));
+        Dialogs::ShowMessage(this, tr("Can't delete Default Group"));
         return;
     }
-    if (Dialogs::MessageDlg(this, QStringLiteral("Delete ") + Ansi::decode(name) + QStringLiteral("?"),
-                            Dialogs::MsgKind::Confirmation,
+    if (Dialogs::MessageDlg(this, tr("Delete %1?").arg(Ansi::decode(name)), Dialogs::MsgKind::Confirmation,
                             Dialogs::MsgButtons::YesNo) != Dialogs::MsgResult::Yes) {
         return;
     }

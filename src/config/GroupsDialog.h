@@ -41,6 +41,8 @@ private:
     // The selected entry of the shown list; raises EStringListError when there is none.
     QListWidgetItem* selectedEntry() const;
     void insertSorted(const QByteArray& name);
+    // "<name padded to 30> Group already created." in the user's language.
+    static QString alreadyCreated(const QByteArray& name);
 
     std::unique_ptr<Ui::TfmGroups> ui;
     GroupList lstGroupsHidden;

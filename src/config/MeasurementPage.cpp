@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 
@@ -14,11 +15,20 @@ namespace {
 constexpr struct {
     const char* text;
     int value;
-} ConnectionEntries[] = {{"Automatic", 0}, {"1", 1}, {"2", 2}, {"4", 4}, {"8", 8}, {"16", 16}};
+} ConnectionEntries[] = {{QT_TRANSLATE_NOOP("MeasurementPage", "Automatic"), 0},
+                         {"1", 1},
+                         {"2", 2},
+                         {"4", 4},
+                         {"8", 8},
+                         {"16", 16}};
 constexpr struct {
     const char* text;
     int value;
-} MaxSecondsEntries[] = {{"Whole file", 0}, {"10 s", 10}, {"15 s", 15}, {"20 s", 20}, {"30 s", 30}};
+} MaxSecondsEntries[] = {{QT_TRANSLATE_NOOP("MeasurementPage", "Whole file"), 0},
+                         {QT_TRANSLATE_NOOP("MeasurementPage", "10 s"), 10},
+                         {QT_TRANSLATE_NOOP("MeasurementPage", "15 s"), 15},
+                         {QT_TRANSLATE_NOOP("MeasurementPage", "20 s"), 20},
+                         {QT_TRANSLATE_NOOP("MeasurementPage", "30 s"), 30}};
 
 QComboBox* comboAt(QWidget* parent, const char* name, int x, int y) {
     auto* box = new QComboBox(parent);
@@ -28,7 +38,7 @@ QComboBox* comboAt(QWidget* parent, const char* name, int x, int y) {
 }
 
 QLabel* labelAt(QWidget* parent, const char* name, const char* text, int x, int y, int w, int h) {
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
+    auto* label = new QLabel(QCoreApplication::translate("MeasurementPage", text), parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(x, y, w, h);
     return label;
@@ -48,27 +58,33 @@ MeasurementPage::MeasurementPage(QWidget* parent)
     const int left = heading->geometry().right() + 5;
     line->setGeometry(left, 14, 388 - left, 2);
 
-    QLabel* info = labelAt(this, "lblMeasurementInfo",
-                           "A far site or a fast line needs several connections at once to show what your "
-                           "line carries, and a download long enough to time. Automatic is one download of "
-                           "the whole file below 20 Mbit/s, and eight connections for 15 seconds from 20 "
-                           "Mbit/s up.",
-                           60, 28, 325, 70);
+    QLabel* info = labelAt(
+        this, "lblMeasurementInfo",
+        QT_TRANSLATE_NOOP("MeasurementPage",
+                          "A far site or a fast line needs several connections at once to show what your "
+                          "line carries, and a download long enough to time. Automatic is one download of "
+                          "the whole file below 20 Mbit/s, and eight connections for 15 seconds from 20 "
+                          "Mbit/s up."),
+        60, 28, 325, 70);
     info->setWordWrap(true);
     info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    QLabel* connectionsLabel = labelAt(this, "lblConnections", "Connections per site", 60, 112, 150, 13);
+    QLabel* connectionsLabel =
+        labelAt(this, "lblConnections", QT_TRANSLATE_NOOP("MeasurementPage", "Connections per site"), 60, 112,
+                150, 13);
     cmbConnections = comboAt(this, "cmbConnections", 220, 108);
     for (const auto& entry : ConnectionEntries) {
-        cmbConnections->addItem(QString::fromLatin1(entry.text), entry.value);
+        cmbConnections->addItem(tr(entry.text), entry.value);
     }
     connectionsLabel->setBuddy(cmbConnections);
     cmbConnections->setAccessibleName(connectionsLabel->text());
 
-    QLabel* maxLabel = labelAt(this, "lblMaxSeconds", "Stop each download after", 60, 144, 150, 13);
+    QLabel* maxLabel =
+        labelAt(this, "lblMaxSeconds", QT_TRANSLATE_NOOP("MeasurementPage", "Stop each download after"), 60,
+                144, 150, 13);
     cmbMaxSeconds = comboAt(this, "cmbMaxSeconds", 220, 140);
     for (const auto& entry : MaxSecondsEntries) {
-        cmbMaxSeconds->addItem(QString::fromLatin1(entry.text), entry.value);
+        cmbMaxSeconds->addItem(tr(entry.text), entry.value);
     }
     maxLabel->setBuddy(cmbMaxSeconds);
     cmbMaxSeconds->setAccessibleName(maxLabel->text());

@@ -15,7 +15,7 @@ class MeasurementPage : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr char Title[] = "Measurement";
+    static constexpr char Title[] = QT_TRANSLATE_NOOP("MeasurementPage", "Measurement");
 
     explicit MeasurementPage(QWidget* parent = nullptr);
 

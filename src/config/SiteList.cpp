@@ -93,7 +93,7 @@ QString SiteListModel::AccessibleText(const SiteRecord& site) {
     QString text = location.isEmpty() ? host : location;
     text += QStringLiteral(", %1").arg(size);
     if (!location.isEmpty() && !host.isEmpty()) {
-        text += QStringLiteral(", from %1").arg(host);
+        text += tr(", from %1").arg(host);
     }
     return text;
 }

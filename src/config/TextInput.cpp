@@ -5,6 +5,8 @@
 #include "platform/Errors.h"
 #include "platform/widgets/Dialogs.h"
 
+#include <QCoreApplication>
+
 #include <limits>
 
 namespace TextInput {
@@ -44,7 +46,8 @@ bool readDecimal(const QByteArray& text, qint64 low, qint64 high, qint64& value)
 }
 
 [[noreturn]] void notAnInteger(const QByteArray& text) {
-    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Ansi::decode(text)));
+    throw EConvertError(
+        QCoreApplication::translate("Errors", "'%1' is not a valid integer value").arg(Ansi::decode(text)));
 }
 
 } // namespace
@@ -89,8 +92,9 @@ bool CheckStorable(QWidget* parent, const QString& text) {
     }
     Dialogs::MessageDlg(
         parent,
-        QStringLiteral("\"%1\" cannot be stored: Quorizer's files hold only characters of the "
-                       "Western European (Windows-1252) character set, on one line.")
+        QCoreApplication::translate("TextInput",
+                                    "\"%1\" cannot be stored: Quorizer's files hold only characters of the "
+                                    "Western European (Windows-1252) character set, on one line.")
             .arg(text),
         Dialogs::MsgKind::Warning, Dialogs::MsgButtons::OK);
     return false;

@@ -27,8 +27,8 @@ TfmTweak::TfmTweak(QWidget* owner)
     Fonts::Apply(ui->lblTweak, Fonts::MsSansSerif, 11, true);
     Contrast::SetTextColor(ui->lblTweak, QColor(0, 0, 255));
     ui->Image4->setPixmap(Pictures::Picture(":/pictures/tweak.svg", QSize(32, 32)));
-    ui->Image4->setAccessibleName(QStringLiteral("Three sliders set to taste"));
-    ui->barTweak->setAccessibleName(QStringLiteral("Tweak level"));
+    ui->Image4->setAccessibleName(tr("Three sliders set to taste"));
+    ui->barTweak->setAccessibleName(tr("Tweak level"));
 
     connect(ui->barTweak, &QSlider::valueChanged, this, &TfmTweak::barTweakChange);
     connect(ui->btnTweak, &QPushButton::clicked, this, &TfmTweak::btnTweakClick);
@@ -47,14 +47,13 @@ void TfmTweak::FormCreate() {
 }
 
 void TfmTweak::barTweakChange(int position) {
-    ui->lblTweak->setText(QStringLiteral("Tweak Value: %1").arg(position));
+    ui->lblTweak->setText(tr("Tweak Value: %1").arg(position));
 }
 
 void TfmTweak::btnTweakClick() {
     Settings.Tweak = ui->barTweak->value();
     if (Settings.Tweak != InitialTweak) {
-        Dialogs::MessageDlg(this,
-                            QStringLiteral("Your settings will be altered after rebooting your computer."),
+        Dialogs::MessageDlg(this, tr("Your settings will be altered after rebooting your computer."),
                             Dialogs::MsgKind::Information, Dialogs::MsgButtons::OK);
     }
 }

@@ -56,10 +56,10 @@ int DayOfWeek(TDateTime value) {
 }
 
 QString DayName(TDateTime value) {
-    static const char* const names[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                        "Thursday", "Friday", "Saturday"};
+    // In the user's language, as the date beside it; Qt counts the week from Monday (1) to Sunday (7).
     const int day = DayOfWeek(value);
-    return day >= 1 && day <= 7 ? QString::fromLatin1(names[day - 1]) : QString();
+    return day >= 1 && day <= 7 ? LocaleFormat::locale().dayName(day == 1 ? 7 : day - 1, QLocale::LongFormat)
+                                : QString();
 }
 
 QString DateToStr(TDateTime value) {

@@ -30,7 +30,8 @@ int TimeOfDayMSecs(TDateTime value);
 
 // 1 = Sunday .. 7 = Saturday.
 int DayOfWeek(TDateTime value);
-// "Sunday" .. "Saturday" for the day of value, as the report's Day column shows it.
+// The name of the day of value in the user's language ("Sunday" .. "Saturday" in English), as the
+// report's Day column shows it.
 QString DayName(TDateTime value);
 
 // The date in the user's short date format, the time of day in the long time format.

@@ -34,7 +34,7 @@ TfmAbout::TfmAbout(QWidget* owner)
     Contrast::SetTextColor(ui->lblVersion, QColor(255, 0, 0));
     Contrast::SetTextColor(ui->lblWeb, QColor(0, 0, 255));
     ui->imgRAS->setPixmap(Pictures::Picture(Pictures::Ras, QSize(54, 43)));
-    ui->imgRAS->setAccessibleName(QStringLiteral("The Quorizer dial at full speed"));
+    ui->imgRAS->setAccessibleName(tr("The Quorizer dial at full speed"));
 
     FormCreate();
 
@@ -54,10 +54,10 @@ TfmAbout::TfmAbout(QWidget* owner)
 TfmAbout::~TfmAbout() = default;
 
 void TfmAbout::FormCreate() {
-    setWindowTitle(QStringLiteral("About Quorizer"));
+    setWindowTitle(tr("About Quorizer"));
     Links::LoadHandPointer();
     ui->lblProgram->setText(QStringLiteral("Quorizer"));
-    ui->lblVersion->setText(QStringLiteral("Version 1.0"));
+    ui->lblVersion->setText(tr("Version 1.0"));
     ui->lblWeb->setText(QString::fromLatin1(Maker::HomePageUrl));
 }
 

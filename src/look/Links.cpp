@@ -4,6 +4,7 @@
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Shell.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QString>
@@ -12,9 +13,9 @@ namespace Links {
 
 namespace {
 
-const char BrowserQuestion[] =
-    "Your Web Browser could not be found.\rWould you like to locate the file yourself?";
-const char LocateTitle[] = "Locate Web Browser";
+const char BrowserQuestion[] = QT_TRANSLATE_NOOP(
+    "Links", "Your Web Browser could not be found.\rWould you like to locate the file yourself?");
+const char LocateTitle[] = QT_TRANSLATE_NOOP("Links", "Locate Web Browser");
 
 // The program's pointer table entry 12, HandPointer.
 QCursor& handPointer() {
@@ -30,11 +31,13 @@ void OpenURL(QWidget* parent, const QString& address) {
     if (Shell::OpenURL(address)) {
         return;
     }
-    if (Dialogs::MessageDlg(parent, QString::fromLatin1(BrowserQuestion), Dialogs::MsgKind::Information,
+    if (Dialogs::MessageDlg(parent, QCoreApplication::translate("Links", BrowserQuestion),
+                            Dialogs::MsgKind::Information,
                             Dialogs::MsgButtons::OKCancel) != Dialogs::MsgResult::OK) {
         return;
     }
-    const QString program = Dialogs::OpenFileDialog(parent, QString::fromLatin1(LocateTitle));
+    const QString program =
+        Dialogs::OpenFileDialog(parent, QCoreApplication::translate("Links", LocateTitle));
     if (program.isEmpty()) {
         return;
     }

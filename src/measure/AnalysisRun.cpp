@@ -13,12 +13,13 @@
 #include "platform/LatencyProbe.h"
 #include "platform/RangedDownload.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 
 #include <algorithm>
 
 QString Run::ProgressCaption(int percent) {
-    return QString::asprintf("%d%% complete.", percent);
+    return QCoreApplication::translate("AnalysisRun", "%1% complete.").arg(percent);
 }
 
 AnalysisRun::AnalysisRun(AnalysisRunView& view, ResultDisplay& display, QObject* parent)
@@ -110,7 +111,7 @@ Latency::Figures AnalysisRun::groupLatency() const {
 QStringList AnalysisRun::resultHints() const {
     QStringList hints;
     if (tooShortForRating()) {
-        hints << QString::fromLatin1(Run::TooShortHint);
+        hints << QCoreApplication::translate("Run", Run::TooShortHint);
     }
     QList<RatedSite> rated;
     for (int slot = 1; slot <= RunSiteCount; ++slot) {
@@ -142,19 +143,19 @@ QStringList AnalysisRun::siteHints(const QString& id, const SiteDetail& detail, 
     const qint64 roundTrip = qRound64(detail.roundTripMs);
     // Several connections make up for distance: only a single one is limited by it.
     if (detail.connections <= 1 && roundTrip > Run::FarRoundTripMs && sitePercent < Run::FarBelowPercent) {
-        hints << QString::fromLatin1(Run::FarAwayHint).arg(id).arg(roundTrip);
+        hints << QCoreApplication::translate("Run", Run::FarAwayHint).arg(id).arg(roundTrip);
     }
     if (detail.rangesRefused) {
-        hints << QString::fromLatin1(Run::NoRangesHint).arg(id);
+        hints << QCoreApplication::translate("Run", Run::NoRangesHint).arg(id);
     }
     if (detail.refused > 0) {
-        hints << QString::fromLatin1(Run::RefusedHint).arg(id).arg(detail.connections).arg(detail.asked);
+        hints << QCoreApplication::translate("Run", Run::RefusedHint).arg(id).arg(detail.connections).arg(detail.asked);
     }
     if (detail.stalled > 0) {
-        hints << QString::fromLatin1(Run::StalledHint).arg(id).arg(detail.stalled).arg(detail.asked);
+        hints << QCoreApplication::translate("Run", Run::StalledHint).arg(id).arg(detail.stalled).arg(detail.asked);
     }
     for (const QString& note : detail.notes) {
-        hints << QString::fromLatin1(Run::NoteHint).arg(id, note);
+        hints << QCoreApplication::translate("Run", Run::NoteHint).arg(id, note);
     }
     return hints;
 }
@@ -173,7 +174,7 @@ QString AnalysisRun::weakestSiteHint(const QList<RatedSite>& sites) {
     if (spread <= Run::WeakestSpread) {
         return {};
     }
-    return QString::fromLatin1(Run::WeakestSiteHint)
+    return QCoreApplication::translate("Run", Run::WeakestSiteHint)
         .arg(weakest.id)
         .arg(weakest.percent)
         .arg(spread)
@@ -212,7 +213,8 @@ void AnalysisRun::btnAnalyseClick() {
     }
     RunSiteCount = static_cast<int>(lstSites.size());
     if (RunSiteCount <= 0) {
-        if (m_view.AskForSites(QString::fromLatin1(Run::AskForSitesText), QString::fromLatin1(Run::Title))) {
+        if (m_view.AskForSites(QCoreApplication::translate("Run", Run::AskForSitesText),
+                               QCoreApplication::translate("Run", Run::Title))) {
             m_view.OpenConfiguration();
         }
         return;
@@ -370,7 +372,7 @@ void AnalysisRun::requestDone(quint64 run, bool failed, int statusCode, const QS
         }
         if (!docBegun) {
             // Nothing arrived to be timed; without a document the run could go no further.
-            failRun(QString::fromLatin1(Run::EmptyBodyReason));
+            failRun(QCoreApplication::translate("Run", Run::EmptyBodyReason));
             return;
         }
     }
@@ -458,8 +460,8 @@ void AnalysisRun::failRun(const QString& reasonPhrase, int statusCode) {
     m_probe->reset();
     emit siteFailed(CurrentSite, statusCode, reasonPhrase);
     m_view.ShowPanel(0);
-    m_view.ShowRunFailure(QString::fromLatin1(Run::FailurePrefix) + reasonPhrase,
-                          QString::fromLatin1(Run::Title));
+    m_view.ShowRunFailure(QCoreApplication::translate("Run", Run::FailurePrefix) + reasonPhrase,
+                          QCoreApplication::translate("Run", Run::Title));
     endRun(false);
 }
 

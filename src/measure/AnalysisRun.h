@@ -30,39 +30,41 @@ class ResultDisplay;
 namespace Run {
 
 // The texts of the run's message boxes, all titled Title with the information icon.
-inline constexpr char Title[] = "Information";
+inline constexpr char Title[] = QT_TRANSLATE_NOOP("Run", "Information");
 inline constexpr char AskForSitesText[] =
-    "Please select at least one download site.\rWould you like to do this now?";
-inline constexpr char FailurePrefix[] = "Hi!  Please check you connection because I got the "
-                                        "following\n\rmessage whilst trying to quorize:\n\r\n\r";
+    QT_TRANSLATE_NOOP("Run", "Please select at least one download site.\rWould you like to do this now?");
+inline constexpr char FailurePrefix[] =
+    QT_TRANSLATE_NOOP("Run", "Hi!  Please check you connection because I got the "
+                             "following\n\rmessage whilst trying to quorize:\n\r\n\r");
 // The reason phrase of a request that succeeded without a body: nothing could be timed.
-inline constexpr char EmptyBodyReason[] = "the server sent an empty test file";
+inline constexpr char EmptyBodyReason[] = QT_TRANSLATE_NOOP("Run", "the server sent an empty test file");
 
 // The result panel's hint after a run in which some site's download ended within MinReliableSeconds.
-inline constexpr char TooShortHint[] =
-    "Some downloads were too short for a reliable rating: choose a group with larger files.";
+inline constexpr char TooShortHint[] = QT_TRANSLATE_NOOP(
+    "Run", "Some downloads were too short for a reliable rating: choose a group with larger files.");
 
 // A site whose round trip exceeds FarRoundTripMs and whose rating is below FarBelowPercent gets
 // FarAwayHint ("%1" its ID, "%2" the round trip in milliseconds).
 inline constexpr int FarRoundTripMs = 100;
 inline constexpr int FarBelowPercent = 50;
-inline constexpr char FarAwayHint[] =
-    "Site %1 is far away (round trip %2 ms): distance limits one download more than your line does.";
+inline constexpr char FarAwayHint[] = QT_TRANSLATE_NOOP(
+    "Run", "Site %1 is far away (round trip %2 ms): distance limits one download more than your line does.");
 // A site asked for byte ranges that sent the whole file instead ("%1" its ID).
-inline constexpr char NoRangesHint[] = "Site %1 sent the whole file instead of byte ranges: it was measured "
-                                       "over one connection.";
+inline constexpr char NoRangesHint[] =
+    QT_TRANSLATE_NOOP("Run", "Site %1 sent the whole file instead of byte ranges: it was measured "
+                             "over one connection.");
 // A site whose server refused some of the connections asked for ("%2" of "%3" carried the file).
-inline constexpr char RefusedHint[] = "Site %1: the server allowed %2 of %3 connections.";
+inline constexpr char RefusedHint[] = QT_TRANSLATE_NOOP("Run", "Site %1: the server allowed %2 of %3 connections.");
 // A site some of whose connections stalled and handed their ranges on.
-inline constexpr char StalledHint[] = "Site %1: %2 of %3 connections stalled.";
+inline constexpr char StalledHint[] = QT_TRANSLATE_NOOP("Run", "Site %1: %2 of %3 connections stalled.");
 // What a site's download met and went on after ("%2" the note).
-inline constexpr char NoteHint[] = "Site %1: %2.";
+inline constexpr char NoteHint[] = QT_TRANSLATE_NOOP("Run", "Site %1: %2.");
 // Where the sites of a group differ by more than WeakestSpread points, the weakest is named ("%1" its
 // ID, "%2" its rating, "%3" the points below the best, "%4" its round trip in milliseconds).
 inline constexpr int WeakestSpread = 25;
-inline constexpr char WeakestSiteHint[] =
-    "Site %1 rated %2 %, %3 points below the best site of the group (round trip %4 ms): the site or its "
-    "distance limits it, not your line.";
+inline constexpr char WeakestSiteHint[] = QT_TRANSLATE_NOOP(
+    "Run", "Site %1 rated %2 %, %3 points below the best site of the group (round trip %4 ms): the site or its "
+           "distance limits it, not your line.");
 
 // Width of the paint box pbDownload in pixels.
 inline constexpr int DownloadBoxWidth = 283;

@@ -4,6 +4,8 @@
 #include "data/Settings.h"
 #include "platform/MagRas.h"
 
+#include <QCoreApplication>
+
 QByteArray ServiceName;
 bool DialUpActive = false;
 
@@ -130,7 +132,7 @@ void ConnectionMonitor::btnDisconnectClick() {
     if (m_con && m_con->HangingUp()) {
         return;
     }
-    if (!m_view.ConfirmDisconnect(QString::fromLatin1(Monitor::DisconnectQuestion))) {
+    if (!m_view.ConfirmDisconnect(QCoreApplication::translate("Monitor", Monitor::DisconnectQuestion))) {
         return;
     }
     if (!m_con) {

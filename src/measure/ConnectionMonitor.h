@@ -27,7 +27,8 @@ void resetConnectionState();
 namespace Monitor {
 
 inline constexpr char DirectConnection[] = "Direct Connection";
-inline constexpr char DisconnectQuestion[] = "Close the active dial-up connection?";
+inline constexpr char DisconnectQuestion[] =
+    QT_TRANSLATE_NOOP("Monitor", "Close the active dial-up connection?");
 inline constexpr int IntervalMs = 1000; // tmrMain
 
 } // namespace Monitor

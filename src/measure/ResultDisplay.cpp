@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "measure/ResultDisplay.h"
 
+#include <QCoreApplication>
+
 #include <climits>
 
 namespace ResultText {
@@ -18,7 +20,7 @@ int BarWidth(int percent, int boxWidth) {
 }
 
 QString PerformanceCaption(int percent) {
-    return QString::asprintf("Your connection performance is: %d%%", percent);
+    return QCoreApplication::translate("ResultText", "Your connection performance is: %1%").arg(percent);
 }
 
 int AdvicePicture(int percent) {
@@ -37,19 +39,20 @@ int AdvicePicture(int percent) {
 QString AdviceText(int percent) {
     switch (AdvicePicture(percent)) {
     case 2:
-        return QStringLiteral(
-            "I'm real sorry bud, your connection performance is very poor. Speak with your ISP "
-            "because you're worth more than this! ");
+        return QCoreApplication::translate(
+            "ResultText", "I'm real sorry bud, your connection performance is very poor. Speak with your ISP "
+                          "because you're worth more than this! ");
     case 3:
-        return QStringLiteral(
-            "You're getting reasonable performance but things could be better.  Try different "
-            "download times and I'll test again.");
+        return QCoreApplication::translate(
+            "ResultText", "You're getting reasonable performance but things could be better.  Try different "
+                          "download times and I'll test again.");
     case 5:
-        return QStringLiteral(
-            "Don't touch a thing dude!  You're getting the best net performance your money can "
-            "buy.  This time, this day is good for you!");
+        return QCoreApplication::translate(
+            "ResultText", "Don't touch a thing dude!  You're getting the best net performance your money can "
+                          "buy.  This time, this day is good for you!");
     default:
-        return QStringLiteral(
+        return QCoreApplication::translate(
+            "ResultText",
             "Hey, you're conection performance ain't too bad but try my tweaker for even better results.");
     }
 }
@@ -87,7 +90,7 @@ void ResultDisplay::tmrAnimTimer() {
 }
 
 void ResultDisplay::ShowProcessingCaption() {
-    m_view.SetPerformanceCaption(QString::fromLatin1(ResultText::ProcessingCaption));
+    m_view.SetPerformanceCaption(QCoreApplication::translate("ResultText", ResultText::ProcessingCaption));
 }
 
 void ResultDisplay::ClearResultBar() {
@@ -98,7 +101,7 @@ void ResultDisplay::ClearResultBar() {
 void ResultDisplay::BeginResultAnimation(int percent) {
     m_finalPercent = percent;
     m_view.ShowPerformancePicture(0);
-    m_view.SetAdvice(QString::fromLatin1(ResultText::ProcessingAdvice));
+    m_view.SetAdvice(QCoreApplication::translate("ResultText", ResultText::ProcessingAdvice));
     PassStep = 0;
     tmrPass.start();
 }
@@ -107,7 +110,7 @@ void ResultDisplay::tmrPassTimer() {
     ++PassStep;
     ResultBarWidth = ResultText::BarWidth(PassStep * 10, m_boxWidth);
     m_view.ResultBarChanged(ResultBarWidth);
-    m_view.SetPerformanceCaption(QString::fromLatin1(ResultText::ProcessingCaption));
+    m_view.SetPerformanceCaption(QCoreApplication::translate("ResultText", ResultText::ProcessingCaption));
     if (PassStep >= ResultText::PassSteps) {
         tmrPass.stop();
         ShowFinalResult();

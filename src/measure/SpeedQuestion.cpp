@@ -7,6 +7,8 @@
 #include "measure/ResultDisplay.h"
 #include "platform/LocaleFormat.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 #include <iterator>
 #include <utility>
@@ -52,8 +54,10 @@ std::optional<qint64> NearestListedSpeed(double rate, const QList<QByteArray>& s
 }
 
 QString Text(double rate, qint64 connectSpeed, qint64 offered) {
-    return QStringLiteral("Your line delivered %1, faster than the connect speed of %2 set in Quorizer. "
-                          "Use %3, the nearest listed speed at or above it, as your connect speed?")
+    return QCoreApplication::translate(
+               "SpeedQuestion",
+               "Your line delivered %1, faster than the connect speed of %2 set in Quorizer. "
+               "Use %3, the nearest listed speed at or above it, as your connect speed?")
         .arg(FormatRate(rate), FormatRate(static_cast<double>(connectSpeed)),
              FormatRate(static_cast<double>(offered)));
 }

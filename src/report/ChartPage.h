@@ -39,8 +39,9 @@ class TimeOfDayView;
 class ChartPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr char Caption[] = "Performance Chart";
-    static constexpr char EmptyText[] = "No records to chart yet: press Quorize in the main window.";
+    static constexpr char Caption[] = QT_TRANSLATE_NOOP("ChartPage", "Performance Chart");
+    static constexpr char EmptyText[] =
+        QT_TRANSLATE_NOOP("ChartPage", "No records to chart yet: press Quorize in the main window.");
 
     // The chart of the given log's records.
     explicit ChartPage(const ConnectionLog& log, QWidget* parent = nullptr);

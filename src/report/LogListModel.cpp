@@ -19,7 +19,7 @@ QVariant LogListModel::data(const QModelIndex& index, int role) const {
     const QStringList texts = LogRowDelegate::rowTexts(*record);
     QStringList named;
     for (int i = 0; i < int(texts.size()); ++i)
-        named << ConnectionLog::ColumnName(i) + QStringLiteral(": ") + texts[i].trimmed();
+        named << LogRowDelegate::columnCaption(i) + QStringLiteral(": ") + texts[i].trimmed();
     return named.join(QStringLiteral(", "));
 }
 

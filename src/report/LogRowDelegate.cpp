@@ -5,6 +5,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/LocaleFormat.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyleOptionViewItem>
@@ -47,7 +48,22 @@ QString twelveHourFormat(const QString& format) {
     return result;
 }
 
+// The connection log's column names, as the headings show them.
+[[maybe_unused]] const char* const ColumnCaptions[] = {
+    QT_TRANSLATE_NOOP("LogColumns", "Date"),  QT_TRANSLATE_NOOP("LogColumns", "Day"),
+    QT_TRANSLATE_NOOP("LogColumns", "Time"),  QT_TRANSLATE_NOOP("LogColumns", "Service"),
+    QT_TRANSLATE_NOOP("LogColumns", "Speed"), QT_TRANSLATE_NOOP("LogColumns", "Performance"),
+    QT_TRANSLATE_NOOP("LogColumns", "Group"), QT_TRANSLATE_NOOP("LogColumns", "Group %"),
+    QT_TRANSLATE_NOOP("LogColumns", "Tweak"),
+};
+
 } // namespace
+
+QString LogRowDelegate::columnCaption(int column) {
+    // The log's table names the columns; a name this list does not know is shown as it is.
+    const QString name = ConnectionLog::ColumnName(column);
+    return QCoreApplication::translate("LogColumns", name.toLatin1().constData());
+}
 
 LogRowDelegate::LogRowDelegate(DrawRow draw, QObject* parent)
     : QAbstractItemDelegate(parent)

@@ -44,8 +44,12 @@ const QColor SelectedFill(170, 192, 234);
 const QColor PanelGrey(118, 118, 118);
 
 // The Sort menu's items, one per column in column order, each with its own mnemonic.
-const char* const SortItems[] = {"&Date",        "Da&y",   "&Time",    "S&ervice", "S&peed",
-                                 "Pe&rformance", "&Group", "Group &%", "T&weak"};
+const char* const SortItems[] = {
+    QT_TRANSLATE_NOOP("TfmReport", "&Date"),  QT_TRANSLATE_NOOP("TfmReport", "Da&y"),
+    QT_TRANSLATE_NOOP("TfmReport", "&Time"),  QT_TRANSLATE_NOOP("TfmReport", "S&ervice"),
+    QT_TRANSLATE_NOOP("TfmReport", "S&peed"), QT_TRANSLATE_NOOP("TfmReport", "Pe&rformance"),
+    QT_TRANSLATE_NOOP("TfmReport", "&Group"), QT_TRANSLATE_NOOP("TfmReport", "Group &%"),
+    QT_TRANSLATE_NOOP("TfmReport", "T&weak")};
 static_assert(std::size(SortItems) == LogColumnCount);
 
 void makePanel(QWidget* panel) {
@@ -110,7 +114,7 @@ TfmReport::TfmReport(QWidget* owner, ConnectionLog& log, const ReportPlacement& 
     ui->lblStatus->hide();
     ui->PageControl1->tabBar()->setFocusPolicy(Qt::NoFocus);
     m_chart = new ChartPage(m_log, ui->PageControl1);
-    ui->PageControl1->addTab(m_chart, QString::fromLatin1(ChartPage::Caption));
+    ui->PageControl1->addTab(m_chart, QCoreApplication::translate("ChartPage", ChartPage::Caption));
     connect(m_chart, &ChartPage::recordClicked, this, &TfmReport::chartRecordClick);
     // On the chart page the Delete key deletes the chosen point's run, as Edit > Delete does there.
     auto* chartDelete = new QShortcut(QKeySequence(Qt::Key_Delete), this);
@@ -153,13 +157,13 @@ TfmReport::TfmReport(QWidget* owner, ConnectionLog& log, const ReportPlacement& 
 
     // The headings take no focus: the Sort menu sorts from the keyboard as a click on a heading does.
     for (int column = 0; column < LogColumnCount; ++column) {
-        QAction* item = ui->Sort1->addAction(QString::fromLatin1(SortItems[column]));
+        QAction* item = ui->Sort1->addAction(tr(SortItems[column]));
         item->setObjectName(QStringLiteral("itemSort%1").arg(column));
         connect(item, &QAction::triggered, this, [this, column] { HeaderControl1SectionClick(column); });
     }
-    ui->lstLog->setAccessibleName(QStringLiteral("Performance list"));
-    ui->HeaderControl1->setAccessibleName(QStringLiteral("Columns"));
-    ui->imgTip->setAccessibleName(QStringLiteral("The smiley holding up a bright idea"));
+    ui->lstLog->setAccessibleName(tr("Performance list"));
+    ui->HeaderControl1->setAccessibleName(tr("Columns"));
+    ui->imgTip->setAccessibleName(tr("The smiley holding up a bright idea"));
 
     connect(ui->itemExport, &QAction::triggered, this, &TfmReport::itemExportClick);
     connect(ui->itemClose, &QAction::triggered, this, &TfmReport::itemCloseClick);
@@ -301,7 +305,7 @@ void TfmReport::BuildHeading() {
     WaitCursor wait;
     QStringList names;
     for (int i = 0; i < LogColumnCount; ++i)
-        names << ConnectionLog::ColumnName(i);
+        names << LogRowDelegate::columnCaption(i);
     ui->HeaderControl1->setSections(names);
     ui->HeaderControl1->setSectionLimits(3, 70, 120, 120);
     ui->HeaderControl1->setSectionLimits(5, 70, 90, 90);
@@ -370,12 +374,12 @@ void TfmReport::HeaderControl1SectionClick(int section) {
     if (m_model->rowCount() == 0)
         return;
     LogChanged = true;
-    const qint32 milliseconds = m_log.SortByColumn(ui->HeaderControl1->sectionText(section));
+    const qint32 milliseconds = m_log.SortByColumn(ConnectionLog::ColumnName(section));
     QString caption = windowTitle();
     const qsizetype blank = caption.indexOf(u' ');
     if (blank >= 0)
         caption.truncate(blank + 1);
-    caption += QStringLiteral(" - %1 milliseconds to sort").arg(milliseconds);
+    caption += tr(" - %1 milliseconds to sort").arg(milliseconds);
     setWindowTitle(caption);
     SortListBox();
 }
@@ -410,10 +414,9 @@ void TfmReport::chartDeleteClick() {
     }
     const TConnectLog* first = run.front();
     const QString question =
-        QStringLiteral("Delete the run of %1 on %2 at %3 (%4)?")
+        tr("Delete the run of %1 on %2 at %3 (%4)?")
             .arg(ChartData::displayName(first->GroupName), DateToStr(first->DateTime),
-                 TimeToStr(first->DateTime),
-                 run.size() == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(run.size()));
+                 TimeToStr(first->DateTime), run.size() == 1 ? tr("1 line") : tr("%1 lines").arg(run.size()));
     if (Dialogs::MessageDlg(this, question, Dialogs::MsgKind::Confirmation, Dialogs::MsgButtons::YesNo) !=
         Dialogs::MsgResult::Yes)
         return;
@@ -430,8 +433,7 @@ void TfmReport::chartDeleteClick() {
 }
 
 void TfmReport::itemClearLogClick() {
-    if (Dialogs::MessageDlg(this, QStringLiteral("Clear your connection log?"),
-                            Dialogs::MsgKind::Confirmation,
+    if (Dialogs::MessageDlg(this, tr("Clear your connection log?"), Dialogs::MsgKind::Confirmation,
                             Dialogs::MsgButtons::YesNo) != Dialogs::MsgResult::Yes)
         return;
     // Each record goes through DeleteRecord; the view is told once, not once per row.
@@ -447,7 +449,7 @@ void TfmReport::itemClearLogClick() {
 
 void TfmReport::lstLogEnter() {
     if (m_model->rowCount() == 0)
-        Dialogs::ShowMessage(this, QStringLiteral("????? No records to view ?????"));
+        Dialogs::ShowMessage(this, tr("????? No records to view ?????"));
     LogChanged = true;
 }
 
@@ -457,13 +459,12 @@ void TfmReport::itemCloseClick() {
 
 void TfmReport::itemExportClick() {
     const bool chart = ui->PageControl1->currentWidget() == m_chart;
-    const QStringList filters =
-        chart ? QStringList{QStringLiteral("PNG pictures (*.png)"), QStringLiteral("SVG drawings (*.svg)")}
-              : QStringList{QStringLiteral("CSV files (*.csv)")};
+    const QStringList filters = chart ? QStringList{tr("PNG pictures (*.png)"), tr("SVG drawings (*.svg)")}
+                                      : QStringList{tr("CSV files (*.csv)")};
     int filter = 0;
-    QString path = Dialogs::SaveFileDialog(
-        this, chart ? QStringLiteral("Export Chart") : QStringLiteral("Export Log"),
-        chart ? QStringLiteral("Quorizer chart.png") : QStringLiteral("Quorizer log.csv"), filters, &filter);
+    QString path =
+        Dialogs::SaveFileDialog(this, chart ? tr("Export Chart") : tr("Export Log"),
+                                chart ? tr("Quorizer chart.png") : tr("Quorizer log.csv"), filters, &filter);
     if (path.isEmpty())
         return;
     // The name's own extension decides; a name without one gets the chosen filter's, and the question
@@ -473,18 +474,16 @@ void TfmReport::itemExportClick() {
     if (suffix.isEmpty())
         path += !chart ? QStringLiteral(".csv") : svg ? QStringLiteral(".svg") : QStringLiteral(".png");
     if (QFileInfo::exists(path) &&
-        Dialogs::MessageDlg(this,
-                            QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                                .arg(QDir::toNativeSeparators(path)),
-                            Dialogs::MsgKind::Confirmation,
-                            Dialogs::MsgButtons::YesNo) != Dialogs::MsgResult::Yes)
+        Dialogs::MessageDlg(
+            this, tr("%1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(path)),
+            Dialogs::MsgKind::Confirmation, Dialogs::MsgButtons::YesNo) != Dialogs::MsgResult::Yes)
         return;
     try {
         const QByteArray bytes = chart ? m_chart->picture(svg ? "SVG" : "PNG") : LogExport::csv(m_log);
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             throw EInOutError(
-                QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()),
+                tr("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()),
                 int(file.error()));
     } catch (const std::exception& error) {
         Dialogs::ShowException(error);
@@ -517,24 +516,21 @@ void TfmReport::itemHelp1Click() {
 QString TfmReport::TipText(int index) {
     switch (index) {
     case 0:
-        return QStringLiteral(
-            "Hi.  It's easy to sort your log entries.  Just click on any of the headings to "
-            "quickly order by column entry.  Click the heading again to sort in the opposite "
-            "direction.  Or use the Sort menu (Alt+S).");
+        return tr("Hi.  It's easy to sort your log entries.  Just click on any of the headings to "
+                  "quickly order by column entry.  Click the heading again to sort in the opposite "
+                  "direction.  Or use the Sort menu (Alt+S).");
     case 1:
-        return QStringLiteral(
-            "The area at the bottom of this screen gives more detailed connection information. "
-            "These details include the number of bytes transferred, download site location "
-            "and tweak settings.");
+        return tr("The area at the bottom of this screen gives more detailed connection information. "
+                  "These details include the number of bytes transferred, download site location "
+                  "and tweak settings.");
     case 2:
-        return QStringLiteral(
-            "I can download from many sites to get accurate performance figures and you can "
-            "create groups containing download sites.  The group figure is the overall "
-            "performance for all sites in the group.");
+        return tr("I can download from many sites to get accurate performance figures and you can "
+                  "create groups containing download sites.  The group figure is the overall "
+                  "performance for all sites in the group.");
     case 3:
-        return QStringLiteral("If you're not using a dialup connection to get online then your service entry "
-                              "will say something like \"Direct Connection\" and you may need to set your "
-                              "maximum connection speed manually.");
+        return tr("If you're not using a dialup connection to get online then your service entry "
+                  "will say something like \"Direct Connection\" and you may need to set your "
+                  "maximum connection speed manually.");
     default:
         return {};
     }

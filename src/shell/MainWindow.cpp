@@ -47,14 +47,15 @@ const QColor ClLime(0, 255, 0);
 // What the pictures of imglstSmile show, for screen readers.
 QString smileDescription(int index) {
     static const char* const shown[] = {
-        "The smiley downloading",
-        "The smiley downloading",
-        "The smiley in the rain: a very poor result",
-        "The smiley holding out a hand so-so: a reasonable result",
-        "The smiley with a thumb up: a fairly good result",
-        "The smiley with both arms up: a very good result",
+        QT_TRANSLATE_NOOP("TfmMain", "The smiley downloading"),
+        QT_TRANSLATE_NOOP("TfmMain", "The smiley downloading"),
+        QT_TRANSLATE_NOOP("TfmMain", "The smiley in the rain: a very poor result"),
+        QT_TRANSLATE_NOOP("TfmMain", "The smiley holding out a hand so-so: a reasonable result"),
+        QT_TRANSLATE_NOOP("TfmMain", "The smiley with a thumb up: a fairly good result"),
+        QT_TRANSLATE_NOOP("TfmMain", "The smiley with both arms up: a very good result"),
     };
-    return index >= 0 && index < int(std::size(shown)) ? QString::fromLatin1(shown[index]) : QString();
+    return index >= 0 && index < int(std::size(shown)) ? QCoreApplication::translate("TfmMain", shown[index])
+                                                       : QString();
 }
 
 // A label that sizes itself to its text, with the pixel that simulated bold adds on the right.
@@ -194,15 +195,15 @@ void TfmMain::setUpControls() {
         // A picture alone says nothing to a screen reader: the button is called by its hint.
         tool->setAccessibleName(tool->toolTip());
     }
-    ui->toolBarButtons->setAccessibleName(QStringLiteral("Tool bar"));
-    ui->imgRAS->setAccessibleName(QStringLiteral("The Quorizer dial at full speed"));
-    ui->Image1->setAccessibleName(QStringLiteral("The smiley riding the globe round the web"));
+    ui->toolBarButtons->setAccessibleName(tr("Tool bar"));
+    ui->imgRAS->setAccessibleName(tr("The Quorizer dial at full speed"));
+    ui->Image1->setAccessibleName(tr("The smiley riding the globe round the web"));
     ui->imgSmileDownload->setAccessibleName(smileDescription(0));
     ui->imgPerf->setAccessibleName(smileDescription(0));
-    ui->pbDownload->setAccessibleName(QStringLiteral("Download progress"));
-    ui->pbPerformance->setAccessibleName(QStringLiteral("Connection performance"));
-    ui->lblTicks->setAccessibleName(QStringLiteral("Scale from 0 to 100 percent"));
-    ui->Label1->setAccessibleName(QStringLiteral("Scale from 0 to 100 percent"));
+    ui->pbDownload->setAccessibleName(tr("Download progress"));
+    ui->pbPerformance->setAccessibleName(tr("Connection performance"));
+    ui->lblTicks->setAccessibleName(tr("Scale from 0 to 100 percent"));
+    ui->Label1->setAccessibleName(tr("Scale from 0 to 100 percent"));
     // Disconnect from the menu can be used exactly when the tool button can.
     ui->btnDisconnect->installEventFilter(this);
     ui->itemDisconnect->setEnabled(ui->btnDisconnect->isEnabled());
@@ -230,14 +231,14 @@ void TfmMain::setUpControls() {
 void TfmMain::setUpTray() {
     m_popTray = std::make_unique<QMenu>();
     m_popTray->setObjectName(QStringLiteral("popTray"));
-    m_itemShow = m_popTray->addAction(QStringLiteral("&Show Quorizer"));
+    m_itemShow = m_popTray->addAction(tr("&Show Quorizer"));
     m_itemShow->setObjectName(QStringLiteral("itemShow"));
     QFont bold = m_itemShow->font();
     bold.setBold(true);
     m_itemShow->setFont(bold);
     m_popTray->setDefaultAction(m_itemShow);
     m_popTray->addSeparator()->setObjectName(QStringLiteral("itemBreak"));
-    m_itemTrayExit = m_popTray->addAction(QStringLiteral("E&xit Quorizer"));
+    m_itemTrayExit = m_popTray->addAction(tr("E&xit Quorizer"));
     m_itemTrayExit->setObjectName(QStringLiteral("itemTrayExit"));
 
     m_trayicon = std::make_unique<TTrayIcon>();

@@ -2,6 +2,7 @@
 #include "log/ConnLog.h"
 #include "look/Fonts.h"
 #include "look/Resources.h"
+#include "look/Translations.h"
 #include "platform/InstanceLock.h"
 #include "platform/widgets/Application.h"
 #include "shell/MainWindow.h"
@@ -29,6 +30,7 @@ int main(int, char* argv[]) {
     app.EndWithTheSession();
     InitResources();
     Fonts::RegisterFonts();
+    Translations::Install(QLocale::system());
     {
         ConnectionLog connectionLog;
         TfmMain fmMain(connectionLog);

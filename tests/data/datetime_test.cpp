@@ -77,10 +77,11 @@ TEST_F(DateTimeTest, DateAndTimeTextsFollowTheLocale) {
         const char* date;
         const char* time;
         char separator;
+        const char* day; // 2 January 2001 was a Tuesday
     } const cases[] = {
-        {"en_US", "1/2/01", "1:05:09 PM", '.'},
-        {"de_DE", "02.01.01", "13:05:09", ','},
-        {"ar_EG", nullptr, nullptr, '.'}, // its separator has no Windows-1252 byte
+        {"en_US", "1/2/01", "1:05:09 PM", '.', "Tuesday"}, {"de_DE", "02.01.01", "13:05:09", ',', "Dienstag"},
+        {"fr_FR", "02/01/2001", "13:05:09", ',', "mardi"}, {"es_ES", "2/1/01", "13:05:09", ',', "martes"},
+        {"ar_EG", nullptr, nullptr, '.', nullptr}, // its separator has no Windows-1252 byte
     };
     const double value = ToDateTime(QDateTime(QDate(2001, 1, 2), QTime(13, 5, 9, 999)));
     for (const Case& c : cases) {
@@ -91,6 +92,7 @@ TEST_F(DateTimeTest, DateAndTimeTextsFollowTheLocale) {
         if (c.date) {
             EXPECT_EQ(DateToStr(value), QString::fromLatin1(c.date));
             EXPECT_EQ(TimeToStr(value), QString::fromLatin1(c.time));
+            EXPECT_EQ(DayName(value), QString::fromUtf8(c.day));
         }
     }
 }
