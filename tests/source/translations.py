@@ -13,7 +13,7 @@ from pathlib import Path
 
 LANGUAGES = ["de", "fr", "es"]
 # The folders whose texts people read in the windows; the runner's (src/cli) speak English only.
-FOLDERS = ["src/look", "src/shell", "src/report", "src/config", "src/measure", "src/data", "src/log",
+FOLDERS = ["src/look", "src/shell", "src/report", "src/chart", "src/config", "src/measure", "src/data", "src/log",
            "src/platform"]
 PLACEHOLDER = re.compile(r"%(\d+|n)")
 
