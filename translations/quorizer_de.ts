@@ -189,6 +189,14 @@
         <source>No records to chart yet: press Quorize in the main window.</source>
         <translation>Noch nichts zu zeichnen: Drücken Sie im Hauptfenster auf Quorisieren.</translation>
     </message>
+    <message>
+        <source>&amp;Fit all values</source>
+        <translation>Alle &amp;Werte zeigen</translation>
+    </message>
+    <message>
+        <source>Scale the value axis to the highest value instead of the bulk of them</source>
+        <translation>Die Werteachse auf den höchsten Wert skalieren statt auf die meisten Werte</translation>
+    </message>
 </context>
 <context>
     <name>ChartSummary</name>

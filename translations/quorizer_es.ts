@@ -189,6 +189,14 @@
         <source>No records to chart yet: press Quorize in the main window.</source>
         <translation>Aún no hay nada que dibujar: pulse Quorizar en la ventana principal.</translation>
     </message>
+    <message>
+        <source>&amp;Fit all values</source>
+        <translation>Ver todos los &amp;valores</translation>
+    </message>
+    <message>
+        <source>Scale the value axis to the highest value instead of the bulk of them</source>
+        <translation>Ajustar el eje de valores al valor más alto en lugar de a la mayoría de ellos</translation>
+    </message>
 </context>
 <context>
     <name>ChartSummary</name>

@@ -189,6 +189,14 @@
         <source>No records to chart yet: press Quorize in the main window.</source>
         <translation>Rien à tracer pour l&apos;instant : appuyez sur Quoriser dans la fenêtre principale.</translation>
     </message>
+    <message>
+        <source>&amp;Fit all values</source>
+        <translation>Afficher toutes les &amp;valeurs</translation>
+    </message>
+    <message>
+        <source>Scale the value axis to the highest value instead of the bulk of them</source>
+        <translation>Étendre l&apos;axe des valeurs jusqu&apos;à la plus haute valeur plutôt qu&apos;à la masse des valeurs</translation>
+    </message>
 </context>
 <context>
     <name>ChartSummary</name>
