@@ -382,6 +382,10 @@
         <source>Quorizing Results. Please wait...</source>
         <translation>Ergebnisse werden quorisiert. Bitte warten...</translation>
     </message>
+    <message>
+        <source>I&apos;m processing the results.  My math is pretty good but there&apos;s lots of figures so it&apos;ll take me a second or so - please be patient.</source>
+        <translation>Ich werte die Ergebnisse aus.  Rechnen kann ich gut, aber es sind viele Zahlen, das dauert eine Sekunde oder so - bitte etwas Geduld.</translation>
+    </message>
 </context>
 <context>
     <name>Run</name>
@@ -418,6 +422,22 @@
     <message>
         <source>Site %1 sent the whole file instead of byte ranges: it was measured over one connection.</source>
         <translation>Server %1 schickte die ganze Datei statt Byte-Bereichen: Er wurde über eine Verbindung gemessen.</translation>
+    </message>
+    <message>
+        <source>Site %1: the server allowed %2 of %3 connections.</source>
+        <translation>Server %1: Der Server erlaubte %2 von %3 Verbindungen.</translation>
+    </message>
+    <message>
+        <source>Site %1: %2 of %3 connections stalled.</source>
+        <translation>Server %1: %2 von %3 Verbindungen blieben hängen.</translation>
+    </message>
+    <message>
+        <source>Site %1: %2.</source>
+        <translation>Server %1: %2.</translation>
+    </message>
+    <message>
+        <source>Site %1 rated %2 %, %3 points below the best site of the group (round trip %4 ms): the site or its distance limits it, not your line.</source>
+        <translation>Server %1 erreichte %2 %, %3 Punkte unter dem besten Server der Gruppe (Umlaufzeit %4 ms): Es bremst der Server oder seine Entfernung, nicht Ihre Leitung.</translation>
     </message>
 </context>
 <context>
@@ -1024,7 +1044,7 @@
     </message>
     <message>
         <source>&amp;Clear Log</source>
-        <translation>Protokoll &amp;leeren</translation>
+        <translation>Protokoll l&amp;eeren</translation>
     </message>
     <message>
         <source>&amp;About</source>
@@ -1155,6 +1175,10 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>If you&apos;re not using a dialup connection to get online then your service entry will say something like &quot;Direct Connection&quot; and you may need to set your maximum connection speed manually.</source>
         <translation>Wenn Sie nicht per DFÜ online gehen, steht beim Dienst etwa &quot;Direct Connection&quot;, und Sie müssen Ihr höchstes Verbindungstempo vielleicht von Hand einstellen.</translation>
+    </message>
+    <message>
+        <source>%1 damaged lines are kept as they are</source>
+        <translation>%1 beschädigte Zeilen bleiben, wie sie sind</translation>
     </message>
 </context>
 <context>

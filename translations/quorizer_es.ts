@@ -382,6 +382,10 @@
         <source>Quorizing Results. Please wait...</source>
         <translation>Quorizando los resultados. Espere, por favor...</translation>
     </message>
+    <message>
+        <source>I&apos;m processing the results.  My math is pretty good but there&apos;s lots of figures so it&apos;ll take me a second or so - please be patient.</source>
+        <translation>Estoy procesando los resultados.  Se me dan bien las cuentas, pero hay muchas cifras y tardaré un segundo o así - tenga paciencia.</translation>
+    </message>
 </context>
 <context>
     <name>Run</name>
@@ -418,6 +422,22 @@
     <message>
         <source>Site %1 sent the whole file instead of byte ranges: it was measured over one connection.</source>
         <translation>El sitio %1 envió el archivo completo en lugar de rangos de bytes: se midió con una sola conexión.</translation>
+    </message>
+    <message>
+        <source>Site %1: the server allowed %2 of %3 connections.</source>
+        <translation>Sitio %1: el servidor permitió %2 de %3 conexiones.</translation>
+    </message>
+    <message>
+        <source>Site %1: %2 of %3 connections stalled.</source>
+        <translation>Sitio %1: %2 de %3 conexiones se atascaron.</translation>
+    </message>
+    <message>
+        <source>Site %1: %2.</source>
+        <translation>Sitio %1: %2.</translation>
+    </message>
+    <message>
+        <source>Site %1 rated %2 %, %3 points below the best site of the group (round trip %4 ms): the site or its distance limits it, not your line.</source>
+        <translation>El sitio %1 obtuvo %2 %, %3 puntos por debajo del mejor sitio del grupo (ida y vuelta %4 ms): lo limita el sitio o su distancia, no su línea.</translation>
     </message>
 </context>
 <context>
@@ -1155,6 +1175,10 @@ Do you want to replace it?</source>
     <message>
         <source>If you&apos;re not using a dialup connection to get online then your service entry will say something like &quot;Direct Connection&quot; and you may need to set your maximum connection speed manually.</source>
         <translation>Si no se conecta por acceso telefónico, el servicio dirá algo como &quot;Direct Connection&quot; y quizá deba fijar a mano su velocidad máxima.</translation>
+    </message>
+    <message>
+        <source>%1 damaged lines are kept as they are</source>
+        <translation>%1 líneas dañadas se conservan tal cual</translation>
     </message>
 </context>
 <context>

@@ -382,6 +382,10 @@
         <source>Quorizing Results. Please wait...</source>
         <translation>Quorisation des résultats. Veuillez patienter...</translation>
     </message>
+    <message>
+        <source>I&apos;m processing the results.  My math is pretty good but there&apos;s lots of figures so it&apos;ll take me a second or so - please be patient.</source>
+        <translation>Je traite les résultats.  Je calcule plutôt bien, mais il y a beaucoup de chiffres, alors il me faut une seconde ou deux - un peu de patience.</translation>
+    </message>
 </context>
 <context>
     <name>Run</name>
@@ -418,6 +422,22 @@
     <message>
         <source>Site %1 sent the whole file instead of byte ranges: it was measured over one connection.</source>
         <translation>Le site %1 a envoyé le fichier entier au lieu de plages d&apos;octets : il a été mesuré sur une seule connexion.</translation>
+    </message>
+    <message>
+        <source>Site %1: the server allowed %2 of %3 connections.</source>
+        <translation>Site %1 : le serveur a accepté %2 connexions sur %3.</translation>
+    </message>
+    <message>
+        <source>Site %1: %2 of %3 connections stalled.</source>
+        <translation>Site %1 : %2 connexions sur %3 se sont bloquées.</translation>
+    </message>
+    <message>
+        <source>Site %1: %2.</source>
+        <translation>Site %1 : %2.</translation>
+    </message>
+    <message>
+        <source>Site %1 rated %2 %, %3 points below the best site of the group (round trip %4 ms): the site or its distance limits it, not your line.</source>
+        <translation>Le site %1 obtient %2 %, %3 points sous le meilleur site du groupe (aller-retour %4 ms) : c&apos;est le site ou sa distance qui le limite, pas votre ligne.</translation>
     </message>
 </context>
 <context>
@@ -1155,6 +1175,10 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>If you&apos;re not using a dialup connection to get online then your service entry will say something like &quot;Direct Connection&quot; and you may need to set your maximum connection speed manually.</source>
         <translation>Si vous ne vous connectez pas par accès à distance, le service indiquera par exemple « Direct Connection » et vous devrez peut-être régler vous-même votre vitesse maximale.</translation>
+    </message>
+    <message>
+        <source>%1 damaged lines are kept as they are</source>
+        <translation>%1 lignes abîmées sont gardées telles quelles</translation>
     </message>
 </context>
 <context>

@@ -149,10 +149,16 @@ QStringList AnalysisRun::siteHints(const QString& id, const SiteDetail& detail, 
         hints << QCoreApplication::translate("Run", Run::NoRangesHint).arg(id);
     }
     if (detail.refused > 0) {
-        hints << QCoreApplication::translate("Run", Run::RefusedHint).arg(id).arg(detail.connections).arg(detail.asked);
+        hints << QCoreApplication::translate("Run", Run::RefusedHint)
+                     .arg(id)
+                     .arg(detail.connections)
+                     .arg(detail.asked);
     }
     if (detail.stalled > 0) {
-        hints << QCoreApplication::translate("Run", Run::StalledHint).arg(id).arg(detail.stalled).arg(detail.asked);
+        hints << QCoreApplication::translate("Run", Run::StalledHint)
+                     .arg(id)
+                     .arg(detail.stalled)
+                     .arg(detail.asked);
     }
     for (const QString& note : detail.notes) {
         hints << QCoreApplication::translate("Run", Run::NoteHint).arg(id, note);

@@ -54,7 +54,8 @@ inline constexpr char NoRangesHint[] =
     QT_TRANSLATE_NOOP("Run", "Site %1 sent the whole file instead of byte ranges: it was measured "
                              "over one connection.");
 // A site whose server refused some of the connections asked for ("%2" of "%3" carried the file).
-inline constexpr char RefusedHint[] = QT_TRANSLATE_NOOP("Run", "Site %1: the server allowed %2 of %3 connections.");
+inline constexpr char RefusedHint[] =
+    QT_TRANSLATE_NOOP("Run", "Site %1: the server allowed %2 of %3 connections.");
 // A site some of whose connections stalled and handed their ranges on.
 inline constexpr char StalledHint[] = QT_TRANSLATE_NOOP("Run", "Site %1: %2 of %3 connections stalled.");
 // What a site's download met and went on after ("%2" the note).
@@ -63,8 +64,9 @@ inline constexpr char NoteHint[] = QT_TRANSLATE_NOOP("Run", "Site %1: %2.");
 // ID, "%2" its rating, "%3" the points below the best, "%4" its round trip in milliseconds).
 inline constexpr int WeakestSpread = 25;
 inline constexpr char WeakestSiteHint[] = QT_TRANSLATE_NOOP(
-    "Run", "Site %1 rated %2 %, %3 points below the best site of the group (round trip %4 ms): the site or its "
-           "distance limits it, not your line.");
+    "Run",
+    "Site %1 rated %2 %, %3 points below the best site of the group (round trip %4 ms): the site or its "
+    "distance limits it, not your line.");
 
 // Width of the paint box pbDownload in pixels.
 inline constexpr int DownloadBoxWidth = 283;

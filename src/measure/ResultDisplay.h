@@ -20,8 +20,9 @@ inline constexpr int PerformanceBoxWidth = 283;
 inline constexpr char ProcessingCaption[] =
     QT_TRANSLATE_NOOP("ResultText", "Quorizing Results. Please wait...");
 inline constexpr char ProcessingAdvice[] = QT_TRANSLATE_NOOP(
-    "ResultText", "I'm processing the results.  My math is pretty good but there's lots of figures so it'll take me a "
-                  "second or so - please be patient.");
+    "ResultText",
+    "I'm processing the results.  My math is pretty good but there's lots of figures so it'll take me a "
+    "second or so - please be patient.");
 
 // percent / 100 x boxWidth, truncated toward zero; not clipped (the paint box clips).
 int BarWidth(int percent, int boxWidth);

@@ -209,7 +209,7 @@ QString TfmReport::statusText() const {
 
 void TfmReport::ShowStatus() {
     const int damaged = m_log.DamagedLineCount();
-    ui->lblStatus->setText(damaged > 0 ? QStringLiteral("%1 damaged lines are kept as they are").arg(damaged)
+    ui->lblStatus->setText(damaged > 0 ? tr("%1 damaged lines are kept as they are").arg(damaged)
                                        : QString());
     ui->lblStatus->setVisible(damaged > 0);
 }
