@@ -307,6 +307,13 @@
     </message>
 </context>
 <context>
+    <name>LogListModel</name>
+    <message>
+        <source>Speed: %1 bit/s</source>
+        <translation>Tempo: %1 bit/s</translation>
+    </message>
+</context>
+<context>
     <name>MeasurementPage</name>
     <message>
         <source>Automatic</source>
@@ -634,6 +641,14 @@
         <source>Enter speed</source>
         <translation>Tempo eingeben</translation>
     </message>
+    <message>
+        <source>Auto Detect</source>
+        <translation>Automatisch erkennen</translation>
+    </message>
+    <message>
+        <source>%1 bit/s</source>
+        <translation>%1 bit/s</translation>
+    </message>
 </context>
 <context>
     <name>TfmGroups</name>
@@ -899,6 +914,10 @@
     <message>
         <source>E&amp;xit Quorizer</source>
         <translation>Quorizer &amp;beenden</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
     </message>
 </context>
 <context>

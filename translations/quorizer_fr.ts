@@ -307,6 +307,13 @@
     </message>
 </context>
 <context>
+    <name>LogListModel</name>
+    <message>
+        <source>Speed: %1 bit/s</source>
+        <translation>Vitesse : %1 bit/s</translation>
+    </message>
+</context>
+<context>
     <name>MeasurementPage</name>
     <message>
         <source>Automatic</source>
@@ -634,6 +641,14 @@
         <source>Enter speed</source>
         <translation>Entrez la vitesse</translation>
     </message>
+    <message>
+        <source>Auto Detect</source>
+        <translation>Détection automatique</translation>
+    </message>
+    <message>
+        <source>%1 bit/s</source>
+        <translation>%1 bit/s</translation>
+    </message>
 </context>
 <context>
     <name>TfmGroups</name>
@@ -899,6 +914,10 @@
     <message>
         <source>E&amp;xit Quorizer</source>
         <translation>&amp;Quitter Quorizer</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 sur %2</translation>
     </message>
 </context>
 <context>

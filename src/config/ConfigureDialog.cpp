@@ -11,7 +11,9 @@
 #include "data/SpeedList.h"
 #include "look/Fonts.h"
 #include "look/Pictures.h"
+#include "measure/SpeedQuestion.h"
 #include "platform/AnsiCodec.h"
+#include "platform/LocaleFormat.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Shell.h"
 #include "ui_ConfigureDialog.h"
@@ -19,6 +21,8 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QStandardItemModel>
+
+#include <algorithm>
 
 #include <exception>
 
@@ -34,6 +38,23 @@ QByteArray entryBytes(const QComboBox* box, int index) {
 
 void addEntry(QComboBox* box, const QByteArray& bytes) {
     box->addItem(Ansi::decode(bytes), bytes);
+}
+
+// A speed reads as people say it ("56 kbit/s", "100 Mbit/s"), the figure the file holds in its tool tip;
+// the entry keeps the file's bytes. The first entry stands for automatic detection.
+void addSpeedEntry(QComboBox* box, const QByteArray& bytes) {
+    bool number = false;
+    const qint64 speed = bytes.trimmed().toLongLong(&number);
+    if (box->count() == 0 && bytes == "Auto Detect") {
+        box->addItem(TfmConfigure::tr("Auto Detect"), bytes);
+    } else if (number && speed > 0) {
+        box->addItem(SpeedQuestion::FormatRate(static_cast<double>(speed)), bytes);
+        box->setItemData(box->count() - 1,
+                         TfmConfigure::tr("%1 bit/s").arg(LocaleFormat::locale().toString(speed)),
+                         Qt::ToolTipRole);
+    } else {
+        addEntry(box, bytes);
+    }
 }
 
 // A group's entry shows its name without the blanks that pad it to 30 characters: they show nothing,
@@ -169,7 +190,7 @@ void TfmConfigure::FormCreate() {
 
     ui->cmbSpeeds->clear();
     for (const QByteArray& speed : LoadSpeeds()) {
-        addEntry(ui->cmbSpeeds, speed);
+        addSpeedEntry(ui->cmbSpeeds, speed);
     }
     ShowProxy();
     const QByteArray speed =
@@ -179,8 +200,14 @@ void TfmConfigure::FormCreate() {
 
 void TfmConfigure::FillGroupCombo() {
     ui->cmbGroup->clear();
+    // In the order of every group list; the file keeps its own.
+    QList<QByteArray> names;
     for (const QByteArray& line : m_groups.lines()) {
-        addGroupEntry(ui->cmbGroup, line.left(GroupList::NameLength));
+        names << line.left(GroupList::NameLength);
+    }
+    std::stable_sort(names.begin(), names.end(), GroupList::ShownBefore);
+    for (const QByteArray& name : names) {
+        addGroupEntry(ui->cmbGroup, name);
     }
     ui->cmbGroup->setCurrentIndex(ui->cmbGroup->count() > 0 ? 0 : -1);
 }
@@ -300,7 +327,7 @@ void TfmConfigure::btnAddSpeedClick() {
         !TextInput::CheckStorable(this, typed)) {
         return;
     }
-    addEntry(ui->cmbSpeeds, Ansi::encode(typed));
+    addSpeedEntry(ui->cmbSpeeds, Ansi::encode(typed));
 }
 
 void TfmConfigure::chkProxyClick() {

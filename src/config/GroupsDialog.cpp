@@ -93,12 +93,12 @@ void TfmGroups::FormClose() {
     }
 }
 
-// Sorted without regard to letter case; an entry equal to others goes after them.
+// In the order of every group list (GroupList::ShownBefore); an entry equal to others goes after them.
 void TfmGroups::insertSorted(const QByteArray& name) {
     const QString text = Ansi::decode(name);
     int row = 0;
     while (row < ui->lstGroups->count() &&
-           ui->lstGroups->item(row)->text().compare(text, Qt::CaseInsensitive) <= 0) {
+           !GroupList::ShownBefore(name, ui->lstGroups->item(row)->data(NameRole).toByteArray())) {
         ++row;
     }
     auto* item = new QListWidgetItem(text);

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/GroupList.h"
 
+#include <QRegularExpression>
+
+#include <cctype>
+
 #include "data/Settings.h"
 #include "platform/Errors.h"
 #include "platform/NativeFile.h"
@@ -20,6 +24,71 @@ QByteArray GroupList::PadGroupName(const QByteArray& name) {
     QByteArray padded = name.left(NameLength);
     padded.append(NameLength - padded.size(), ' ');
     return padded;
+}
+
+namespace {
+
+// The speed a group's name states, in bit/s: "100 Mbit/s", "56 kbit/s", "1.5 Gbit/s" or "Gigabit";
+// -1 for a name that states none.
+double StatedSpeed(const QByteArray& name) {
+    static const QRegularExpression speed(QStringLiteral("(\\d+(?:[.,]\\d+)?)\\s*([kMG]?)bit/s"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QString text = QString::fromLatin1(name);
+    const QRegularExpressionMatch match = speed.match(text);
+    if (match.hasMatch()) {
+        const double figure = match.captured(1).replace(u',', u'.').toDouble();
+        const QChar prefix = match.captured(2).isEmpty() ? QChar() : match.captured(2).at(0).toLower();
+        return figure * (prefix == u'k' ? 1e3 : prefix == u'm' ? 1e6 : prefix == u'g' ? 1e9 : 1.0);
+    }
+    if (text.contains(QLatin1String("gigabit"), Qt::CaseInsensitive))
+        return 1e9;
+    return -1;
+}
+
+// Letter case ignored, runs of digits compared by their value.
+int CompareNatural(const QByteArray& a, const QByteArray& b) {
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const bool da = std::isdigit(static_cast<unsigned char>(a[i])) != 0;
+        const bool db = std::isdigit(static_cast<unsigned char>(b[j])) != 0;
+        if (da && db) {
+            qsizetype ei = i, ej = j;
+            while (ei < a.size() && std::isdigit(static_cast<unsigned char>(a[ei])))
+                ++ei;
+            while (ej < b.size() && std::isdigit(static_cast<unsigned char>(b[ej])))
+                ++ej;
+            // Without leading zeros the longer run is the larger number.
+            QByteArray na = a.mid(i, ei - i), nb = b.mid(j, ej - j);
+            while (na.size() > 1 && na.front() == '0')
+                na.remove(0, 1);
+            while (nb.size() > 1 && nb.front() == '0')
+                nb.remove(0, 1);
+            if (na.size() != nb.size())
+                return na.size() < nb.size() ? -1 : 1;
+            if (const int c = na.compare(nb); c != 0)
+                return c;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
+        const int cb = std::tolower(static_cast<unsigned char>(b[j]));
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    return (a.size() - i > 0) - (b.size() - j > 0);
+}
+
+} // namespace
+
+bool GroupList::ShownBefore(const QByteArray& a, const QByteArray& b) {
+    const QByteArray na = a.trimmed(), nb = b.trimmed();
+    const double sa = StatedSpeed(na), sb = StatedSpeed(nb);
+    if (sa != sb)
+        return sa < sb;
+    return CompareNatural(na, nb) < 0;
 }
 
 QByteArray GroupList::AlreadyCreatedMessage(const QByteArray& name) {

@@ -36,6 +36,11 @@ public:
     // refuses a name.
     static QByteArray AlreadyCreatedMessage(const QByteArray& name);
 
+    // The order in which every window lists groups: by the speed the name states ("Up to 5 Mbit/s",
+    // "Gigabit"; a name without one comes first), then by name with letter case ignored and the numbers
+    // in it compared as numbers ("Up to 5" before "Up to 10"). Names are compared without their padding.
+    static bool ShownBefore(const QByteArray& a, const QByteArray& b);
+
     // Fills the list from the groups file; when it is missing, with the given default. CR, LF and CR LF
     // each end a line. Raises EFOpenError "Cannot open file %s" when the file exists but cannot be read.
     void LoadGroups(GroupDefault fallback);

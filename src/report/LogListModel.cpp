@@ -2,6 +2,7 @@
 #include "report/LogListModel.h"
 
 #include "log/ConnLog.h"
+#include "platform/LocaleFormat.h"
 #include "report/LogRowDelegate.h"
 
 int LogListModel::rowCount(const QModelIndex& parent) const {
@@ -11,11 +12,14 @@ int LogListModel::rowCount(const QModelIndex& parent) const {
 QVariant LogListModel::data(const QModelIndex& index, int role) const {
     // The rows are painted from the records; only screen readers ask for their texts, each with its
     // column's name since a list has no headings to tell them.
-    if (role != Qt::AccessibleTextRole || !index.isValid())
+    if ((role != Qt::AccessibleTextRole && role != Qt::ToolTipRole) || !index.isValid())
         return {};
     const TConnectLog* record = m_log.GetRecord(index.row());
     if (!record)
         return {};
+    // The Speed column reads "100 Mbit/s"; the figure the log holds shows when the mouse rests on a row.
+    if (role == Qt::ToolTipRole)
+        return tr("Speed: %1 bit/s").arg(LocaleFormat::locale().toString(record->Speed));
     const QStringList texts = LogRowDelegate::rowTexts(*record);
     QStringList named;
     for (int i = 0; i < int(texts.size()); ++i)

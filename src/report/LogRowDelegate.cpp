@@ -2,6 +2,7 @@
 #include "report/LogRowDelegate.h"
 
 #include "log/ConnLog.h"
+#include "measure/SpeedQuestion.h"
 #include "platform/AnsiCodec.h"
 #include "platform/LocaleFormat.h"
 
@@ -59,6 +60,11 @@ QString twelveHourFormat(const QString& format) {
 
 } // namespace
 
+QString LogRowDelegate::speedText(qint64 bitsPerSecond) {
+    return bitsPerSecond > 0 ? SpeedQuestion::FormatRate(static_cast<double>(bitsPerSecond))
+                             : QString::number(bitsPerSecond);
+}
+
 QString LogRowDelegate::columnCaption(int column) {
     // The log's table names the columns; a name this list does not know is shown as it is.
     const QString name = ConnectionLog::ColumnName(column);
@@ -110,10 +116,14 @@ void LogRowDelegate::drawTexts(QPainter& painter, const QRect& rect, const QStri
 
 QStringList LogRowDelegate::rowTexts(const TConnectLog& record) {
     return {
-        DateToStr(record.DateTime),         DayName(record.DateTime),
-        timeText(record.DateTime),          Ansi::decode(record.Service),
-        QString::number(record.Speed),      QString::number(record.SitePercent) + u'%',
-        Ansi::decode(record.GroupName),     QString::number(record.GroupPercent) + u'%',
+        DateToStr(record.DateTime),
+        DayName(record.DateTime),
+        timeText(record.DateTime),
+        Ansi::decode(record.Service),
+        speedText(record.Speed),
+        QString::number(record.SitePercent) + u'%',
+        Ansi::decode(record.GroupName),
+        QString::number(record.GroupPercent) + u'%',
         QString::number(record.TweakLevel),
     };
 }

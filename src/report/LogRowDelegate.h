@@ -48,6 +48,9 @@ public:
     // The time column: hours and minutes, the first five characters of the long time format; where
     // that format tells morning from evening (AM/PM), hours and minutes with that marker.
     static QString timeText(TDateTime value);
+    // A connect speed as people read it: "56 kbit/s", "100 Mbit/s" (the Speed column; it sorts by the
+    // number all the same).
+    static QString speedText(qint64 bitsPerSecond);
     // The heading of a column in the user's language; the log's own column names stay the sort's keys.
     static QString columnCaption(int column);
     // The nine texts of a record's row, in column order.

@@ -282,9 +282,20 @@ void TfmMain::applyTextColours() {
 }
 
 void TfmMain::AnnounceResult(int) {
+    // What the line carried beside what it is sold as: "95.7 Mbit/s of 100 Mbit/s".
+    const double rate = m_run->measuredRate();
+    m_rateText = rate > 0 && Settings.ConnectSpeed > 0
+                     ? tr("%1 of %2")
+                           .arg(SpeedQuestion::FormatRate(rate),
+                                SpeedQuestion::FormatRate(static_cast<double>(Settings.ConnectSpeed)))
+                     : QString();
+    ui->pbPerformance->update();
     // The result goes where the focus goes: onto the Quorize button, which the user presses next, with
     // the focus frame showing as after a Tab.
-    QString result = ui->lblPerPc->text() + QStringLiteral(". ") + ui->lblAdvice->text().trimmed();
+    QString result = ui->lblPerPc->text() + QStringLiteral(". ");
+    if (!m_rateText.isEmpty())
+        result += m_rateText + QStringLiteral(". ");
+    result += ui->lblAdvice->text().trimmed();
     if (!m_resultHint.isEmpty()) {
         result += u' ' + m_resultHint;
     }
@@ -522,6 +533,24 @@ void TfmMain::pbPerformancePaint(QPainter& painter) {
     const int width = std::clamp(ResultBarWidth, 0, box.width());
     painter.fillRect(QRect(0, 0, width, box.height()), ClLime);
     painter.fillRect(QRect(width, 0, box.width() - width, box.height()), Qt::black);
+    if (m_rateText.isEmpty())
+        return;
+    // The rate and the plan in the bar's lower right corner, below its middle where the bar's width is
+    // read: black over the lime, white over the black.
+    const QRect text = box.adjusted(4, box.height() / 2 + 2, -4, -2);
+    for (const auto& [part, colour] :
+         {std::pair{QRect(0, 0, width, box.height()), QColor(Qt::black)},
+          std::pair{QRect(width, 0, box.width() - width, box.height()), QColor(Qt::white)}}) {
+        painter.save();
+        painter.setClipRect(part);
+        painter.setPen(colour);
+        painter.drawText(text, Qt::AlignRight | Qt::AlignBottom, m_rateText);
+        painter.restore();
+    }
+}
+
+QString TfmMain::RateText() const {
+    return m_rateText;
 }
 
 void TfmMain::setCaption(QLabel* label, const QString& text) {
@@ -589,6 +618,9 @@ void TfmMain::ShowDownloadPicture(int index) {
 }
 
 void TfmMain::ResultBarChanged(int width) {
+    // A new result starts from an empty bar; its rate comes with its final figure, after the bar.
+    if (width == 0)
+        m_rateText.clear();
     ResultBarWidth = width;
     ui->pbPerformance->repaint();
 }

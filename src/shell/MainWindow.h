@@ -97,6 +97,9 @@ public:
     void SetResultHint(const QString& text);
     // The result has settled: its percent, advice and hint go to screen readers, and the focus to Quorize.
     void AnnounceResult(int percent);
+    // "95.7 Mbit/s of 100 Mbit/s": what the last run's line carried beside its connect speed, drawn at the
+    // result bar's end once the result has settled; empty before.
+    QString RateText() const;
 
     // What the result display shows (ResultDisplayView).
     void ShowDownloadPicture(int index);
@@ -146,5 +149,7 @@ private:
     int DownloadBarWidth = 0;
     int ResultBarWidth = 0;
     QString m_resultHint;
+    // "95.7 Mbit/s of 100 Mbit/s" on the result bar once a result shows; empty before.
+    QString m_rateText;
     bool m_applyingColours = false;
 };

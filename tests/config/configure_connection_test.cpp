@@ -4,6 +4,7 @@
 #include "config/ConfigureDialog.h"
 #include "data/SpeedList.h"
 #include "platform/Errors.h"
+#include "platform/LocaleFormat.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -78,15 +79,12 @@ TEST_P(SpeedSelection, SelectsTheEntryOfTheSettings) {
     Settings.AutoDetect = c.autoDetect;
     Settings.ConnectSpeed = c.connectSpeed;
     open();
-    QStringList entries;
+    // Each entry keeps the file's bytes, whatever it shows.
+    QList<QByteArray> entries;
     for (int i = 0; i < cmbSpeeds()->count(); ++i) {
-        entries << cmbSpeeds()->itemText(i);
+        entries << cmbSpeeds()->itemData(i, Qt::UserRole).toByteArray();
     }
-    QStringList expected;
-    for (const QByteArray& speed : c.file.isEmpty() ? Defaults : c.file) {
-        expected << QString::fromLatin1(speed);
-    }
-    EXPECT_EQ(entries, expected);
+    EXPECT_EQ(entries, c.file.isEmpty() ? Defaults : c.file);
     EXPECT_EQ(cmbSpeeds()->currentIndex(), c.selected);
     EXPECT_EQ(Settings.AutoDetect, c.autoDetect);
     EXPECT_EQ(Settings.ConnectSpeed, c.connectSpeed);
@@ -125,6 +123,41 @@ TEST_F(ConfigureConnection, PickingASpeedTakesEffectAtOnceAndEntryZeroMeansAutoD
     EXPECT_EQ(Settings.ConnectSpeed, 128000);
 }
 
+// The speeds read as people say them, the file's figure in the tool tip; a text that is no speed shows
+// as the file holds it.
+TEST_F(ConfigureConnection, SpeedsShowInKbitAndMbitWithTheFigureAsTip) {
+    struct Shown {
+        const char* stored;
+        const char* text;
+        const char* tip;
+    } const cases[] = {
+        {"Auto Detect", "Auto Detect", ""},
+        {"28800", "28.8 kbit/s", "28,800 bit/s"},
+        {"56000", "56 kbit/s", "56,000 bit/s"},
+        {"100000000", "100 Mbit/s", "100,000,000 bit/s"},
+        {"2500000000", "2.5 Gbit/s", "2,500,000,000 bit/s"},
+        {"fast", "fast", ""},
+        {"999", "999 bit/s", "999 bit/s"},
+    };
+    QList<QByteArray> file;
+    for (const Shown& c : cases)
+        file << c.stored;
+    writeFileBytes(SpeedsFilePath(), sectionOf(file));
+    LocaleFormat::setLocaleForTest(QLocale(QLocale::English, QLocale::UnitedStates));
+    open();
+    ASSERT_EQ(cmbSpeeds()->count(), int(std::size(cases)));
+    for (int i = 0; i < cmbSpeeds()->count(); ++i) {
+        SCOPED_TRACE(cases[i].stored);
+        EXPECT_EQ(cmbSpeeds()->itemText(i), QString::fromLatin1(cases[i].text));
+        EXPECT_EQ(cmbSpeeds()->itemData(i, Qt::ToolTipRole).toString(), QString::fromLatin1(cases[i].tip));
+    }
+    // Picking one stores its figure.
+    dialog->cmbSpeedsChange(3);
+    EXPECT_EQ(Settings.ConnectSpeed, 100000000);
+    EXPECT_EQ(Settings.AutoDetect, 0);
+    LocaleFormat::resetForTest();
+}
+
 TEST_F(ConfigureConnection, PickingANonIntegerSpeedRaisesAndKeepsTheSpeed) {
     writeFileBytes(SpeedsFilePath(), sectionOf({"Auto Detect", "fast", "1000000000001", "2.5e9"}));
     Settings.AutoDetect = 1;
@@ -136,8 +169,8 @@ TEST_F(ConfigureConnection, PickingANonIntegerSpeedRaisesAndKeepsTheSpeed) {
             dialog->cmbSpeedsChange(entry);
             ADD_FAILURE() << "no error raised for entry " << entry;
         } catch (const EConvertError& error) {
-            EXPECT_EQ(error.message(),
-                      QStringLiteral("'%1' is not a valid integer value").arg(cmbSpeeds()->itemText(entry)));
+            EXPECT_EQ(error.message(), QStringLiteral("'%1' is not a valid integer value")
+                                           .arg(cmbSpeeds()->itemData(entry, Qt::UserRole).toString()));
         }
         EXPECT_EQ(Settings.AutoDetect, 0);
         EXPECT_EQ(Settings.ConnectSpeed, 28800);

@@ -137,12 +137,12 @@ const QString EuropeEntry = QStringLiteral("Europe                        ");
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConfigureOpening,
     ::testing::Values(OpeningCase{"first_start", {}, {}, DefaultGroupName(), {DefaultEntry}, 0, "a01:1", "1"},
-                      OpeningCase{"entries_in_file_order",
+                      OpeningCase{"entries_by_name_not_file_order",
                                   ThreeSites,
                                   {line("Europe", "a03"), line("Default Group", "a01")},
                                   DefaultGroupName(),
-                                  {EuropeEntry, DefaultEntry},
-                                  1,
+                                  {DefaultEntry, EuropeEntry},
+                                  0,
                                   "a01:1 a02:0 a03:0",
                                   "100"},
                       OpeningCase{"removed_site_has_no_row_and_keeps_its_tick",
@@ -335,10 +335,11 @@ TEST_F(ConfigureSites, ModifyGroupNamesSavesOpensTheGroupsDialogAndReloads) {
 
     EXPECT_EQ(modalsSeen, 1);
     EXPECT_EQ(seenByGroups, (QList<QByteArray>{line("Default Group", "a01"), line("Europe", "a02a03")}));
+    // Listed by name as every group list is (the file keeps its order); the first is chosen.
     EXPECT_EQ(entriesOf(cmbGroup()),
-              (QStringList{DefaultEntry, EuropeEntry, QStringLiteral("Asia                          ")}));
+              (QStringList{QStringLiteral("Asia                          "), DefaultEntry, EuropeEntry}));
     EXPECT_EQ(cmbGroup()->currentIndex(), 0);
-    EXPECT_EQ(rowsOf(chkSites()), QStringLiteral("a01:1 a02:0 a03:0"));
+    EXPECT_EQ(rowsOf(chkSites()), QStringLiteral("a01:0 a02:0 a03:0"));
 }
 
 TEST_F(ConfigureSites, ModifyGroupNamesWithAnUnwritableFileRaisesAndOpensNothing) {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using Lines = QList<QByteArray>;
@@ -313,5 +315,41 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"GroupWithoutIds", kDefault + "\r\n", kDefault, {}},
                       RunCase{"NoFile", QByteArray(), kDefault, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every window lists groups by the speed their names state, then by name with numbers as numbers.
+TEST(GroupOrder, BySpeedThenByNameWithNumbersAsNumbers) {
+    const QList<QByteArray> expected = {"Default Group",
+                                        "europe",
+                                        "Europe 2",
+                                        "Europe 10",
+                                        "Up to 56 kbit/s",
+                                        "Up to 1 Mbit/s - Europe",
+                                        "Up to 5 Mbit/s - Europe",
+                                        "Up to 10 Mbit/s - Europe",
+                                        "Up to 10 Mbit/s - World",
+                                        "Up to 20 Mbit/s - Europe",
+                                        "Up to 100 Mbit/s - Americas",
+                                        "Up to 100 Mbit/s - Asia",
+                                        "Up to 200 Mbit/s - Europe",
+                                        "Up to 500 Mbit/s - Europe",
+                                        "Gigabit - Asia",
+                                        "Gigabit - Europe",
+                                        "Up to 2.5 Gbit/s"};
+    // Every rotation of the list, padded as the file holds the names, sorts back to it.
+    for (qsizetype shift = 0; shift < expected.size(); ++shift) {
+        QList<QByteArray> names;
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            names << GroupList::PadGroupName(expected[(i + shift) % expected.size()]);
+        std::reverse(names.begin(), names.end());
+        std::stable_sort(names.begin(), names.end(), GroupList::ShownBefore);
+        QList<QByteArray> trimmed;
+        for (const QByteArray& name : names)
+            trimmed << name.trimmed();
+        EXPECT_EQ(trimmed, expected) << "shift " << shift;
+    }
+    // Neither goes before the other when only the padding differs.
+    EXPECT_FALSE(GroupList::ShownBefore("Europe", GroupList::PadGroupName("Europe")));
+    EXPECT_FALSE(GroupList::ShownBefore(GroupList::PadGroupName("Europe"), "Europe"));
+}
 
 } // namespace

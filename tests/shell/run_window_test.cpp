@@ -96,6 +96,16 @@ TEST_F(RunWindowTest, ARunAtOneSecondPerSiteShowsFiftyEightPercent) {
     EXPECT_EQ(control<QLabel>("imgPerf")->pixmap().toImage(), Pictures::SmileImage(4).toImage());
     EXPECT_EQ(pixel("pbPerformance", 163), qRgb(0, 255, 0));
     EXPECT_EQ(pixel("pbPerformance", 164), qRgb(0, 0, 0));
+    // What the line carried beside its connect speed: 2 × 4096 bytes in 2 s.
+    EXPECT_EQ(window->RateText(), QStringLiteral("32.8 kbit/s of 56 kbit/s"));
+    EXPECT_TRUE(control("btnAnalyse")->accessibleDescription().contains(window->RateText()));
+    // Drawn in white on the bar's black part, below the middle.
+    const QImage bar = control("pbPerformance")->grab().toImage();
+    int white = 0;
+    for (int y = 20; y < bar.height(); ++y)
+        for (int x = 164; x < bar.width(); ++x)
+            white += QColor(bar.pixel(x, y)).lightness() > 200 ? 1 : 0;
+    EXPECT_GT(white, 50);
 }
 
 TEST_F(RunWindowTest, ClosingTheWindowDuringARunHidesItAndTheRunStillLogs) {

@@ -78,7 +78,7 @@ TEST_F(SpeedQuestionWindowTest, YesSetsTheOfferedSpeedAndLeavesTheRunAsItWas) {
               QStringLiteral("Your connection performance is: %1%").arg(records[0].GroupPercent));
     EXPECT_EQ(records[0].GroupPercent, 80714);
 
-    EXPECT_EQ(shownSpeed(), QStringLiteral("50000000"));
+    EXPECT_EQ(shownSpeed(), QStringLiteral("50 Mbit/s"));
 }
 
 TEST_F(SpeedQuestionWindowTest, NoKeepsTheSpeedAndAsksAgainOnlyAbove200Percent) {
