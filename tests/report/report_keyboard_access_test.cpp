@@ -83,10 +83,10 @@ TEST_F(ReportKeyboard, RowsAndHeadingsAreExposedWithTheirTexts) {
     EXPECT_EQ(listIface->text(QAccessible::Name), QStringLiteral("Performance list"));
     ASSERT_EQ(listIface->childCount(), 2);
     const QString row = listIface->child(1)->text(QAccessible::Name);
-    EXPECT_EQ(row,
-              QStringLiteral("Date: %1, Day: Sunday, Time: 06:00, Service: Direct Connection, Speed: 33600, "
-                             "Performance: 85%, Group: Default Group, Group %: 80%, Tweak: -2")
-                  .arg(DateToStr(45361.25)));
+    EXPECT_EQ(row, QStringLiteral(
+                       "Date: %1, Day: Sunday, Time: 06:00, Service: Direct Connection, Speed: 33.6 kbit/s, "
+                       "Performance: 85%, Group: Default Group, Group %: 80%, Tweak: -2")
+                       .arg(DateToStr(45361.25)));
 
     QAccessibleInterface* headingIface = QAccessible::queryAccessibleInterface(heading());
     ASSERT_NE(headingIface, nullptr);

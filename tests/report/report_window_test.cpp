@@ -269,7 +269,7 @@ TEST_F(ReportTest, ARowShowsItsNineTextsAtTheirDistances) {
             {80, QStringLiteral("Saturday")},
             {160, QStringLiteral("9:14 AM")}, // "9:14:24 AM" without its seconds
             {220, QString::fromUtf8("Dial \xc3\xbc")},
-            {350, QStringLiteral("56000")},
+            {350, QStringLiteral("56 kbit/s")}, // the log holds 56000
             {420, QStringLiteral("103%")},
             {500, QString::fromUtf8("Gr\xc3\xa9")},
             {580, QStringLiteral("80%")},
