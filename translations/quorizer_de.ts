@@ -51,10 +51,6 @@
         <translation>Leistung: %1 %</translation>
     </message>
     <message>
-        <source>Download rate: %1 Mbit/s</source>
-        <translation>Downloadrate: %1 Mbit/s</translation>
-    </message>
-    <message>
         <source>Tweak: %1</source>
         <translation>Tuning: %1</translation>
     </message>
@@ -71,14 +67,6 @@
         <translation>Woche ab: %1 (Montag)</translation>
     </message>
     <message>
-        <source>%1 Mbit/s</source>
-        <translation>%1 Mbit/s</translation>
-    </message>
-    <message>
-        <source>%1%</source>
-        <translation>%1 %</translation>
-    </message>
-    <message>
         <source>Average: %1 (lowest %2, highest %3)</source>
         <translation>Mittel: %1 (niedrigster %2, höchster %3)</translation>
     </message>
@@ -93,6 +81,42 @@
     <message>
         <source>(no group)</source>
         <translation>(keine Gruppe)</translation>
+    </message>
+    <message>
+        <source>Download rate: %1</source>
+        <translation>Downloadrate: %1</translation>
+    </message>
+    <message>
+        <source>Median: %1 (10th percentile %2, 90th percentile %3)</source>
+        <translation>Median: %1 (10. Perzentil %2, 90. Perzentil %3)</translation>
+    </message>
+    <message>
+        <source>Span: %1 – %2</source>
+        <translation>Zeitraum: %1 – %2</translation>
+    </message>
+    <message>
+        <source>Plan: %1</source>
+        <translation>Tarif: %1</translation>
+    </message>
+    <message>
+        <source>%1 from %2</source>
+        <translation>%1 ab %2</translation>
+    </message>
+    <message>
+        <source>Plans: %1</source>
+        <translation>Tarife: %1</translation>
+    </message>
+    <message>
+        <source>Few runs: under half the usual %1</source>
+        <translation>Wenige Läufe: unter der Hälfte der üblichen %1</translation>
+    </message>
+    <message>
+        <source>Partial: the line&apos;s records cover only part of it</source>
+        <translation>Teilweise: Die Einträge der Linie decken nur einen Teil davon ab</translation>
+    </message>
+    <message>
+        <source>, then </source>
+        <translation>, dann </translation>
     </message>
 </context>
 <context>
@@ -174,10 +198,6 @@
         <translation>%1 Einträge mit einem Datum außerhalb von 1990 – heute werden nicht gezeichnet</translation>
     </message>
     <message>
-        <source>Quorizer performance chart: %1, %2 – %3</source>
-        <translation>Quorizer-Leistungsdiagramm: %1, %2 – %3</translation>
-    </message>
-    <message>
         <source>Quorizer performance chart</source>
         <translation>Quorizer-Leistungsdiagramm</translation>
     </message>
@@ -197,6 +217,70 @@
         <source>Scale the value axis to the highest value instead of the bulk of them</source>
         <translation>Die Werteachse auf den höchsten Wert skalieren statt auf die meisten Werte</translation>
     </message>
+    <message>
+        <source>View:</source>
+        <translation>Ansicht:</translation>
+    </message>
+    <message>
+        <source>Over time</source>
+        <translation>Im Zeitverlauf</translation>
+    </message>
+    <message>
+        <source>Time of day</source>
+        <translation>Tageszeit</translation>
+    </message>
+    <message>
+        <source>Daily percentiles</source>
+        <translation>Tägliche Perzentile</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Plan</source>
+        <translation>Tarif</translation>
+    </message>
+    <message>
+        <source>Legend</source>
+        <translation>Legende</translation>
+    </message>
+    <message>
+        <source>Download rate (kbit/s)</source>
+        <translation>Downloadrate (kbit/s)</translation>
+    </message>
+    <message>
+        <source>Partial</source>
+        <translation>Teilweise</translation>
+    </message>
+    <message>
+        <source>Few runs</source>
+        <translation>Wenige Läufe</translation>
+    </message>
+    <message>
+        <source>&amp;Only this site</source>
+        <translation>&amp;Nur dieser Server</translation>
+    </message>
+    <message>
+        <source>&amp;Only this group</source>
+        <translation>&amp;Nur diese Gruppe</translation>
+    </message>
+    <message>
+        <source>Show &amp;all lines</source>
+        <translation>&amp;Alle Linien zeigen</translation>
+    </message>
+    <message>
+        <source>%1 averages</source>
+        <translation>%1 Mittelwerte</translation>
+    </message>
+    <message>
+        <source>no averages</source>
+        <translation>keine Mittelwerte</translation>
+    </message>
+    <message>
+        <source>Quorizer performance chart: %1, %2 – %3, %4, %5</source>
+        <translation>Quorizer-Leistungsdiagramm: %1, %2 – %3, %4, %5</translation>
+    </message>
 </context>
 <context>
     <name>ChartSummary</name>
@@ -211,22 +295,6 @@
     <message>
         <source>%1 groups</source>
         <translation>%1 Gruppen</translation>
-    </message>
-    <message>
-        <source>%1 and %2</source>
-        <translation>%1 und %2</translation>
-    </message>
-    <message>
-        <source>1 site</source>
-        <translation>1 Server</translation>
-    </message>
-    <message>
-        <source>%1 sites</source>
-        <translation>%1 Server</translation>
-    </message>
-    <message>
-        <source>%1 from %2 to %3</source>
-        <translation>%1 vom %2 bis %3</translation>
     </message>
     <message>
         <source>1 run</source>
@@ -245,8 +313,72 @@
         <translation>%1 Downloads</translation>
     </message>
     <message>
-        <source>%1: latest %2 %, average %3 % over %4</source>
-        <translation>%1: zuletzt %2 %, im Mittel %3 % über %4</translation>
+        <source>%1 over %2</source>
+        <translation>%1 über %2</translation>
+    </message>
+    <message>
+        <source> on %1</source>
+        <translation> bei %1</translation>
+    </message>
+    <message>
+        <source>%1: latest %2, average %3</source>
+        <translation>%1: zuletzt %2, im Mittel %3</translation>
+    </message>
+    <message>
+        <source>No runs in this range.</source>
+        <translation>Keine Läufe in diesem Zeitraum.</translation>
+    </message>
+    <message>
+        <source> and 1 site</source>
+        <translation> und 1 Server</translation>
+    </message>
+    <message>
+        <source> and %1 sites</source>
+        <translation> und %1 Server</translation>
+    </message>
+    <message>
+        <source>%1 of %2 from %3 to %4</source>
+        <translation>%1 von %2 vom %3 bis %4</translation>
+    </message>
+    <message>
+        <source>Download rate</source>
+        <translation>Downloadrate</translation>
+    </message>
+    <message>
+        <source>Performance</source>
+        <translation>Leistung</translation>
+    </message>
+    <message>
+        <source>, hourly averages</source>
+        <translation>, stündliche Mittelwerte</translation>
+    </message>
+    <message>
+        <source>, daily averages</source>
+        <translation>, tägliche Mittelwerte</translation>
+    </message>
+    <message>
+        <source>, weekly averages</source>
+        <translation>, wöchentliche Mittelwerte</translation>
+    </message>
+    <message>
+        <source>, daily medians</source>
+        <translation>, tägliche Mediane</translation>
+    </message>
+    <message>
+        <source>%1 on %2</source>
+        <translation>%1 am %2</translation>
+    </message>
+    <message>
+        <source>Speed change: %1</source>
+        <translation>Tempowechsel: %1</translation>
+    </message>
+    <message>
+        <source>Speed changes: %1</source>
+        <translation>Tempowechsel: %1</translation>
+    </message>
+    <message>
+        <source>Longest gap: %1, from %2 to %3</source>
+        <translation>Längste Lücke: %1, vom %2 bis %3</translation>
     </message>
 </context>
 <context>
@@ -1199,6 +1331,10 @@ Möchten Sie die Datei ersetzen?</translation>
         <source>%1 damaged lines are kept as they are</source>
         <translation>%1 beschädigte Zeilen bleiben, wie sie sind</translation>
     </message>
+    <message>
+        <source>Choose a single run to delete it</source>
+        <translation>Wählen Sie einen einzelnen Lauf, um ihn zu löschen</translation>
+    </message>
 </context>
 <context>
     <name>TfmTweak</name>
@@ -1233,6 +1369,65 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>Your settings will be altered after rebooting your computer.</source>
         <translation>Ihre Einstellungen ändern sich nach einem Neustart des Computers.</translation>
+    </message>
+</context>
+<context>
+    <name>TimeOfDayView</name>
+    <message>
+        <source>Monday</source>
+        <translation>Montag</translation>
+    </message>
+    <message>
+        <source>Tuesday</source>
+        <translation>Dienstag</translation>
+    </message>
+    <message>
+        <source>Wednesday</source>
+        <translation>Mittwoch</translation>
+    </message>
+    <message>
+        <source>Thursday</source>
+        <translation>Donnerstag</translation>
+    </message>
+    <message>
+        <source>Friday</source>
+        <translation>Freitag</translation>
+    </message>
+    <message>
+        <source>Saturday</source>
+        <translation>Samstag</translation>
+    </message>
+    <message>
+        <source>Sunday</source>
+        <translation>Sonntag</translation>
+    </message>
+    <message>
+        <source>Time of day</source>
+        <translation>Tageszeit</translation>
+    </message>
+    <message>
+        <source>%1 %2:00–%3:00</source>
+        <translation>%1 %2:00–%3:00</translation>
+    </message>
+    <message>
+        <source>%1: no runs</source>
+        <translation>%1: keine Läufe</translation>
+    </message>
+    <message>
+        <source>%1: median %2 over 1 run</source>
+        <translation>%1: Median %2 über 1 Lauf</translation>
+    </message>
+    <message>
+        <source>%1: median %2 over %3 runs</source>
+        <translation>%1: Median %2 über %3 Läufe</translation>
+    </message>
+    <message>
+        <source>Median by weekday and hour</source>
+        <translation>Median nach Wochentag und Stunde</translation>
+    </message>
+    <message>
+        <source>No runs in this range</source>
+        <translation>Keine Läufe in diesem Zeitraum</translation>
     </message>
 </context>
 </TS>

@@ -51,10 +51,6 @@
         <translation>Rendimiento: %1 %</translation>
     </message>
     <message>
-        <source>Download rate: %1 Mbit/s</source>
-        <translation>Tasa de descarga: %1 Mbit/s</translation>
-    </message>
-    <message>
         <source>Tweak: %1</source>
         <translation>Ajuste: %1</translation>
     </message>
@@ -71,14 +67,6 @@
         <translation>Semana desde: %1 (lunes)</translation>
     </message>
     <message>
-        <source>%1 Mbit/s</source>
-        <translation>%1 Mbit/s</translation>
-    </message>
-    <message>
-        <source>%1%</source>
-        <translation>%1 %</translation>
-    </message>
-    <message>
         <source>Average: %1 (lowest %2, highest %3)</source>
         <translation>Media: %1 (mínimo %2, máximo %3)</translation>
     </message>
@@ -93,6 +81,42 @@
     <message>
         <source>(no group)</source>
         <translation>(sin grupo)</translation>
+    </message>
+    <message>
+        <source>Download rate: %1</source>
+        <translation>Tasa de descarga: %1</translation>
+    </message>
+    <message>
+        <source>Median: %1 (10th percentile %2, 90th percentile %3)</source>
+        <translation>Mediana: %1 (percentil 10 %2, percentil 90 %3)</translation>
+    </message>
+    <message>
+        <source>Span: %1 – %2</source>
+        <translation>Periodo: %1 – %2</translation>
+    </message>
+    <message>
+        <source>Plan: %1</source>
+        <translation>Tarifa: %1</translation>
+    </message>
+    <message>
+        <source>%1 from %2</source>
+        <translation>%1 desde %2</translation>
+    </message>
+    <message>
+        <source>Plans: %1</source>
+        <translation>Tarifas: %1</translation>
+    </message>
+    <message>
+        <source>Few runs: under half the usual %1</source>
+        <translation>Pocas mediciones: menos de la mitad de las %1 habituales</translation>
+    </message>
+    <message>
+        <source>Partial: the line&apos;s records cover only part of it</source>
+        <translation>Parcial: los registros de la línea solo cubren una parte</translation>
+    </message>
+    <message>
+        <source>, then </source>
+        <translation>, luego </translation>
     </message>
 </context>
 <context>
@@ -174,10 +198,6 @@
         <translation>No se dibujan %1 registros con fecha fuera de 1990 – hoy</translation>
     </message>
     <message>
-        <source>Quorizer performance chart: %1, %2 – %3</source>
-        <translation>Gráfico de rendimiento de Quorizer: %1, %2 – %3</translation>
-    </message>
-    <message>
         <source>Quorizer performance chart</source>
         <translation>Gráfico de rendimiento de Quorizer</translation>
     </message>
@@ -197,6 +217,70 @@
         <source>Scale the value axis to the highest value instead of the bulk of them</source>
         <translation>Ajustar el eje de valores al valor más alto en lugar de a la mayoría de ellos</translation>
     </message>
+    <message>
+        <source>View:</source>
+        <translation>Vista:</translation>
+    </message>
+    <message>
+        <source>Over time</source>
+        <translation>A lo largo del tiempo</translation>
+    </message>
+    <message>
+        <source>Time of day</source>
+        <translation>Hora del día</translation>
+    </message>
+    <message>
+        <source>Daily percentiles</source>
+        <translation>Percentiles diarios</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Fecha</translation>
+    </message>
+    <message>
+        <source>Plan</source>
+        <translation>Tarifa</translation>
+    </message>
+    <message>
+        <source>Legend</source>
+        <translation>Leyenda</translation>
+    </message>
+    <message>
+        <source>Download rate (kbit/s)</source>
+        <translation>Tasa de descarga (kbit/s)</translation>
+    </message>
+    <message>
+        <source>Partial</source>
+        <translation>Parcial</translation>
+    </message>
+    <message>
+        <source>Few runs</source>
+        <translation>Pocas mediciones</translation>
+    </message>
+    <message>
+        <source>&amp;Only this site</source>
+        <translation>&amp;Solo este sitio</translation>
+    </message>
+    <message>
+        <source>&amp;Only this group</source>
+        <translation>&amp;Solo este grupo</translation>
+    </message>
+    <message>
+        <source>Show &amp;all lines</source>
+        <translation>&amp;Mostrar todas las líneas</translation>
+    </message>
+    <message>
+        <source>%1 averages</source>
+        <translation>medias: %1</translation>
+    </message>
+    <message>
+        <source>no averages</source>
+        <translation>sin medias</translation>
+    </message>
+    <message>
+        <source>Quorizer performance chart: %1, %2 – %3, %4, %5</source>
+        <translation>Gráfico de rendimiento de Quorizer: %1, %2 – %3, %4, %5</translation>
+    </message>
 </context>
 <context>
     <name>ChartSummary</name>
@@ -211,22 +295,6 @@
     <message>
         <source>%1 groups</source>
         <translation>%1 grupos</translation>
-    </message>
-    <message>
-        <source>%1 and %2</source>
-        <translation>%1 y %2</translation>
-    </message>
-    <message>
-        <source>1 site</source>
-        <translation>1 sitio</translation>
-    </message>
-    <message>
-        <source>%1 sites</source>
-        <translation>%1 sitios</translation>
-    </message>
-    <message>
-        <source>%1 from %2 to %3</source>
-        <translation>%1 del %2 al %3</translation>
     </message>
     <message>
         <source>1 run</source>
@@ -245,8 +313,72 @@
         <translation>%1 descargas</translation>
     </message>
     <message>
-        <source>%1: latest %2 %, average %3 % over %4</source>
-        <translation>%1: última %2 %, media %3 % en %4</translation>
+        <source>%1 over %2</source>
+        <translation>%1 en %2</translation>
+    </message>
+    <message>
+        <source> on %1</source>
+        <translation> a %1</translation>
+    </message>
+    <message>
+        <source>%1: latest %2, average %3</source>
+        <translation>%1: última %2, media %3</translation>
+    </message>
+    <message>
+        <source>No runs in this range.</source>
+        <translation>No hay mediciones en este periodo.</translation>
+    </message>
+    <message>
+        <source> and 1 site</source>
+        <translation> y 1 sitio</translation>
+    </message>
+    <message>
+        <source> and %1 sites</source>
+        <translation> y %1 sitios</translation>
+    </message>
+    <message>
+        <source>%1 of %2 from %3 to %4</source>
+        <translation>%1 de %2 del %3 al %4</translation>
+    </message>
+    <message>
+        <source>Download rate</source>
+        <translation>Tasa de descarga</translation>
+    </message>
+    <message>
+        <source>Performance</source>
+        <translation>Rendimiento</translation>
+    </message>
+    <message>
+        <source>, hourly averages</source>
+        <translation>, medias por hora</translation>
+    </message>
+    <message>
+        <source>, daily averages</source>
+        <translation>, medias por día</translation>
+    </message>
+    <message>
+        <source>, weekly averages</source>
+        <translation>, medias por semana</translation>
+    </message>
+    <message>
+        <source>, daily medians</source>
+        <translation>, medianas por día</translation>
+    </message>
+    <message>
+        <source>%1 on %2</source>
+        <translation>%1 el %2</translation>
+    </message>
+    <message>
+        <source>Speed change: %1</source>
+        <translation>Cambio de velocidad: %1</translation>
+    </message>
+    <message>
+        <source>Speed changes: %1</source>
+        <translation>Cambios de velocidad: %1</translation>
+    </message>
+    <message>
+        <source>Longest gap: %1, from %2 to %3</source>
+        <translation>Mayor hueco: %1, del %2 al %3</translation>
     </message>
 </context>
 <context>
@@ -1199,6 +1331,10 @@ Do you want to replace it?</source>
         <source>%1 damaged lines are kept as they are</source>
         <translation>%1 líneas dañadas se conservan tal cual</translation>
     </message>
+    <message>
+        <source>Choose a single run to delete it</source>
+        <translation>Elija una sola medición para eliminarla</translation>
+    </message>
 </context>
 <context>
     <name>TfmTweak</name>
@@ -1233,6 +1369,65 @@ Do you want to replace it?</source>
     <message>
         <source>Your settings will be altered after rebooting your computer.</source>
         <translation>Sus ajustes cambiarán al reiniciar el ordenador.</translation>
+    </message>
+</context>
+<context>
+    <name>TimeOfDayView</name>
+    <message>
+        <source>Monday</source>
+        <translation>lunes</translation>
+    </message>
+    <message>
+        <source>Tuesday</source>
+        <translation>martes</translation>
+    </message>
+    <message>
+        <source>Wednesday</source>
+        <translation>miércoles</translation>
+    </message>
+    <message>
+        <source>Thursday</source>
+        <translation>jueves</translation>
+    </message>
+    <message>
+        <source>Friday</source>
+        <translation>viernes</translation>
+    </message>
+    <message>
+        <source>Saturday</source>
+        <translation>sábado</translation>
+    </message>
+    <message>
+        <source>Sunday</source>
+        <translation>domingo</translation>
+    </message>
+    <message>
+        <source>Time of day</source>
+        <translation>Hora del día</translation>
+    </message>
+    <message>
+        <source>%1 %2:00–%3:00</source>
+        <translation>%1 %2:00–%3:00</translation>
+    </message>
+    <message>
+        <source>%1: no runs</source>
+        <translation>%1: sin mediciones</translation>
+    </message>
+    <message>
+        <source>%1: median %2 over 1 run</source>
+        <translation>%1: mediana %2 en 1 medición</translation>
+    </message>
+    <message>
+        <source>%1: median %2 over %3 runs</source>
+        <translation>%1: mediana %2 en %3 mediciones</translation>
+    </message>
+    <message>
+        <source>Median by weekday and hour</source>
+        <translation>Mediana por día y hora</translation>
+    </message>
+    <message>
+        <source>No runs in this range</source>
+        <translation>No hay mediciones en este periodo</translation>
     </message>
 </context>
 </TS>

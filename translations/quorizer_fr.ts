@@ -51,10 +51,6 @@
         <translation>Performance : %1 %</translation>
     </message>
     <message>
-        <source>Download rate: %1 Mbit/s</source>
-        <translation>Débit : %1 Mbit/s</translation>
-    </message>
-    <message>
         <source>Tweak: %1</source>
         <translation>Réglage : %1</translation>
     </message>
@@ -71,14 +67,6 @@
         <translation>Semaine du : %1 (lundi)</translation>
     </message>
     <message>
-        <source>%1 Mbit/s</source>
-        <translation>%1 Mbit/s</translation>
-    </message>
-    <message>
-        <source>%1%</source>
-        <translation>%1 %</translation>
-    </message>
-    <message>
         <source>Average: %1 (lowest %2, highest %3)</source>
         <translation>Moyenne : %1 (minimum %2, maximum %3)</translation>
     </message>
@@ -93,6 +81,42 @@
     <message>
         <source>(no group)</source>
         <translation>(aucun groupe)</translation>
+    </message>
+    <message>
+        <source>Download rate: %1</source>
+        <translation>Débit : %1</translation>
+    </message>
+    <message>
+        <source>Median: %1 (10th percentile %2, 90th percentile %3)</source>
+        <translation>Médiane : %1 (10e centile %2, 90e centile %3)</translation>
+    </message>
+    <message>
+        <source>Span: %1 – %2</source>
+        <translation>Période : %1 – %2</translation>
+    </message>
+    <message>
+        <source>Plan: %1</source>
+        <translation>Abonnement : %1</translation>
+    </message>
+    <message>
+        <source>%1 from %2</source>
+        <translation>%1 à partir du %2</translation>
+    </message>
+    <message>
+        <source>Plans: %1</source>
+        <translation>Abonnements : %1</translation>
+    </message>
+    <message>
+        <source>Few runs: under half the usual %1</source>
+        <translation>Peu de mesures : moins de la moitié des %1 habituelles</translation>
+    </message>
+    <message>
+        <source>Partial: the line&apos;s records cover only part of it</source>
+        <translation>Partiel : les entrées de la ligne n&apos;en couvrent qu&apos;une partie</translation>
+    </message>
+    <message>
+        <source>, then </source>
+        <translation>, puis </translation>
     </message>
 </context>
 <context>
@@ -174,10 +198,6 @@
         <translation>%1 entrées datées hors de 1990 – aujourd&apos;hui ne sont pas tracées</translation>
     </message>
     <message>
-        <source>Quorizer performance chart: %1, %2 – %3</source>
-        <translation>Graphique de performance Quorizer : %1, %2 – %3</translation>
-    </message>
-    <message>
         <source>Quorizer performance chart</source>
         <translation>Graphique de performance Quorizer</translation>
     </message>
@@ -197,6 +217,70 @@
         <source>Scale the value axis to the highest value instead of the bulk of them</source>
         <translation>Étendre l&apos;axe des valeurs jusqu&apos;à la plus haute valeur plutôt qu&apos;à la masse des valeurs</translation>
     </message>
+    <message>
+        <source>View:</source>
+        <translation>Vue :</translation>
+    </message>
+    <message>
+        <source>Over time</source>
+        <translation>Dans le temps</translation>
+    </message>
+    <message>
+        <source>Time of day</source>
+        <translation>Heure du jour</translation>
+    </message>
+    <message>
+        <source>Daily percentiles</source>
+        <translation>Centiles par jour</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Plan</source>
+        <translation>Abonnement</translation>
+    </message>
+    <message>
+        <source>Legend</source>
+        <translation>Légende</translation>
+    </message>
+    <message>
+        <source>Download rate (kbit/s)</source>
+        <translation>Débit (kbit/s)</translation>
+    </message>
+    <message>
+        <source>Partial</source>
+        <translation>Partiel</translation>
+    </message>
+    <message>
+        <source>Few runs</source>
+        <translation>Peu de mesures</translation>
+    </message>
+    <message>
+        <source>&amp;Only this site</source>
+        <translation>&amp;Seulement ce site</translation>
+    </message>
+    <message>
+        <source>&amp;Only this group</source>
+        <translation>&amp;Seulement ce groupe</translation>
+    </message>
+    <message>
+        <source>Show &amp;all lines</source>
+        <translation>&amp;Afficher toutes les lignes</translation>
+    </message>
+    <message>
+        <source>%1 averages</source>
+        <translation>moyennes : %1</translation>
+    </message>
+    <message>
+        <source>no averages</source>
+        <translation>sans moyennes</translation>
+    </message>
+    <message>
+        <source>Quorizer performance chart: %1, %2 – %3, %4, %5</source>
+        <translation>Graphique de performance Quorizer : %1, %2 – %3, %4, %5</translation>
+    </message>
 </context>
 <context>
     <name>ChartSummary</name>
@@ -211,22 +295,6 @@
     <message>
         <source>%1 groups</source>
         <translation>%1 groupes</translation>
-    </message>
-    <message>
-        <source>%1 and %2</source>
-        <translation>%1 et %2</translation>
-    </message>
-    <message>
-        <source>1 site</source>
-        <translation>1 site</translation>
-    </message>
-    <message>
-        <source>%1 sites</source>
-        <translation>%1 sites</translation>
-    </message>
-    <message>
-        <source>%1 from %2 to %3</source>
-        <translation>%1 du %2 au %3</translation>
     </message>
     <message>
         <source>1 run</source>
@@ -245,8 +313,72 @@
         <translation>%1 téléchargements</translation>
     </message>
     <message>
-        <source>%1: latest %2 %, average %3 % over %4</source>
-        <translation>%1 : dernière %2 %, moyenne %3 % sur %4</translation>
+        <source>%1 over %2</source>
+        <translation>%1 sur %2</translation>
+    </message>
+    <message>
+        <source> on %1</source>
+        <translation> à %1</translation>
+    </message>
+    <message>
+        <source>%1: latest %2, average %3</source>
+        <translation>%1 : dernière %2, moyenne %3</translation>
+    </message>
+    <message>
+        <source>No runs in this range.</source>
+        <translation>Aucune mesure sur cette période.</translation>
+    </message>
+    <message>
+        <source> and 1 site</source>
+        <translation> et 1 site</translation>
+    </message>
+    <message>
+        <source> and %1 sites</source>
+        <translation> et %1 sites</translation>
+    </message>
+    <message>
+        <source>%1 of %2 from %3 to %4</source>
+        <translation>%1 de %2 du %3 au %4</translation>
+    </message>
+    <message>
+        <source>Download rate</source>
+        <translation>Débit</translation>
+    </message>
+    <message>
+        <source>Performance</source>
+        <translation>Performance</translation>
+    </message>
+    <message>
+        <source>, hourly averages</source>
+        <translation>, moyennes par heure</translation>
+    </message>
+    <message>
+        <source>, daily averages</source>
+        <translation>, moyennes par jour</translation>
+    </message>
+    <message>
+        <source>, weekly averages</source>
+        <translation>, moyennes par semaine</translation>
+    </message>
+    <message>
+        <source>, daily medians</source>
+        <translation>, médianes par jour</translation>
+    </message>
+    <message>
+        <source>%1 on %2</source>
+        <translation>%1 le %2</translation>
+    </message>
+    <message>
+        <source>Speed change: %1</source>
+        <translation>Changement de vitesse : %1</translation>
+    </message>
+    <message>
+        <source>Speed changes: %1</source>
+        <translation>Changements de vitesse : %1</translation>
+    </message>
+    <message>
+        <source>Longest gap: %1, from %2 to %3</source>
+        <translation>Plus long trou : %1, du %2 au %3</translation>
     </message>
 </context>
 <context>
@@ -1199,6 +1331,10 @@ Voulez-vous le remplacer ?</translation>
         <source>%1 damaged lines are kept as they are</source>
         <translation>%1 lignes abîmées sont gardées telles quelles</translation>
     </message>
+    <message>
+        <source>Choose a single run to delete it</source>
+        <translation>Choisissez une seule mesure pour la supprimer</translation>
+    </message>
 </context>
 <context>
     <name>TfmTweak</name>
@@ -1233,6 +1369,65 @@ Voulez-vous le remplacer ?</translation>
     <message>
         <source>Your settings will be altered after rebooting your computer.</source>
         <translation>Vos réglages seront modifiés après le redémarrage de l&apos;ordinateur.</translation>
+    </message>
+</context>
+<context>
+    <name>TimeOfDayView</name>
+    <message>
+        <source>Monday</source>
+        <translation>lundi</translation>
+    </message>
+    <message>
+        <source>Tuesday</source>
+        <translation>mardi</translation>
+    </message>
+    <message>
+        <source>Wednesday</source>
+        <translation>mercredi</translation>
+    </message>
+    <message>
+        <source>Thursday</source>
+        <translation>jeudi</translation>
+    </message>
+    <message>
+        <source>Friday</source>
+        <translation>vendredi</translation>
+    </message>
+    <message>
+        <source>Saturday</source>
+        <translation>samedi</translation>
+    </message>
+    <message>
+        <source>Sunday</source>
+        <translation>dimanche</translation>
+    </message>
+    <message>
+        <source>Time of day</source>
+        <translation>Heure du jour</translation>
+    </message>
+    <message>
+        <source>%1 %2:00–%3:00</source>
+        <translation>%1 %2:00–%3:00</translation>
+    </message>
+    <message>
+        <source>%1: no runs</source>
+        <translation>%1 : aucune mesure</translation>
+    </message>
+    <message>
+        <source>%1: median %2 over 1 run</source>
+        <translation>%1 : médiane %2 sur 1 mesure</translation>
+    </message>
+    <message>
+        <source>%1: median %2 over %3 runs</source>
+        <translation>%1 : médiane %2 sur %3 mesures</translation>
+    </message>
+    <message>
+        <source>Median by weekday and hour</source>
+        <translation>Médiane par jour et par heure</translation>
+    </message>
+    <message>
+        <source>No runs in this range</source>
+        <translation>Aucune mesure sur cette période</translation>
     </message>
 </context>
 </TS>

@@ -870,32 +870,36 @@ std::vector<quint32> ChartData::runLines(quint32 position) const {
 QString ChartData::tipText(const ChartSeries& series, quint32 position) const {
     const TConnectLog* record = m_records[position];
     QStringList lines;
-    lines << QStringLiteral("Date: %1 (%2)").arg(DateToStr(record->DateTime), DayName(record->DateTime));
-    lines << QStringLiteral("Time: %1").arg(TimeToStr(record->DateTime));
+    lines << QCoreApplication::translate("ChartData", "Date: %1 (%2)")
+                 .arg(DateToStr(record->DateTime), DayName(record->DateTime));
+    lines << QCoreApplication::translate("ChartData", "Time: %1").arg(TimeToStr(record->DateTime));
     if (series.kind == ChartSeries::Kind::Group) {
-        lines << QStringLiteral("Group: %1").arg(displayName(record->GroupName));
+        lines << QCoreApplication::translate("ChartData", "Group: %1").arg(displayName(record->GroupName));
         QStringList sites;
         for (const quint32 line : runLines(position))
             sites << QStringLiteral("%1 (%2%)")
                          .arg(siteName(m_records[line]->SiteId))
                          .arg(m_records[line]->SitePercent);
-        lines << (sites.size() == 1 ? QStringLiteral("Site: %1") : QStringLiteral("Sites: %1"))
+        lines << (sites.size() == 1 ? QCoreApplication::translate("ChartData", "Site: %1")
+                                    : QCoreApplication::translate("ChartData", "Sites: %1"))
                      .arg(sites.join(QStringLiteral(", ")));
     } else {
-        lines << QStringLiteral("Group: %1 (%2%)")
+        lines << QCoreApplication::translate("ChartData", "Group: %1 (%2%)")
                      .arg(displayName(record->GroupName))
                      .arg(record->GroupPercent);
         const QString location = siteLocation(record->SiteId);
         lines << (location.isEmpty()
-                      ? QStringLiteral("Site: %1").arg(siteName(record->SiteId))
-                      : QStringLiteral("Site: %1 (%2)").arg(siteName(record->SiteId), location));
+                      ? QCoreApplication::translate("ChartData", "Site: %1").arg(siteName(record->SiteId))
+                      : QCoreApplication::translate("ChartData", "Site: %1 (%2)")
+                            .arg(siteName(record->SiteId), location));
     }
-    lines << QStringLiteral("Service: %1").arg(Ansi::decode(record->Service));
-    lines << QStringLiteral("Speed: %1").arg(speedText(record->Speed));
-    lines << QStringLiteral("Performance: %1%").arg(percent(series, position));
+    lines << QCoreApplication::translate("ChartData", "Service: %1").arg(Ansi::decode(record->Service));
+    lines << QCoreApplication::translate("ChartData", "Speed: %1").arg(speedText(record->Speed));
+    lines << QCoreApplication::translate("ChartData", "Performance: %1%").arg(percent(series, position));
     if (m_measure == Measure::Rate)
-        lines << QStringLiteral("Download rate: %1").arg(rateText(value(series, position)));
-    lines << QStringLiteral("Tweak: %1").arg(record->TweakLevel);
+        lines << QCoreApplication::translate("ChartData", "Download rate: %1")
+                     .arg(rateText(value(series, position)));
+    lines << QCoreApplication::translate("ChartData", "Tweak: %1").arg(record->TweakLevel);
     return lines.join(u'\n');
 }
 
@@ -907,7 +911,7 @@ QString ChartData::tipText(const ChartSeries& series, const ChartPoint& point) c
     case Average::Hourly: {
         const double start = std::floor(point.time * 24.0) / 24.0;
         const int hour = int(std::lround((start - std::floor(start)) * 24.0));
-        lines << QStringLiteral("Hour: %1 %2:00 \u2013 %3:00")
+        lines << QCoreApplication::translate("ChartData", "Hour: %1 %2:00 \u2013 %3:00")
                      .arg(DateToStr(start))
                      .arg(hour, 2, 10, QChar(u'0'))
                      .arg((hour + 1) % 24, 2, 10, QChar(u'0'));
@@ -915,14 +919,16 @@ QString ChartData::tipText(const ChartSeries& series, const ChartPoint& point) c
     }
     case Average::Daily:
     case Average::DailyPercentiles:
-        lines << QStringLiteral("Day: %1 (%2)").arg(DateToStr(std::floor(point.time)), DayName(point.time));
+        lines << QCoreApplication::translate("ChartData", "Day: %1 (%2)")
+                     .arg(DateToStr(std::floor(point.time)), DayName(point.time));
         break;
     default:
-        lines << QStringLiteral("Week from: %1 (Monday)").arg(DateToStr(std::floor(point.time) - 3));
+        lines << QCoreApplication::translate("ChartData", "Week from: %1 (Monday)")
+                     .arg(DateToStr(std::floor(point.time) - 3));
         break;
     }
-    lines << (series.kind == ChartSeries::Kind::Group ? QStringLiteral("Group: %1")
-                                                      : QStringLiteral("Site: %1"))
+    lines << (series.kind == ChartSeries::Kind::Group ? QCoreApplication::translate("ChartData", "Group: %1")
+                                                      : QCoreApplication::translate("ChartData", "Site: %1"))
                  .arg(series.name);
     const bool rate = m_measure == Measure::Rate;
     const auto shown = [rate](double v) {
@@ -933,10 +939,10 @@ QString ChartData::tipText(const ChartSeries& series, const ChartPoint& point) c
                                              "Median: %1 (10th percentile %2, 90th percentile %3)")
                      .arg(shown(point.value), shown(point.low), shown(point.high));
     else
-        lines << QStringLiteral("Average: %1 (lowest %2, highest %3)")
+        lines << QCoreApplication::translate("ChartData", "Average: %1 (lowest %2, highest %3)")
                      .arg(shown(point.value), shown(point.low), shown(point.high));
-    lines << (series.kind == ChartSeries::Kind::Group ? QStringLiteral("Runs: %1")
-                                                      : QStringLiteral("Lines: %1"))
+    lines << (series.kind == ChartSeries::Kind::Group ? QCoreApplication::translate("ChartData", "Runs: %1")
+                                                      : QCoreApplication::translate("ChartData", "Lines: %1"))
                  .arg(point.count);
     const auto instant = [](double t) {
         return DateToStr(t) + u' ' + TimeToStr(t).left(5);
@@ -953,7 +959,7 @@ QString ChartData::tipText(const ChartSeries& series, const ChartPoint& point) c
             changes << QCoreApplication::translate("ChartData", "%1 from %2")
                            .arg(speedText(plans[i].speed), instant(plans[i].time));
         lines << QCoreApplication::translate("ChartData", "Plans: %1")
-                     .arg(changes.join(QStringLiteral(", then ")));
+                     .arg(changes.join(QCoreApplication::translate("ChartData", ", then ")));
     }
     if (point.sparse)
         lines << QCoreApplication::translate("ChartData", "Few runs: under half the usual %1")
@@ -1095,6 +1101,6 @@ QString ChartData::displayName(const QByteArray& groupName) {
     while (size > 0 && groupName[size - 1] == ' ')
         --size;
     if (size == 0)
-        return QStringLiteral("(no group)");
+        return QCoreApplication::translate("ChartData", "(no group)");
     return Ansi::decode(groupName.left(size));
 }

@@ -241,7 +241,7 @@ ChartPage::ChartPage(const ConnectionLog& log, QWidget* parent)
     QHBoxLayout* bar = firstRow;
     const auto addBox = [&](const char* captionText, const char* captionName, const char* boxName,
                             const QStringList& items) {
-        auto* caption = new QLabel(QString::fromLatin1(captionText), chartSide);
+        auto* caption = new QLabel(tr(captionText), chartSide);
         caption->setObjectName(QString::fromLatin1(captionName));
         auto* box = new QComboBox(chartSide);
         box->setObjectName(QString::fromLatin1(boxName));
@@ -253,18 +253,16 @@ ChartPage::ChartPage(const ConnectionLog& log, QWidget* parent)
         bar->addSpacing(8);
         return box;
     };
-    m_viewBox = addBox("View:", "lblView", "cmbView", {tr("Over time"), tr("Time of day")});
-    m_groups = addBox("Group:", "lblGroup", "cmbGroup", {});
-    m_show = addBox("Show:", "lblShow", "cmbShow",
-                    {QStringLiteral("Performance (%)"), QStringLiteral("Download rate (Mbit/s)")});
+    m_viewBox = addBox(QT_TR_NOOP("View:"), "lblView", "cmbView", {tr("Over time"), tr("Time of day")});
+    m_groups = addBox(QT_TR_NOOP("Group:"), "lblGroup", "cmbGroup", {});
+    m_show = addBox(QT_TR_NOOP("Show:"), "lblShow", "cmbShow",
+                    {tr("Performance (%)"), tr("Download rate (Mbit/s)")});
     bar->addStretch(1);
     bar = secondRow;
-    m_averageBox = addBox("Average:", "lblAverage", "cmbAverage",
-                          {QStringLiteral("None"), QStringLiteral("Hourly"), QStringLiteral("Daily"),
-                           QStringLiteral("Weekly"), tr("Daily percentiles")});
-    m_range = addBox("Range:", "lblRange", "cmbRange",
-                     {QStringLiteral("All"), QStringLiteral("Last 24 hours"), QStringLiteral("Last 7 days"),
-                      QStringLiteral("Last 30 days")});
+    m_averageBox = addBox(QT_TR_NOOP("Average:"), "lblAverage", "cmbAverage",
+                          {tr("None"), tr("Hourly"), tr("Daily"), tr("Weekly"), tr("Daily percentiles")});
+    m_range = addBox(QT_TR_NOOP("Range:"), "lblRange", "cmbRange",
+                     {tr("All"), tr("Last 24 hours"), tr("Last 7 days"), tr("Last 30 days")});
     m_fitAll = new QCheckBox(tr("&Fit all values"), chartSide);
     m_fitAll->setObjectName(QStringLiteral("chkFitAll"));
     m_fitAll->setToolTip(tr("Scale the value axis to the highest value instead of the bulk of them"));
@@ -290,7 +288,7 @@ ChartPage::ChartPage(const ConnectionLog& log, QWidget* parent)
     m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
     m_chart->addAxis(m_valueAxis, Qt::AlignLeft);
     m_nominal = new QLineSeries;
-    m_nominal->setName(QStringLiteral("100 % (nominal speed)"));
+    m_nominal->setName(tr("100 % (nominal speed)"));
     m_chart->addSeries(m_nominal);
     m_nominal->attachAxis(m_timeAxis);
     m_nominal->attachAxis(m_valueAxis);
@@ -311,7 +309,7 @@ ChartPage::ChartPage(const ConnectionLog& log, QWidget* parent)
     m_plan->setVisible(false);
 
     m_speedMarkers = new QScatterSeries;
-    m_speedMarkers->setName(QStringLiteral("Connect speed change"));
+    m_speedMarkers->setName(tr("Connect speed change"));
     m_speedMarkers->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
     m_speedMarkers->setMarkerSize(7);
     m_speedMarkers->setColor(QColor(96, 96, 96));
@@ -336,7 +334,7 @@ ChartPage::ChartPage(const ConnectionLog& log, QWidget* parent)
 
     m_view = new ChartView(m_chart, this);
     m_view->setObjectName(QStringLiteral("chtPerformance"));
-    m_view->setAccessibleName(QString::fromLatin1(Caption));
+    m_view->setAccessibleName(tr(Caption));
     m_views = new QStackedWidget(chartSide);
     m_views->addWidget(m_view);
     m_grid = new TimeOfDayView(m_views);
@@ -375,7 +373,7 @@ ChartPage::ChartPage(const ConnectionLog& log, QWidget* parent)
     chartLayout->addWidget(m_outsideNote);
     m_stack->addWidget(chartSide);
 
-    m_empty = new QLabel(QString::fromLatin1(EmptyText), m_stack);
+    m_empty = new QLabel(tr(EmptyText), m_stack);
     m_empty->setObjectName(QStringLiteral("lblNoRecords"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
@@ -455,15 +453,14 @@ void ChartPage::reload() {
     {
         const QSignalBlocker blocker(m_groups);
         m_groups->clear();
-        m_groups->addItem(QStringLiteral("All groups"));
+        m_groups->addItem(tr("All groups"));
         m_groups->addItems(m_data.groupNames());
         m_groups->setCurrentIndex(0);
     }
     const int outside = m_data.outsideCount();
     m_outsideNote->setText(
-        outside == 1
-            ? QStringLiteral("1 record with a date outside 1990 \u2013 today is not drawn")
-            : QStringLiteral("%1 records with dates outside 1990 \u2013 today are not drawn").arg(outside));
+        outside == 1 ? tr("1 record with a date outside 1990 \u2013 today is not drawn")
+                     : tr("%1 records with dates outside 1990 \u2013 today are not drawn").arg(outside));
     m_outsideNote->setVisible(outside > 0);
     if (m_data.isEmpty()) {
         buildLines();
@@ -1341,7 +1338,7 @@ QByteArray ChartPage::picture(const char* format) const {
         generator.setOutputDevice(&buffer);
         generator.setSize(size);
         generator.setViewBox(QRect(QPoint(0, 0), size));
-        generator.setTitle(QStringLiteral("Quorizer performance chart"));
+        generator.setTitle(tr("Quorizer performance chart"));
         QPainter painter(&generator);
         paint(painter);
         painter.end();
