@@ -120,7 +120,9 @@ TEST_F(KeyboardTest, ARunEndsWithTheResultAnnouncedAndTheFocusShownOnQuorize) {
     const int percent = window->run().averagePercent();
     const QString hint = QString::fromLatin1(Run::TooShortHint);
     ASSERT_TRUE(window->run().tooShortForRating()); // 4 KiB over loopback
-    const QString said = ResultText::PerformanceCaption(percent) + QStringLiteral(". ") +
+    // The rate beside its plan, when the clock saw the downloads take any time at all.
+    const QString rate = window->RateText().isEmpty() ? QString() : window->RateText() + QStringLiteral(". ");
+    const QString said = ResultText::PerformanceCaption(percent) + QStringLiteral(". ") + rate +
                          ResultText::AdviceText(percent).trimmed();
     for (const char* name : {"btnAnalyse", "lblPerPc"}) {
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control(name));
