@@ -389,6 +389,29 @@
     </message>
 </context>
 <context>
+    <name>Latency</name>
+    <message>
+        <source>some queueing</source>
+        <translation>etwas Stau in der Warteschlange</translation>
+    </message>
+    <message>
+        <source>your line queues under load; a router with smart queue management (fq_codel, cake) helps</source>
+        <translation>Ihre Leitung staut unter Last; ein Router mit klugem Warteschlangen-Management (fq_codel, cake) hilft</translation>
+    </message>
+    <message>
+        <source>Latency: %1 ms idle, %2 ms under load</source>
+        <translation>Latenz: %1 ms im Leerlauf, %2 ms unter Last</translation>
+    </message>
+    <message>
+        <source> (responsiveness %1 RPM)</source>
+        <translation> (Reaktionsfähigkeit %1 RPM)</translation>
+    </message>
+    <message>
+        <source>Site %1: no latency probe was answered (%2).</source>
+        <translation>Server %1: Keine Latenzprobe wurde beantwortet (%2).</translation>
+    </message>
+</context>
+<context>
     <name>Links</name>
     <message>
         <source>Your Web Browser could not be found.<byte value="xd"/>Would you like to locate the file yourself?</source>
@@ -486,6 +509,10 @@
     <message>
         <source>Measurement</source>
         <translation>Messung</translation>
+    </message>
+    <message>
+        <source>Measure latency (idle and under load)</source>
+        <translation>Latenz messen (im Leerlauf und unter Last)</translation>
     </message>
 </context>
 <context>

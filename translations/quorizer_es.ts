@@ -389,6 +389,29 @@
     </message>
 </context>
 <context>
+    <name>Latency</name>
+    <message>
+        <source>some queueing</source>
+        <translation>algo de cola</translation>
+    </message>
+    <message>
+        <source>your line queues under load; a router with smart queue management (fq_codel, cake) helps</source>
+        <translation>su línea hace cola con carga; ayuda un router con gestión inteligente de colas (fq_codel, cake)</translation>
+    </message>
+    <message>
+        <source>Latency: %1 ms idle, %2 ms under load</source>
+        <translation>Latencia: %1 ms en reposo, %2 ms con carga</translation>
+    </message>
+    <message>
+        <source> (responsiveness %1 RPM)</source>
+        <translation> (capacidad de respuesta %1 RPM)</translation>
+    </message>
+    <message>
+        <source>Site %1: no latency probe was answered (%2).</source>
+        <translation>Sitio %1: no se respondió ninguna sonda de latencia (%2).</translation>
+    </message>
+</context>
+<context>
     <name>Links</name>
     <message>
         <source>Your Web Browser could not be found.<byte value="xd"/>Would you like to locate the file yourself?</source>
@@ -486,6 +509,10 @@
     <message>
         <source>Measurement</source>
         <translation>Medición</translation>
+    </message>
+    <message>
+        <source>Measure latency (idle and under load)</source>
+        <translation>Medir la latencia (en reposo y con carga)</translation>
     </message>
 </context>
 <context>

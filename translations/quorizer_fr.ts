@@ -389,6 +389,29 @@
     </message>
 </context>
 <context>
+    <name>Latency</name>
+    <message>
+        <source>some queueing</source>
+        <translation>un peu de file d&apos;attente</translation>
+    </message>
+    <message>
+        <source>your line queues under load; a router with smart queue management (fq_codel, cake) helps</source>
+        <translation>votre ligne fait la queue sous charge ; un routeur à gestion de file intelligente (fq_codel, cake) aide</translation>
+    </message>
+    <message>
+        <source>Latency: %1 ms idle, %2 ms under load</source>
+        <translation>Latence : %1 ms au repos, %2 ms sous charge</translation>
+    </message>
+    <message>
+        <source> (responsiveness %1 RPM)</source>
+        <translation> (réactivité %1 RPM)</translation>
+    </message>
+    <message>
+        <source>Site %1: no latency probe was answered (%2).</source>
+        <translation>Site %1 : aucune sonde de latence n&apos;a reçu de réponse (%2).</translation>
+    </message>
+</context>
+<context>
     <name>Links</name>
     <message>
         <source>Your Web Browser could not be found.<byte value="xd"/>Would you like to locate the file yourself?</source>
@@ -486,6 +509,10 @@
     <message>
         <source>Measurement</source>
         <translation>Mesure</translation>
+    </message>
+    <message>
+        <source>Measure latency (idle and under load)</source>
+        <translation>Mesurer la latence (au repos et sous charge)</translation>
     </message>
 </context>
 <context>
