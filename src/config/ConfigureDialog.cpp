@@ -384,4 +384,10 @@ void TfmConfigure::FormClose() {
     }
 
     Settings.Group = selectedGroup();
+    // Kept at once, so that a run started now (or the program's end by a crash) finds the choice made.
+    try {
+        KeepSettings();
+    } catch (const std::exception& error) {
+        Dialogs::ShowException(error);
+    }
 }

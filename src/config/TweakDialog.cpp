@@ -52,6 +52,11 @@ void TfmTweak::barTweakChange(int position) {
 
 void TfmTweak::btnTweakClick() {
     Settings.Tweak = ui->barTweak->value();
+    try {
+        KeepSettings();
+    } catch (const std::exception& error) {
+        Dialogs::ShowException(error);
+    }
     if (Settings.Tweak != InitialTweak) {
         Dialogs::MessageDlg(this, tr("Your settings will be altered after rebooting your computer."),
                             Dialogs::MsgKind::Information, Dialogs::MsgButtons::OK);

@@ -9,17 +9,48 @@
 
 TSettings Settings;
 
-QByteArray DefaultGroupName() {
-    return QByteArrayLiteral("Default Group                 ");
+namespace {
+
+// What the store holds as far as this process knows: read from it or written to it last.
+struct Kept {
+    TSettings values;
+    quint64 store = 0;
+    bool known = false;
+};
+
+Kept& kept() {
+    static Kept state;
+    return state;
 }
 
-bool LoadSettings() {
-    Settings = TSettings{};
+void remember() {
+    kept() = {Settings, SettingsStore::storeGeneration(), true};
+}
+
+bool saveLocked() {
     SettingsStore store;
-    if (!store.openKey(false)) {
-        SaveSettings();
+    if (!store.openKey(true)) {
         return false;
     }
+    // One write of the store for all of them; a failure names the first of them.
+    store.holdWrites();
+    store.writeInteger(QStringLiteral("UseProxy"), Settings.UseProxy);
+    store.writeInteger(QStringLiteral("ProxyPort"), Settings.ProxyPort);
+    store.writeString(QStringLiteral("ProxyAddress"), Settings.ProxyAddress);
+    store.writeString(QStringLiteral("Group"), Settings.Group);
+    store.writeInteger64(QStringLiteral("ConnectSpeed"), Settings.ConnectSpeed);
+    store.writeInteger(QStringLiteral("AutoDetect"), Settings.AutoDetect);
+    store.writeInteger(QStringLiteral("Tweak"), Settings.Tweak);
+    store.writeInteger(QStringLiteral("Connections"), Settings.Connections);
+    store.writeInteger(QStringLiteral("MaxSeconds"), Settings.MaxSeconds);
+    store.writeInteger(QStringLiteral("MeasureLatency"), Settings.MeasureLatency);
+    store.commitWrites();
+    store.closeKey();
+    remember();
+    return true;
+}
+
+void readLocked(SettingsStore& store) {
     // Each field is assigned as it is read, so a failing value leaves the ones before it read and the
     // ones after it at their defaults.
     Settings.UseProxy = store.readInteger(QStringLiteral("UseProxy"));
@@ -39,33 +70,51 @@ bool LoadSettings() {
     if (store.valueExists(QStringLiteral("MeasureLatency"))) {
         Settings.MeasureLatency = store.readInteger(QStringLiteral("MeasureLatency"));
     }
+}
+
+} // namespace
+
+QByteArray DefaultGroupName() {
+    return QByteArrayLiteral("Default Group                 ");
+}
+
+bool LoadSettings() {
+    Settings = TSettings{};
+    // Held from the look for the store to its creation, so that of many first runs at once one creates
+    // it and the others read it whole.
+    const SettingsLock lock;
+    SettingsStore store;
+    if (!store.openKey(false)) {
+        saveLocked();
+        return false;
+    }
+    try {
+        readLocked(store);
+    } catch (...) {
+        // What was read is what this process goes on with; only a change of it is written before exit.
+        store.closeKey();
+        remember();
+        throw;
+    }
     store.closeKey();
     if (Settings.Group.isEmpty()) {
         Settings.Group = DefaultGroupName();
     }
+    remember();
     return true;
 }
 
 bool SaveSettings() {
-    SettingsStore store;
-    if (!store.openKey(true)) {
-        return false;
+    const SettingsLock lock;
+    return saveLocked();
+}
+
+bool KeepSettings() {
+    const Kept& last = kept();
+    if (last.known && last.store == SettingsStore::storeGeneration() && last.values == Settings) {
+        return true;
     }
-    // One write of the store for all of them; a failure names the first of them.
-    store.holdWrites();
-    store.writeInteger(QStringLiteral("UseProxy"), Settings.UseProxy);
-    store.writeInteger(QStringLiteral("ProxyPort"), Settings.ProxyPort);
-    store.writeString(QStringLiteral("ProxyAddress"), Settings.ProxyAddress);
-    store.writeString(QStringLiteral("Group"), Settings.Group);
-    store.writeInteger64(QStringLiteral("ConnectSpeed"), Settings.ConnectSpeed);
-    store.writeInteger(QStringLiteral("AutoDetect"), Settings.AutoDetect);
-    store.writeInteger(QStringLiteral("Tweak"), Settings.Tweak);
-    store.writeInteger(QStringLiteral("Connections"), Settings.Connections);
-    store.writeInteger(QStringLiteral("MaxSeconds"), Settings.MaxSeconds);
-    store.writeInteger(QStringLiteral("MeasureLatency"), Settings.MeasureLatency);
-    store.commitWrites();
-    store.closeKey();
-    return true;
+    return SaveSettings();
 }
 
 qint32 EffectiveConnections(const TSettings& settings) {

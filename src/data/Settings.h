@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The persisted user settings, read from the settings store once at start and written back once
-// at a normal exit. Every part of the program reads and assigns the fields of `Settings` directly.
+// The persisted user settings, read from the settings store at start, written to it the moment the
+// window changes one (KeepSettings) and again at a normal exit. Every part of the program reads and
+// assigns the fields of `Settings` directly.
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -26,6 +27,8 @@ struct TSettings {
     qint32 MaxSeconds = -1;
     // 1: each site's download is accompanied by latency probes (idle before it, loaded during it).
     qint32 MeasureLatency = 1;
+
+    bool operator==(const TSettings&) const = default;
 };
 
 // From this connect speed on (bit/s) a site is measured over several connections for a bounded time;
@@ -46,6 +49,12 @@ extern TSettings Settings;
 // read before it are kept, the rest keep their defaults.
 bool LoadSettings();
 
-// Writes all the values. False when the store cannot be opened or created (nothing is written);
-// a value that cannot be written raises ERegistryException.
+// Writes all the values, under the lock that quorizer-run shares; the store's file is replaced whole
+// (written beside, synced, renamed). False when the store cannot be opened or created (nothing is
+// written); a value that cannot be written raises ERegistryException.
 bool SaveSettings();
+
+// SaveSettings when `Settings` differs from what this process last read from the store or wrote to
+// it; true when there was nothing to write. The window calls it after each change of a setting, so
+// that a crash loses nothing and a run started meanwhile rates with what the user chose.
+bool KeepSettings();

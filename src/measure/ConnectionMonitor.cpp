@@ -101,7 +101,12 @@ void ConnectionMonitor::afterEnumerate() {
 void ConnectionMonitor::afterStatistics() {
     try {
         if (Settings.AutoDetect == 1) {
-            Settings.ConnectSpeed = m_per ? m_per->TotalConnectSpeed() : 0;
+            const qint64 detected = m_per ? m_per->TotalConnectSpeed() : 0;
+            const bool changed = detected != Settings.ConnectSpeed;
+            Settings.ConnectSpeed = detected;
+            if (changed) {
+                emit connectSpeedDetected(detected);
+            }
         }
         finishTick();
     } catch (const std::exception& error) {

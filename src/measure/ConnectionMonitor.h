@@ -76,6 +76,8 @@ public:
 signals:
     // A tick has ended (its last answer has arrived), successfully or not.
     void tickFinished();
+    // Automatic detection has just given the connect speed a new value.
+    void connectSpeedDetected(qint64 speed);
     // The hang-up asked for by btnDisconnectClick has ended.
     void hangUpFinished();
 

@@ -3,6 +3,7 @@
 
 #include "platform/AnsiCodec.h"
 #include "platform/Errors.h"
+#include "platform/FileLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,9 @@
 #include <limits>
 #include <utility>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <sys/stat.h>
 
 namespace {
@@ -19,6 +23,11 @@ namespace {
 QString& testFile() {
     static QString path;
     return path;
+}
+
+quint64& generation() {
+    static quint64 count = 0;
+    return count;
 }
 
 std::unique_ptr<QSettings> makeSettings() {
@@ -38,6 +47,8 @@ bool keyExists(const QSettings& settings) {
     return QFileInfo::exists(settings.fileName());
 }
 
+// Makes room for the key. A file store's file is made by its first write, which QSettings does beside
+// it and renames into place, so that it appears with its values.
 bool createKey(const QSettings& settings) {
 #ifdef Q_OS_WIN
     if (settings.format() == QSettings::NativeFormat) {
@@ -45,11 +56,16 @@ bool createKey(const QSettings& settings) {
     }
 #endif
     const QFileInfo info(settings.fileName());
-    if (!QDir().mkpath(info.absolutePath())) {
-        return false;
+    return QDir().mkpath(info.absolutePath());
+}
+
+// A key created and closed without a value: an empty file, unless a value has made it meanwhile.
+void createEmptyKey(const QString& fileName) {
+    const int fd =
+        ::open(QFile::encodeName(fileName).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        ::close(fd);
     }
-    QFile file(info.filePath());
-    return file.open(QIODevice::WriteOnly | QIODevice::Append);
 }
 
 constexpr bool isNativeRegistry() {
@@ -58,6 +74,11 @@ constexpr bool isNativeRegistry() {
 #else
     return false;
 #endif
+}
+
+// Everywhere but the Windows registry the store is one INI file.
+bool isFileStore(const QSettings& settings) {
+    return settings.format() != QSettings::NativeFormat || !isNativeRegistry();
 }
 
 // What tells one state of the store's file from another: a write replaces it or at least touches it.
@@ -96,11 +117,12 @@ SettingsStore::~SettingsStore() = default;
 bool SettingsStore::openKey(bool canCreate) {
     closeKey();
     auto settings = makeSettings();
+    bool created = false;
     if (!keyExists(*settings)) {
         if (!canCreate || !createKey(*settings)) {
             return false;
         }
-        settings = makeSettings();
+        created = true;
     }
     // A store that exists but cannot be read (a folder in the file's place, no permission) is not open.
     if (settings->status() == QSettings::AccessError) {
@@ -110,6 +132,7 @@ bool SettingsStore::openKey(bool canCreate) {
         return false;
     }
     m_settings = std::move(settings);
+    m_created = created;
     return true;
 }
 
@@ -118,8 +141,12 @@ void SettingsStore::closeKey() {
     m_firstHeld.clear();
     if (m_settings) {
         m_settings->sync();
+        if (m_created && isFileStore(*m_settings)) {
+            createEmptyKey(m_settings->fileName());
+        }
         m_settings.reset();
     }
+    m_created = false;
 }
 
 bool SettingsStore::isOpen() const {
@@ -230,7 +257,7 @@ void SettingsStore::commit(const QString& name) {
     }
     // A FormatError stays from reading lines the store could not parse and hides whether the write
     // went through; the file itself tells then.
-    const bool fileStore = m_settings->format() != QSettings::NativeFormat || !isNativeRegistry();
+    const bool fileStore = isFileStore(*m_settings);
     const FileStamp before = fileStore ? FileStamp::of(*m_settings) : FileStamp{};
     m_settings->sync();
     const QSettings::Status status = m_settings->status();
@@ -259,4 +286,41 @@ QString SettingsStore::location() {
 
 void SettingsStore::setFileForTest(const QString& path) {
     testFile() = path;
+    ++generation();
+}
+
+quint64 SettingsStore::storeGeneration() {
+    return generation();
+}
+
+SettingsLock::SettingsLock() {
+    const auto settings = makeSettings();
+    if (!isFileStore(*settings)) {
+        return; // the registry keeps its own values whole
+    }
+    const QFileInfo info(settings->fileName());
+    if (!QDir().mkpath(info.absolutePath())) {
+        return;
+    }
+    const QByteArray name = QFile::encodeName(info.filePath() + QStringLiteral(".flock"));
+    do {
+        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    } while (m_fd < 0 && errno == EINTR);
+    if (m_fd < 0) {
+        m_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    }
+    if (m_fd < 0) {
+        return;
+    }
+    if (FileLock::lock(m_fd, FileLock::Kind::Exclusive, FileLock::deadlineFromNow()) !=
+        FileLock::Outcome::Locked) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+SettingsLock::~SettingsLock() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
 }

@@ -22,9 +22,11 @@ public:
     SettingsStore& operator=(const SettingsStore&) = delete;
 
     // Opens the key; with canCreate it is created when missing. False when it does not exist (and may
-    // not be created) or cannot be opened.
+    // not be created) or cannot be opened. A file store comes into being whole, with the values first
+    // written to it, never as an empty file that another process could read meanwhile.
     bool openKey(bool canCreate);
-    // Writes out what is pending; the store is closed afterwards.
+    // Writes out what is pending; the store is closed afterwards. A key created without values exists
+    // from here on.
     void closeKey();
     bool isOpen() const;
 
@@ -55,11 +57,31 @@ public:
     // Points every store of the process at an INI file of the test's own; an empty path goes back to
     // the user's store.
     static void setFileForTest(const QString& path);
+    // Changes with every setFileForTest, so that what was kept for one store is not taken for another's.
+    static quint64 storeGeneration();
 
 private:
     void commit(const QString& name);
 
     std::unique_ptr<QSettings> m_settings;
+    bool m_created = false;
     bool m_holding = false;
     QString m_firstHeld;
+};
+
+// The lock around every reading and writing of the settings that the window and quorizer-run share
+// (flock on the file beside the store named location() + ".flock"): a new account's store is created
+// once, whole, by whoever comes first, and no reader meets it half made. A lock that cannot be had
+// (a folder that may not be written, a file system without locks, a holder past 10 s) is gone without.
+class SettingsLock {
+public:
+    SettingsLock();
+    ~SettingsLock();
+    SettingsLock(const SettingsLock&) = delete;
+    SettingsLock& operator=(const SettingsLock&) = delete;
+
+    bool held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
 };

@@ -118,13 +118,20 @@ TfmMain::TfmMain(ConnectionLog& log, QWidget* parent)
     setUpTray();
     connectCommands();
     // After a run on a line faster than its connect speed, offer the listed speed the line delivered.
-    new SpeedQuestionAfterRun(
+    auto* speedQuestion = new SpeedQuestionAfterRun(
         *m_run, *m_display,
         [this](const QString& text) {
             return Dialogs::MessageDlg(this, text, Dialogs::MsgKind::Confirmation,
                                        Dialogs::MsgButtons::YesNo) == Dialogs::MsgResult::Yes;
         },
         this);
+    connect(speedQuestion, &SpeedQuestionAfterRun::answered, this, [this](bool yes, qint64) {
+        if (yes) {
+            keepSettings();
+        }
+    });
+    // A connect speed that the monitor detects anew is kept as it changes.
+    connect(m_monitor.get(), &ConnectionMonitor::connectSpeedDetected, this, [this] { keepSettings(true); });
 
     FormCreate();
 }
@@ -357,6 +364,18 @@ void TfmMain::FormCreate() {
     m_trayicon->SetToolTip(QString::fromLatin1(MainWindow::TrayTip));
 
     ui->btnAnalyse->setFocus();
+}
+
+void TfmMain::keepSettings(bool everySecond) {
+    try {
+        KeepSettings();
+    } catch (const EQuorizerError& error) {
+        // Said once for the monitor's ticks, which would otherwise repeat it every second.
+        if (!everySecond || !m_keepFailureShown) {
+            m_keepFailureShown = everySecond;
+            Dialogs::ShowException(error);
+        }
+    }
 }
 
 void TfmMain::FormDestroy() {

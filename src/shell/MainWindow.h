@@ -121,6 +121,8 @@ protected:
 private:
     void FormCreate();
     void FormDestroy();
+    // KeepSettings, its error shown; everySecond: for the monitor's detections, shown once a session.
+    void keepSettings(bool everySecond = false);
     void setUpControls();
     void setUpTray();
     void connectCommands();
@@ -152,4 +154,5 @@ private:
     // "95.7 Mbit/s of 100 Mbit/s" on the result bar once a result shows; empty before.
     QString m_rateText;
     bool m_applyingColours = false;
+    bool m_keepFailureShown = false;
 };

@@ -7,12 +7,15 @@
 #include "support/TempDir.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -293,3 +296,62 @@ TEST_F(SettingsTest, JunkLinesInTheStoreStillLetAFailedSaveRaise) {
 }
 
 } // namespace
+
+namespace {
+
+struct FileIdentity {
+    ino_t inode = 0;
+    qint64 modifiedNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity identityOf(const QString& file) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(file).constData(), &info) != 0) {
+        return {};
+    }
+    return {info.st_ino, qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+} // namespace
+
+// A kept change is written at once as a new file renamed over the old one (never the old file cut and
+// rewritten, which a crash could leave empty); with nothing changed nothing is written.
+TEST_F(SettingsTest, KeepWritesAChangeAtOnceAsAWholeNewFileAndNothingElse) {
+    ASSERT_FALSE(LoadSettings());
+    const FileIdentity created = identityOf(m_file);
+    ASSERT_NE(created.inode, 0u);
+
+    EXPECT_TRUE(KeepSettings());
+    EXPECT_EQ(identityOf(m_file), created) << "rewritten without a change";
+
+    Settings.Group = "Other Group                   ";
+    Settings.ConnectSpeed = 100000000;
+    EXPECT_TRUE(KeepSettings());
+    EXPECT_NE(identityOf(m_file).inode, created.inode) << "not replaced by a new file";
+    EXPECT_EQ(stored("Group"), QStringLiteral("Other Group                   "));
+    EXPECT_EQ(stored("ConnectSpeed"), QStringLiteral("100000000"));
+    EXPECT_EQ(stored("Tweak"), QStringLiteral("0"));
+
+    // Another process reading now sees it; a later start of this one too.
+    Settings = TSettings{};
+    EXPECT_TRUE(LoadSettings());
+    EXPECT_EQ(Settings.ConnectSpeed, 100000000);
+    const FileIdentity kept = identityOf(m_file);
+    EXPECT_TRUE(KeepSettings());
+    EXPECT_EQ(identityOf(m_file), kept);
+}
+
+// The store is made by its first write, whole: no empty file stands under its name in between, and the
+// lock beside it is what first runs at once wait on.
+TEST_F(SettingsTest, TheFirstStartMakesTheStoreWholeBesideItsLock) {
+    {
+        const SettingsLock lock;
+        EXPECT_TRUE(lock.held());
+        EXPECT_FALSE(QFileInfo::exists(m_file));
+    }
+    EXPECT_FALSE(LoadSettings());
+    EXPECT_TRUE(QFileInfo::exists(m_file + QStringLiteral(".flock")));
+    EXPECT_EQ(stored("UseProxy"), QStringLiteral("0"));
+    EXPECT_EQ(stored("MaxSeconds"), QStringLiteral("-1"));
+}

@@ -42,9 +42,20 @@ TEST_F(SettingsStoreTest, OpeningWithoutCreatingFindsNoKeyAndCreatesNothing) {
     EXPECT_FALSE(store.isOpen());
     EXPECT_FALSE(QFileInfo::exists(m_file));
 
+    // Created, the key's file comes with its first write or its close, never empty while it is open,
+    // where another process could read it for a store without values.
     EXPECT_TRUE(store.openKey(true));
-    EXPECT_TRUE(QFileInfo::exists(m_file));
+    EXPECT_FALSE(QFileInfo::exists(m_file));
+    store.writeInteger(QStringLiteral("Tweak"), 3);
+    EXPECT_EQ(readFileBytes(m_file), "[General]\nTweak=3\n");
     store.closeKey();
+    EXPECT_TRUE(store.openKey(false));
+    store.closeKey();
+
+    QFile::remove(m_file);
+    EXPECT_TRUE(store.openKey(true));
+    store.closeKey();
+    EXPECT_TRUE(QFileInfo::exists(m_file));
     EXPECT_TRUE(store.openKey(false));
 }
 

@@ -2,6 +2,7 @@
 #include "shell/WindowFixture.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -160,5 +161,64 @@ INSTANTIATE_TEST_SUITE_P(Dialog, TweakRunTest,
                                            TweakCase{"MovedWithoutTweak", 1, ">>>", 1},
                                            TweakCase{"TweakedThenMovedOn", 3, "<T<<", 2}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// Each change is in the store's file as soon as its dialog has taken it, long before the window's end,
+// so that a crash loses none of it and a quorizer-run started meanwhile rates with it.
+struct KeptCase {
+    const char* label;
+    const char* command; // the button that opens the dialog
+    std::function<void(QWidget*)> change;
+    const char* name;
+    const char* stored;
+};
+
+void PrintTo(const KeptCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class KeptTest : public DialogSettingsTest, public ::testing::WithParamInterface<KeptCase> {};
+
+TEST_P(KeptTest, TheChangeIsInTheStoreAtOnce) {
+    const KeptCase& c = GetParam();
+    writeSites({{"a01", 4096, FixtureResponse::body(body4k)}});
+    writeFileBytes(QString::fromLatin1(GroupList::FileName),
+                   DefaultGroupName() + "a01\r\n" + GroupList::PadGroupName("Other") + "a01\r\n");
+    open();
+    const QString before = storedValues().value(QString::fromLatin1(c.name));
+    ASSERT_NE(before, QString::fromLatin1(c.stored));
+
+    ASSERT_TRUE(inNextModal([&] { control<QAbstractButton>(c.command)->click(); }, c.change));
+    EXPECT_EQ(storedValues().value(QString::fromLatin1(c.name)), QString::fromLatin1(c.stored));
+    // Whole: every value is there, not only the changed one.
+    EXPECT_EQ(storedValues().size(), 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialog, KeptTest,
+    ::testing::Values(
+        KeptCase{"GroupBox", "btnConfigure",
+                 [](QWidget* dialog) {
+                     auto* box = Controls::find<QComboBox>(dialog, "cmbGroup");
+                     ASSERT_NE(box, nullptr);
+                     box->setCurrentIndex(box->findText(QStringLiteral("Other"), Qt::MatchStartsWith));
+                 },
+                 "Group", "\"Other                         \""},
+        KeptCase{
+            "ProxyBox", "btnConfigure",
+            [](QWidget* dialog) {
+                Controls::find<QCheckBox>(dialog, "chkProxy")->click();
+                Controls::find<QLineEdit>(dialog, "editProxyAddress")->setText(QStringLiteral("proxy.local"));
+                Controls::find<QLineEdit>(dialog, "editProxyPort")->setText(QStringLiteral("3128"));
+            },
+            "ProxyPort", "3128"},
+        KeptCase{"TweakLevel", "btnTweak",
+                 [](QWidget* dialog) {
+                     auto* bar = Controls::find<QSlider>(dialog, "barTweak");
+                     QTest::keyClick(bar, Qt::Key_Left);
+                     QTest::keyClick(bar, Qt::Key_Left);
+                     Controls::find<QPushButton>(dialog, "btnTweak")->click();
+                 },
+                 "Tweak", "-2"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

@@ -68,6 +68,9 @@ TEST_F(SpeedQuestionWindowTest, YesSetsTheOfferedSpeedAndLeavesTheRunAsItWas) {
 
     EXPECT_EQ(Settings.ConnectSpeed, 50000000);
     EXPECT_EQ(Settings.AutoDetect, 0);
+    // On the disk at once, with the window still open: a crash now loses nothing.
+    EXPECT_EQ(storedValues().value(QStringLiteral("ConnectSpeed")), QStringLiteral("50000000"));
+    EXPECT_EQ(storedValues().value(QStringLiteral("AutoDetect")), QStringLiteral("0"));
     // What the run showed and logged was rated against the speed it ran with.
     const QList<TLogClass> records = logRecords();
     ASSERT_EQ(records.size(), 2);
@@ -87,6 +90,7 @@ TEST_F(SpeedQuestionWindowTest, NoKeepsTheSpeedAndAsksAgainOnlyAbove200Percent) 
     ASSERT_EQ(dialogs.count(), 1);
     EXPECT_EQ(Settings.ConnectSpeed, 56000);
     EXPECT_EQ(Settings.AutoDetect, 1);
+    EXPECT_EQ(storedValues().value(QStringLiteral("ConnectSpeed")), QStringLiteral("56000"));
     EXPECT_EQ(shownSpeed(), QStringLiteral("Auto Detect"));
 
     // 45.2 Mbit/s rates far above 200 % of 56 kbit/s: the question comes back.
