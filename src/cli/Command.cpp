@@ -2,6 +2,7 @@
 #include "cli/Command.h"
 
 #include "cli/Formats.h"
+#include "cli/History.h"
 #include "cli/Metrics.h"
 #include "cli/Notifier.h"
 #include "cli/Options.h"
@@ -683,6 +684,12 @@ int runCommand(const QStringList& arguments, const QList<QByteArray>& rawArgumen
     result.measured = *completed;
     if (*completed && !view.logError.isEmpty()) {
         result.error = view.logError;
+    }
+    try {
+        RunJournal::append(
+            journalEntry(result, *completed, view.logError, QDateTime::currentDateTime(), QString()));
+    } catch (const std::exception& error) {
+        warn(QString::fromUtf8(error.what()));
     }
     int code = ExitOk;
     if (!writeOut(format(result, options.format, options.header))) {

@@ -11,12 +11,14 @@
 #include "measure/SpeedQuestion.h"
 #include "platform/AnsiCodec.h"
 #include "platform/LatencyProbe.h"
+#include "platform/Clock.h"
 #include "platform/RangedDownload.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 
 #include <algorithm>
+#include <cmath>
 
 QString Run::ProgressCaption(int percent) {
     return QCoreApplication::translate("AnalysisRun", "%1% complete.").arg(percent);
@@ -55,6 +57,9 @@ AnalysisRun::AnalysisRun(AnalysisRunView& view, ResultDisplay& display, QObject*
 AnalysisRun::~AnalysisRun() {
     // A request still in flight ends silently with its client; none of its signals may reach us then.
     HttpCli1->disconnect(this);
+    if (m_phase == Phase::Downloading) {
+        journal(RunJournal::Outcome::Cancelled, QStringLiteral("the program ended during the run"));
+    }
     HttpCli1.reset();
     m_probe->disconnect(this);
     m_probe.reset();
@@ -230,6 +235,10 @@ void AnalysisRun::btnAnalyseClick() {
     m_details = {};
     m_latency = {};
     m_idleProbed = 0;
+    m_started = Clock::now();
+    m_failedSlot = 0;
+    m_failure.clear();
+    m_logError.clear();
     m_phase = Phase::Downloading;
     m_startWhenIdle = false;
     m_finishedPercent = 0;
@@ -435,6 +444,7 @@ void AnalysisRun::SiteDone(quint64 run) {
             WriteLogRecord();
         } catch (const std::exception& error) {
             // The remaining lines are not written; the animation goes on to its end.
+            m_logError = QString::fromUtf8(error.what());
             m_view.ShowLogError(error);
             break;
         }
@@ -464,6 +474,8 @@ void AnalysisRun::failRun(const QString& reasonPhrase, int statusCode) {
     m_phase = Phase::Idle;
     m_startWhenIdle = false;
     m_probe->reset();
+    m_failedSlot = CurrentSite;
+    m_failure = reasonPhrase;
     emit siteFailed(CurrentSite, statusCode, reasonPhrase);
     m_view.ShowPanel(0);
     m_view.ShowRunFailure(QCoreApplication::translate("Run", Run::FailurePrefix) + reasonPhrase,
@@ -473,7 +485,80 @@ void AnalysisRun::failRun(const QString& reasonPhrase, int statusCode) {
 
 void AnalysisRun::endRun(bool completed) {
     m_phase = Phase::Idle;
+    if (completed) {
+        journal(RunJournal::Outcome::Measured,
+                m_logError.isEmpty() ? QString() : QStringLiteral("not logged: ") + m_logError);
+    } else {
+        const QString id = m_failedSlot >= 1 && m_failedSlot <= RunSiteCount
+                               ? Ansi::decode(lstSites.at(m_failedSlot - 1))
+                               : QString();
+        journal(RunJournal::Outcome::Failed,
+                id.isEmpty() ? m_failure : id + QStringLiteral(": ") + m_failure);
+    }
     m_view.SetAnalyseEnabled(true);
     m_view.SetReportEnabled(true);
     emit runEnded(completed);
+}
+
+RunJournal::Run AnalysisRun::journalRun(RunJournal::Outcome outcome, const QString& error) const {
+    RunJournal::Run run;
+    run.started = m_started;
+    run.ended = Clock::now();
+    run.source = m_journalSource;
+    QByteArray group = Settings.Group;
+    while (group.endsWith(' ')) {
+        group.chop(1);
+    }
+    run.group = Ansi::decode(group);
+    run.outcome = outcome;
+    run.error = error;
+    run.connectSpeed = Settings.ConnectSpeed;
+    for (int slot = 1; slot <= RunSiteCount; ++slot) {
+        const TPerformance* s = sample(slot);
+        const bool failedHere = outcome != RunJournal::Outcome::Measured && slot == CurrentSite;
+        if (!failedHere && (!s || (outcome != RunJournal::Outcome::Measured && slot > CurrentSite))) {
+            continue;
+        }
+        RunJournal::Site site;
+        site.site = Ansi::decode(lstSites.at(slot - 1));
+        const SiteDetail& detail = m_details[static_cast<size_t>(slot)];
+        if (failedHere) {
+            site.status = outcome;
+            site.bytes = s ? s->BytesRead : 0;
+            site.error = outcome == RunJournal::Outcome::Failed ? m_failure : error;
+            run.sites << site;
+            break;
+        }
+        site.bytes = s->BytesRead;
+        site.seconds = std::round(s->ElapsedSeconds() * 1000) / 1000;
+        if (const double rate = SpeedQuestion::MeasuredRate(s->BytesRead, s->ElapsedSeconds()); rate > 0) {
+            site.rateBps = std::round(rate * 100) / 100;
+        }
+        site.rttMs = std::round(detail.roundTripMs * 1000) / 1000;
+        site.connections = detail.connections;
+        site.ranged = detail.ranged;
+        if (s->TooShortForRating()) {
+            site.warnings << QString::fromLatin1(Run::SiteTooShortWarning);
+        }
+        site.warnings << siteHints(site.site, detail, s->SitePercent);
+        run.sites << site;
+    }
+    if (outcome == RunJournal::Outcome::Measured && RunSiteCount > 0) {
+        run.groupPerformance = averagePercent();
+    }
+    return run;
+}
+
+void AnalysisRun::journal(RunJournal::Outcome outcome, const QString& error) {
+    if (m_journalSource.isEmpty()) {
+        return;
+    }
+    try {
+        RunJournal::append(journalRun(outcome, error), {});
+    } catch (const std::exception& failure) {
+        // Said as a log line that cannot be written is; the run itself stands.
+        if (outcome != RunJournal::Outcome::Cancelled) {
+            m_view.ShowLogError(failure);
+        }
+    }
 }

@@ -7,8 +7,10 @@
 
 #include "data/GroupList.h"
 #include "measure/Latency.h"
+#include "log/RunJournal.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -42,6 +44,9 @@ inline constexpr char EmptyBodyReason[] = QT_TRANSLATE_NOOP("Run", "the server s
 // The result panel's hint after a run in which some site's download ended within MinReliableSeconds.
 inline constexpr char TooShortHint[] = QT_TRANSLATE_NOOP(
     "Run", "Some downloads were too short for a reliable rating: choose a group with larger files.");
+
+// The journal's warning for a site whose download ended within MinReliableSeconds.
+inline constexpr char SiteTooShortWarning[] = "download too short for a reliable rating";
 
 // A site whose round trip exceeds FarRoundTripMs and whose rating is below FarBelowPercent gets
 // FarAwayHint ("%1" its ID, "%2" the round trip in milliseconds).
@@ -172,6 +177,13 @@ public:
     Latency::Figures groupLatency() const;
     LatencyProbe& latencyProbe() { return *m_probe; }
 
+    // Every run that starts from here on is journaled (RunJournal) under this source when it ends,
+    // measured, failed or cancelled by the run's destruction; none when empty (the runner journals its
+    // own runs, with the reasons only it knows).
+    void setJournalSource(const QString& source) { m_journalSource = source; }
+    // The journal's record of the run as it stands: its sites up to the one that failed.
+    RunJournal::Run journalRun(RunJournal::Outcome outcome, const QString& error) const;
+
     RangedDownload& httpClient() { return *HttpCli1; }
     // The window's own copy of the group list (lstGroups), reloaded at every press of Quorize.
     GroupList& groups() { return lstGroups; }
@@ -206,6 +218,7 @@ private:
     void requestDone(quint64 run, bool failed, int statusCode, const QString& reasonPhrase, bool docBegun);
     void failRun(const QString& reasonPhrase, int statusCode = 0);
     void endRun(bool completed);
+    void journal(RunJournal::Outcome outcome, const QString& error);
 
     AnalysisRunView& m_view;
     ResultDisplay& m_display;
@@ -223,6 +236,12 @@ private:
     std::array<SiteDetail, Run::MaxSamples + 1> m_details;
     std::optional<int> m_connectionsOverride;
     std::optional<std::chrono::milliseconds> m_boundOverride;
+    QString m_journalSource;
+    QDateTime m_started;
+    // The failed site's slot and reason, for the journal.
+    int m_failedSlot = 0;
+    QString m_failure;
+    QString m_logError;
     int m_connectionsAsked = 1;
     int DownloadBarWidth = 0;
 

@@ -114,6 +114,7 @@ TfmMain::TfmMain(ConnectionLog& log, QWidget* parent)
 
     m_display = std::make_unique<ResultDisplay>(*m_views);
     m_run = std::make_unique<AnalysisRun>(*m_views, *m_display);
+    m_run->setJournalSource(QStringLiteral("window"));
     m_monitor = std::make_unique<ConnectionMonitor>(*m_views);
     setUpTray();
     connectCommands();
