@@ -4,8 +4,8 @@
 #include "platform/AnsiCodec.h"
 #include "platform/Errors.h"
 #include "platform/FileLock.h"
+#include "platform/NativeFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -55,8 +55,9 @@ bool createKey(const QSettings& settings) {
         return settings.isWritable();
     }
 #endif
-    const QFileInfo info(settings.fileName());
-    return QDir().mkpath(info.absolutePath());
+    // Not QDir::mkpath: first runs at once make the same folders, and a folder made by another process
+    // between its look and its mkdir must count as made.
+    return NativeFile::makePath(QFileInfo(settings.fileName()).absolutePath());
 }
 
 // A key created and closed without a value: an empty file, unless a value has made it meanwhile.
@@ -123,6 +124,9 @@ bool SettingsStore::openKey(bool canCreate) {
             return false;
         }
         created = true;
+    } else {
+        // Read afresh now that the file is known to be there: it may have come since the look.
+        settings = makeSettings();
     }
     // A store that exists but cannot be read (a folder in the file's place, no permission) is not open.
     if (settings->status() == QSettings::AccessError) {
@@ -299,7 +303,7 @@ SettingsLock::SettingsLock() {
         return; // the registry keeps its own values whole
     }
     const QFileInfo info(settings->fileName());
-    if (!QDir().mkpath(info.absolutePath())) {
+    if (!NativeFile::makePath(info.absolutePath())) {
         return;
     }
     const QByteArray name = QFile::encodeName(info.filePath() + QStringLiteral(".flock"));
