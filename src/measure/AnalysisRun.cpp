@@ -5,6 +5,7 @@
 #include "data/Settings.h"
 #include "data/SiteTable.h"
 #include "log/LogClass.h"
+#include "log/LogReplace.h"
 #include "measure/ConnectionMonitor.h"
 #include "measure/Performance.h"
 #include "measure/ResultDisplay.h"
@@ -239,6 +240,7 @@ void AnalysisRun::btnAnalyseClick() {
     m_failedSlot = 0;
     m_failure.clear();
     m_logError.clear();
+    m_loggedLines.clear();
     m_phase = Phase::Downloading;
     m_startWhenIdle = false;
     m_finishedPercent = 0;
@@ -465,7 +467,44 @@ void AnalysisRun::WriteLogRecord() {
     record.GroupPercent = s.GroupPercent;
     record.TweakLevel = Settings.Tweak;
     record.AppendToLog();
+    m_loggedLines.append({CurrentSite, record, record.LogLine()});
     m_view.SetReportEnabled(true);
+}
+
+bool AnalysisRun::rerate(qint64 connectSpeed) {
+    if (m_phase != Phase::Idle || RunSiteCount <= 0 || m_loggedLines.isEmpty()) {
+        return false;
+    }
+    for (int slot = 1; slot <= RunSiteCount; ++slot) {
+        if (!sample(slot)) {
+            return false;
+        }
+    }
+    for (int slot = 1; slot <= RunSiteCount; ++slot) {
+        TPerformance& s = *Samples[static_cast<size_t>(slot)];
+        s.ConnectSpeed = connectSpeed;
+        s.Calculate();
+    }
+    const int average = averagePercent();
+    QList<std::pair<QByteArray, QByteArray>> changes;
+    for (TLogClassLine& logged : m_loggedLines) {
+        TPerformance& s = *Samples[static_cast<size_t>(logged.slot)];
+        s.GroupPercent = average;
+        logged.record.Speed = s.ConnectSpeed;
+        logged.record.SitePercent = s.SitePercent;
+        logged.record.GroupPercent = average;
+        QByteArray line = logged.record.LogLine();
+        changes.append({logged.line, line});
+        logged.line = std::move(line);
+    }
+    m_view.SetResultHint(resultHints().join(u'\n'));
+    m_display.ShowRerated(average);
+    try {
+        LogReplace::replaceLines(changes, QString::fromLatin1(QuorizerLogName));
+    } catch (const std::exception& error) {
+        m_view.ShowLogError(error);
+    }
+    return true;
 }
 
 void AnalysisRun::failRun(const QString& reasonPhrase, int statusCode) {

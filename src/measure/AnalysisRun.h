@@ -6,6 +6,7 @@
 // AnalysisRunView, forwards its button and gives the run its ResultDisplay.
 
 #include "data/GroupList.h"
+#include "log/LogClass.h"
 #include "measure/Latency.h"
 #include "log/RunJournal.h"
 
@@ -26,6 +27,13 @@
 
 class LatencyProbe;
 class RangedDownload;
+
+// A record a run appended to the log and the exact line it became.
+struct TLogClassLine {
+    int slot = 0;
+    TLogClass record;
+    QByteArray line;
+};
 class TPerformance;
 class ResultDisplay;
 
@@ -181,6 +189,11 @@ public:
     // measured, failed or cancelled by the run's destruction; none when empty (the runner journals its
     // own runs, with the reasons only it knows).
     void setJournalSource(const QString& source) { m_journalSource = source; }
+    // The last run, completed and not followed by another, rated again against connectSpeed: its samples,
+    // the result panel (percent, picture, advice, hints) and its lines in the log, put right in place
+    // under the log's lock. False when there is no such run (nothing changes then).
+    bool rerate(qint64 connectSpeed);
+
     // The journal's record of the run as it stands: its sites up to the one that failed.
     RunJournal::Run journalRun(RunJournal::Outcome outcome, const QString& error) const;
 
@@ -242,6 +255,8 @@ private:
     int m_failedSlot = 0;
     QString m_failure;
     QString m_logError;
+    // The log lines the last completed run wrote, as written; emptied when a run starts.
+    QList<TLogClassLine> m_loggedLines;
     int m_connectionsAsked = 1;
     int DownloadBarWidth = 0;
 

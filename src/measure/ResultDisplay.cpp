@@ -126,6 +126,14 @@ void ResultDisplay::ShowFinalResult() {
     emit finalResultShown(percent);
 }
 
+void ResultDisplay::ShowRerated(int percent) {
+    m_finalPercent = percent;
+    ResultBarWidth = ResultText::BarWidth(percent, m_boxWidth);
+    m_view.ResultBarChanged(ResultBarWidth);
+    m_view.SetPerformanceCaption(ResultText::PerformanceCaption(percent));
+    ShowAdvice(percent);
+}
+
 void ResultDisplay::ShowAdvice(int percent) {
     m_view.ShowPerformancePicture(ResultText::AdvicePicture(percent));
     m_view.SetAdvice(ResultText::AdviceText(percent));

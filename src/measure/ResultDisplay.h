@@ -74,6 +74,9 @@ public:
     void tmrPassTimer();
     void ShowFinalResult();
     void ShowAdvice(int percent);
+    // The settled result shown again for a run rated anew: bar, caption, picture and advice at once,
+    // with no animation and no finalResultShown.
+    void ShowRerated(int percent);
 
     int animFrame() const { return AnimFrame; }
     int passStep() const { return PassStep; }

@@ -121,5 +121,9 @@ void SpeedQuestionAfterRun::resultShown() {
     }
     const bool yes = m_ask(offer->text);
     m_question.answer(yes, offer->speed);
+    // The run that prompted the question is rated as it would have been with the right speed.
+    if (yes) {
+        m_run.rerate(offer->speed);
+    }
     emit answered(yes, offer->speed);
 }

@@ -55,6 +55,7 @@ public:
 
     // The user's answer to an offer. Yes makes offered the connect speed (and turns automatic
     // detection off); No keeps the question back until a run rates above AskAgainAbovePercent.
+    // (SpeedQuestionAfterRun then re-rates the run after a Yes; a No changes nothing.)
     void answer(bool yes, qint64 offered);
 
     bool declined() const { return m_declined; }

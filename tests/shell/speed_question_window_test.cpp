@@ -51,7 +51,7 @@ protected:
     }
 };
 
-TEST_F(SpeedQuestionWindowTest, YesSetsTheOfferedSpeedAndLeavesTheRunAsItWas) {
+TEST_F(SpeedQuestionWindowTest, YesSetsTheOfferedSpeedAndRatesTheRunAgainstIt) {
     dialogs.answerMessage(Dialogs::MsgResult::Yes);
     ASSERT_TRUE(runAndSettle());
 
@@ -71,15 +71,19 @@ TEST_F(SpeedQuestionWindowTest, YesSetsTheOfferedSpeedAndLeavesTheRunAsItWas) {
     // On the disk at once, with the window still open: a crash now loses nothing.
     EXPECT_EQ(storedValues().value(QStringLiteral("ConnectSpeed")), QStringLiteral("50000000"));
     EXPECT_EQ(storedValues().value(QStringLiteral("AutoDetect")), QStringLiteral("0"));
-    // What the run showed and logged was rated against the speed it ran with.
+    // The run is rated again against the speed the user confirmed: 5,650,000 bytes a second of
+    // 6,250,000 is 90 %, on the panel and in both of its log lines.
     const QList<TLogClass> records = logRecords();
     ASSERT_EQ(records.size(), 2);
     for (const TLogClass& record : records) {
-        EXPECT_EQ(record.Speed, 56000);
+        EXPECT_EQ(record.Speed, 50000000);
+        EXPECT_EQ(record.SitePercent, 90);
+        EXPECT_EQ(record.GroupPercent, 90);
     }
-    EXPECT_EQ(text("lblPerPc"),
-              QStringLiteral("Your connection performance is: %1%").arg(records[0].GroupPercent));
-    EXPECT_EQ(records[0].GroupPercent, 80714);
+    EXPECT_EQ(text("lblPerPc"), QStringLiteral("Your connection performance is: 90%"));
+    EXPECT_EQ(text("lblAdvice"), ResultText::AdviceText(90));
+    EXPECT_EQ(window->display().resultBarWidth(),
+              ResultText::BarWidth(90, control("pbPerformance")->width()));
 
     EXPECT_EQ(shownSpeed(), QStringLiteral("50 Mbit/s"));
 }
@@ -91,6 +95,14 @@ TEST_F(SpeedQuestionWindowTest, NoKeepsTheSpeedAndAsksAgainOnlyAbove200Percent) 
     EXPECT_EQ(Settings.ConnectSpeed, 56000);
     EXPECT_EQ(Settings.AutoDetect, 1);
     EXPECT_EQ(storedValues().value(QStringLiteral("ConnectSpeed")), QStringLiteral("56000"));
+    // The run stays as it was rated.
+    const QList<TLogClass> records = logRecords();
+    ASSERT_EQ(records.size(), 2);
+    for (const TLogClass& record : records) {
+        EXPECT_EQ(record.Speed, 56000);
+        EXPECT_EQ(record.GroupPercent, 80714);
+    }
+    EXPECT_EQ(text("lblPerPc"), QStringLiteral("Your connection performance is: 80714%"));
     EXPECT_EQ(shownSpeed(), QStringLiteral("Auto Detect"));
 
     // 45.2 Mbit/s rates far above 200 % of 56 kbit/s: the question comes back.
