@@ -332,6 +332,19 @@ QString reliableUpTo(qint64 bytes) {
     return QString::number(bps / 1e3, 'f', 1) + QStringLiteral(" kbit/s");
 }
 
+// The journal's last runs, failures too, in the chosen format.
+int historyCommand(const Options& options) {
+    QList<RunJournal::Run> runs;
+    try {
+        runs = RunJournal::lastRuns(*options.history);
+    } catch (const std::exception& error) {
+        warn(QString::fromUtf8(error.what()));
+        return ExitUsage;
+    }
+    write(stdout, formatHistory(runs, options.format, options.header));
+    return ExitOk;
+}
+
 int listGroupsCommand() {
     GroupList groups;
     try {
@@ -594,6 +607,9 @@ int runCommand(const QStringList& arguments, const QList<QByteArray>& rawArgumen
     if (options.listGroups) {
         return listGroupsCommand();
     }
+    if (options.history) {
+        return historyCommand(options);
+    }
 
     ConsoleView view;
     ResultDisplay display(view);
@@ -685,11 +701,21 @@ int runCommand(const QStringList& arguments, const QList<QByteArray>& rawArgumen
     if (*completed && !view.logError.isEmpty()) {
         result.error = view.logError;
     }
+    const bool stopped = failed && failed->failure.message == QLatin1String(StoppedBySignal);
+    RunJournal::Run entry =
+        journalEntry(result, *completed, view.logError, QDateTime::currentDateTime(), options.scheduleName);
+    if (stopped) {
+        // Ended from outside, by systemd's stop or a Ctrl+C: no failure of the line.
+        entry.outcome = RunJournal::Outcome::Cancelled;
+    }
+    // The journal as the alerts and metrics count it: its runs up to and with this one.
+    QList<RunJournal::Run> journal;
     try {
-        RunJournal::append(
-            journalEntry(result, *completed, view.logError, QDateTime::currentDateTime(), QString()));
+        RunJournal::append(entry);
+        journal = RunJournal::readAll().runs;
     } catch (const std::exception& error) {
         warn(QString::fromUtf8(error.what()));
+        journal = {entry};
     }
     int code = ExitOk;
     if (!writeOut(format(result, options.format, options.header))) {
@@ -702,19 +728,15 @@ int runCommand(const QStringList& arguments, const QList<QByteArray>& rawArgumen
     if (!writeMetrics(options, success ? &result : nullptr, group)) {
         code = ExitRunFailed;
     }
-    const bool stopped = failed && failed->failure.message == QLatin1String(StoppedBySignal);
     if (stopped && stopSignal != 0) {
         code = 128 + stopSignal;
     }
 
     if (options.notifyBelow) {
-        if (!*completed) {
-            notify(QStringLiteral("%1: the run failed").arg(group), result.error);
-        } else if (!view.logError.isEmpty()) {
+        if (*completed && !view.logError.isEmpty()) {
             notify(QStringLiteral("%1: %2% (not logged)").arg(group).arg(result.performance), view.logError);
-        } else if (result.performance < *options.notifyBelow) {
-            notify(QStringLiteral("%1: %2%").arg(group).arg(result.performance),
-                   ResultText::AdviceText(result.performance).trimmed());
+        } else if (const auto alert = alertAfter(journal, group, options.notifyBelow, options.notifyAfter)) {
+            notify(alert->summary, alert->body);
         }
     }
     return code;

@@ -259,6 +259,24 @@ const OptionRow Rows[] = {
          [](const Options& options) {
              return QString::number(*options.notifyBelow);
          }},
+    {.name = "notify-after",
+     .valueName = "N",
+     .description = "With --notify-below, notify once N runs of the group in a row have failed or rated "
+                    "below it (default 1), once for each such episode, and again when a run is good.",
+     .passOn = PassOn::Yes,
+     .read =
+         [](const QString& value, Options& options) {
+             bool ok = false;
+             const int count = value.toInt(&ok);
+             options.notifyAfter = count;
+             return ok && count >= 1 && count <= 100000
+                        ? QString()
+                        : QStringLiteral("--notify-after needs a number of runs from 1 to 100000");
+         },
+     .passedValue =
+         [](const Options& options) {
+             return QString::number(options.notifyAfter);
+         }},
     // A schedule passes the metrics file on as a path of its own (absolute for a system schedule).
     {.name = "metrics",
      .valueName = "FILE",
@@ -275,6 +293,19 @@ const OptionRow Rows[] = {
          [](const QString&, Options& options) {
              options.listGroups = true;
              return QString();
+         }},
+    {.name = "history",
+     .valueName = "N",
+     .description = "Print the last N runs of the run journal (Quorizer.runs), failed ones too, in the "
+                    "chosen format, and end.",
+     .read =
+         [](const QString& value, Options& options) {
+             bool ok = false;
+             const int count = value.toInt(&ok);
+             options.history = count;
+             return ok && count >= 1 && count <= 10000000
+                        ? QString()
+                        : QStringLiteral("--history needs a number of runs from 1 to 10000000");
          }},
     {.name = "schedule",
      .valueName = "INTERVAL",

@@ -37,6 +37,10 @@ struct Options {
     std::optional<int> connections;
     bool noLatency = false;
     std::optional<int> notifyBelow;
+    // Bad runs in a row before the desktop is told (once an episode).
+    int notifyAfter = 1;
+    // Print the journal's last N runs instead of running.
+    std::optional<int> history;
     QString metrics;
     QString schedule;
     ScheduleInterval interval;

@@ -6,6 +6,7 @@
 
 #include "data/GroupList.h"
 #include "data/SiteTable.h"
+#include "log/RunJournal.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -776,6 +777,43 @@ int installSchedule(const ScheduleRequest& request, const SchedulePlace& place, 
     return 1;
 }
 
+// The folder a schedule's runs work in: the system runs' own, or the service's WorkingDirectory=.
+QString runFolder(const SchedulePlace& place, const QString& name) {
+    if (place.system) {
+        return place.state;
+    }
+    QFile file(servicePath(place, name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    static const QRegularExpression directory(QStringLiteral("^WorkingDirectory=(.*)$"),
+                                              QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = directory.match(QString::fromUtf8(file.readAll()));
+    return match.hasMatch() ? match.captured(1).replace(QStringLiteral("%%"), QStringLiteral("%"))
+                            : QString();
+}
+
+// "; last failure 2027-01-01T10:04:12.000+01:00: a02 http://...: HTTP 404 Not Found", from the run
+// journal of the schedule's folder; nothing when none of its runs failed or the journal cannot be read.
+QString lastFailureText(const SchedulePlace& place, const QString& name) {
+    const QString folder = runFolder(place, name);
+    if (folder.isEmpty()) {
+        return {};
+    }
+    try {
+        if (const std::optional<RunJournal::Run> failure = RunJournal::lastFailure(folder, name)) {
+            QString error = failure->error;
+            error.replace(u'\n', u' ');
+            error.replace(u'\r', u' ');
+            return QStringLiteral("; last failure ") + RunJournal::instantText(failure->started) +
+                   QStringLiteral(": ") + error;
+        }
+    } catch (const std::exception&) {
+        // A journal that cannot be read leaves the line as it is.
+    }
+    return {};
+}
+
 int listSchedules(const SchedulePlace& place, QString& out, QString& /*err*/) {
     const QStringList names = scheduleNames(place);
     if (names.isEmpty()) {
@@ -813,7 +851,7 @@ int listSchedules(const SchedulePlace& place, QString& out, QString& /*err*/) {
                 line += QStringLiteral("; by its calendar the next run would be ") + byCalendar;
             }
         }
-        out += line + u'\n';
+        out += line + lastFailureText(place, name) + u'\n';
     }
     return 0;
 }

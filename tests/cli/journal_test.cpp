@@ -6,6 +6,8 @@
 #include "log/RunJournal.h"
 #include "support/ClosedPort.h"
 
+#include <QJsonArray>
+
 #include <memory>
 #include <vector>
 
@@ -115,6 +117,64 @@ TEST_F(RunnerJournal, SixteenRunsAtOnceLeaveSixteenWholeLines) {
         errors << r.group + u' ' + r.error;
     }
     EXPECT_EQ(failed, 8) << errors.join(u'\n').toStdString();
+}
+
+// --history N prints the journal's last N runs, failures too, in every format.
+TEST_F(RunnerJournal, HistoryPrintsTheLastRunsFailuresTooInEveryFormat) {
+    for (const char* group : {"Good", "Missing", "Refused"}) {
+        run({QStringLiteral("--group"), QString::fromLatin1(group)});
+    }
+    const QList<RunJournal::Run> all = journal().runs;
+    ASSERT_EQ(all.size(), 3);
+    const QString notFound = all[1].error;
+    ASSERT_FALSE(notFound.isEmpty());
+    const QStringList history = {QStringLiteral("--history"), QStringLiteral("2"),
+                                 QStringLiteral("--format")};
+
+    const CliOutcome text = run(history + QStringList{QStringLiteral("text")});
+    ASSERT_EQ(text.code, 0) << text.err.constData();
+    const QStringList lines = QString::fromUtf8(text.out).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], RunJournal::instantText(all[1].started) +
+                            QStringLiteral(" quorizer-run Missing: failed: ") + notFound);
+    EXPECT_TRUE(lines[1].startsWith(RunJournal::instantText(all[2].started) +
+                                    QStringLiteral(" quorizer-run Refused: failed: a03 ")))
+        << lines[1].toStdString();
+
+    const CliOutcome jsonl = run(history + QStringList{QStringLiteral("jsonl")});
+    EXPECT_EQ(RunJournal::parseAll(jsonl.out).runs, all.mid(1));
+    EXPECT_EQ(jsonl.out.count('\n'), 2);
+
+    const CliOutcome doc = run(history + QStringList{QStringLiteral("json")});
+    const QJsonArray runs = json(doc).value(QStringLiteral("runs")).toArray();
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_EQ(runs[0].toObject().value(QStringLiteral("outcome")).toString(), QStringLiteral("failed"));
+    EXPECT_EQ(runs[0].toObject().value(QStringLiteral("error")).toString(), notFound);
+    EXPECT_TRUE(runs[0].toObject().value(QStringLiteral("group_performance")).isNull());
+
+    const CliOutcome csv = run(history + QStringList{QStringLiteral("csv")});
+    const QList<QStringList> rows = csvRows(csv.out);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(
+        rows[0].join(u','),
+        QStringLiteral("started,ended,source,group,outcome,group_performance,connect_speed,sites,error"));
+    EXPECT_EQ(rows[1],
+              (QStringList{RunJournal::instantText(all[1].started), RunJournal::instantText(all[1].ended),
+                           QString(), QStringLiteral("Missing"), QStringLiteral("failed"), QString(),
+                           QString::number(all[1].connectSpeed), QStringLiteral("2"), notFound}));
+    // All of them when N is more; the measured run with its rating.
+    const CliOutcome every = run({QStringLiteral("--history"), QStringLiteral("10")});
+    EXPECT_EQ(QString::fromUtf8(every.out).split(u'\n', Qt::SkipEmptyParts).size(), 3);
+    EXPECT_TRUE(every.out.startsWith(RunJournal::instantText(all[0].started).toUtf8() +
+                                     " quorizer-run Good: measured, " +
+                                     QByteArray::number(*all[0].groupPerformance) + "% at "))
+        << every.out.constData();
+    // A folder with no journal has no history; a count that is no count is a usage error.
+    EXPECT_EQ(run({QStringLiteral("--history"), QStringLiteral("0")}).code, 2);
+    QFile::remove(workFile(QString::fromLatin1(RunJournal::FileName)));
+    const CliOutcome none = run({QStringLiteral("--history"), QStringLiteral("5")});
+    EXPECT_EQ(none.code, 0);
+    EXPECT_TRUE(none.out.isEmpty());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "cli/CliFixture.h"
 #include "cli/Metrics.h"
+#include "log/RunJournal.h"
 #include "support/DBusMock.h"
 
 #include <QDBusArgument>
@@ -150,6 +151,51 @@ TEST_F(Alerts, AFailedRunIsToldWhateverTheThreshold) {
     EXPECT_EQ(notes[0].summary, QStringLiteral("Broken: the run failed"));
     EXPECT_EQ(notes[0].body,
               QStringLiteral("a02 %1: HTTP 404 Not Found").arg(server.url(QStringLiteral("/a02.bin"))));
+}
+
+// An outage told once it has lasted --notify-after runs, once for the whole episode, and its end told as
+// "GROUP: back to N %"; the count lives in the run journal, so it spans the runs' processes. A shorter
+// episode is never told, nor its end.
+TEST_F(Alerts, AnOutageIsToldOnceAfterNRunsAndItsEndToo) {
+    NotificationDaemon daemon;
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), daemon.address());
+    const auto runWith = [&](bool up) {
+        server.route(QStringLiteral("/a01.bin"),
+                     up ? FixtureResponse::body(Body) : FixtureResponse::fail(503, "Service Unavailable"));
+        const CliOutcome outcome = run({QStringLiteral("--notify-below"), QStringLiteral("0"),
+                                        QStringLiteral("--notify-after"), QStringLiteral("3")});
+        EXPECT_EQ(outcome.code, up ? 0 : 1) << outcome.err.constData();
+        return daemon.received();
+    };
+    const QString failed = QStringLiteral("Default Group: the run failed");
+    const QString error =
+        QStringLiteral("a01 %1: HTTP 503 Service Unavailable").arg(server.url(QStringLiteral("/a01.bin")));
+    // Five runs down: told at the third, not again.
+    EXPECT_TRUE(runWith(false).isEmpty());
+    EXPECT_TRUE(runWith(false).isEmpty());
+    QList<Notification> notes = runWith(false);
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes[0].summary, failed);
+    EXPECT_EQ(notes[0].body, error);
+    EXPECT_EQ(runWith(false).size(), 1);
+    EXPECT_EQ(runWith(false).size(), 1);
+    // Back up: told once, with the run's percentage.
+    notes = runWith(true);
+    ASSERT_EQ(notes.size(), 2);
+    const QByteArray percent = logRecords().last()[7];
+    EXPECT_EQ(notes[1].summary,
+              QStringLiteral("Default Group: back to %1 %").arg(QString::fromLatin1(percent)));
+    EXPECT_EQ(runWith(true).size(), 2);
+    // Two runs down and up again: under the count, nothing either way.
+    EXPECT_EQ(runWith(false).size(), 2);
+    EXPECT_EQ(runWith(false).size(), 2);
+    EXPECT_EQ(runWith(true).size(), 2);
+    // The journal holds every run of it, the failures with their error.
+    const QList<RunJournal::Run> runs = RunJournal::readAll(work()).runs;
+    ASSERT_EQ(runs.size(), 10);
+    EXPECT_EQ(runs[0].outcome, RunJournal::Outcome::Failed);
+    EXPECT_EQ(runs[0].error, error);
+    EXPECT_EQ(runs[5].outcome, RunJournal::Outcome::Measured);
 }
 
 // A run that cannot start (exit 2) tells the desktop why and marks the metrics, whatever the threshold.

@@ -4,6 +4,7 @@
 
 #include "cli/CliFixture.h"
 #include "cli/Schedule.h"
+#include "log/RunJournal.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -312,6 +313,43 @@ TEST_F(Schedules, EachGroupHasItsOwnTimerAndUnscheduleAsksWhichWhenThereAreSever
     EXPECT_EQ(schedule({QStringLiteral("--list-schedules")}).out, "Nothing is scheduled.\n");
 }
 
+// The listing gives each schedule's last failure from the run journal of its folder: its own runs only,
+// the newest failure even when later runs went well.
+TEST_F(Schedules, TheListingGivesEachSchedulesLastFailure) {
+    for (const char* group : {"Europe", "Asia Pacific"}) {
+        ASSERT_EQ(schedule({QStringLiteral("--group"), QString::fromLatin1(group),
+                            QStringLiteral("--schedule"), QStringLiteral("1h")})
+                      .code,
+                  0);
+    }
+    const auto runOf = [](const char* source, const char* started, RunJournal::Outcome outcome,
+                          const char* error) {
+        RunJournal::Run run;
+        run.started = QDateTime::fromString(QString::fromLatin1(started), Qt::ISODateWithMs);
+        run.ended = run.started;
+        run.source = QString::fromLatin1(source);
+        run.outcome = outcome;
+        run.error = QString::fromUtf8(error);
+        return run;
+    };
+    using RunJournal::Outcome;
+    for (const RunJournal::Run& run :
+         {runOf("europe", "2027-01-01T08:00:00.000+01:00", Outcome::Failed,
+                "a01 http://h/a01.bin: HTTP 503 Busy"),
+          runOf("europe", "2027-01-01T09:00:00.000+01:00", Outcome::Failed,
+                "a02 http://h/a02.bin: can't connect"),
+          runOf("europe", "2027-01-01T10:00:00.000+01:00", Outcome::Measured, ""),
+          runOf("window", "2027-01-01T10:30:00.000+01:00", Outcome::Failed, "a09: not this one")}) {
+        RunJournal::append(run, work());
+    }
+    env.insert(QStringLiteral("FAKE_NEXT"), QStringLiteral("Fri 2027-01-01 11:00:00 UTC"));
+    const CliOutcome listed = schedule({QStringLiteral("--list-schedules")});
+    EXPECT_EQ(listed.code, 0);
+    EXPECT_EQ(listed.out, "asia-pacific: every 1h, next run Fri 2027-01-01 11:00:00 UTC\n"
+                          "europe: every 1h, next run Fri 2027-01-01 11:00:00 UTC; last failure "
+                          "2027-01-01T09:00:00.000+01:00: a02 http://h/a02.bin: can't connect\n");
+}
+
 TEST_F(Schedules, TheUnnamedTimerOfAnEarlierVersionIsListedAndRemoved) {
     ASSERT_TRUE(QDir().mkpath(units));
     writeFileBytes(units + QStringLiteral("/quorizer-run.timer"),
@@ -487,6 +525,7 @@ TEST_F(Schedules, TheScheduledRunGetsEveryRunOptionGiven) {
         {words("--connections 08"), words("--connections 8")},
         {words("--no-latency"), words("--no-latency")},
         {words("--notify-below 060"), words("--notify-below 60")},
+        {words("--notify-below 50 --notify-after 03"), words("--notify-below 50 --notify-after 3")},
         // In the order of --help, whatever the order given.
         {words("--notify-below 5 --direct --format json --connections 2"),
          words("--format json --direct --connections 2 --notify-below 5")},
@@ -520,6 +559,7 @@ TEST_F(Schedules, TheScheduledRunGetsEveryRunOptionGiven) {
         QStringLiteral("timeout"),     // the unit's deadline, checked above
         QStringLiteral("metrics"),     // a path of the schedule's own
         QStringLiteral("list-groups"), // makes no run
+        QStringLiteral("history"),     // makes no run
         QStringLiteral("schedule"),
         QStringLiteral("unschedule"),
         QStringLiteral("schedule-name"),
