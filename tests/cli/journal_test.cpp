@@ -146,7 +146,8 @@ TEST_F(RunnerJournal, HistoryPrintsTheLastRunsFailuresTooInEveryFormat) {
     EXPECT_EQ(jsonl.out.count('\n'), 2);
 
     const CliOutcome doc = run(history + QStringList{QStringLiteral("json")});
-    const QJsonArray runs = json(doc).value(QStringLiteral("runs")).toArray();
+    // Not a run's document: the journal's runs, which the run schema does not describe.
+    const QJsonArray runs = QJsonDocument::fromJson(doc.out).object().value(QStringLiteral("runs")).toArray();
     ASSERT_EQ(runs.size(), 2);
     EXPECT_EQ(runs[0].toObject().value(QStringLiteral("outcome")).toString(), QStringLiteral("failed"));
     EXPECT_EQ(runs[0].toObject().value(QStringLiteral("error")).toString(), notFound);
