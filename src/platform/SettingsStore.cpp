@@ -125,8 +125,16 @@ bool SettingsStore::openKey(bool canCreate) {
         }
         created = true;
     } else {
-        // Read afresh now that the file is known to be there: it may have come since the look.
+        // Read afresh now that the file is known to be there: it may have come since the look. A file
+        // with bytes that reads as no value at all was read as it was being made; read it again.
+        settings.reset();
         settings = makeSettings();
+        for (int retry = 0;
+             retry < 5 && settings->allKeys().isEmpty() && QFileInfo(settings->fileName()).size() > 0;
+             ++retry) {
+            settings.reset();
+            settings = makeSettings();
+        }
     }
     // A store that exists but cannot be read (a folder in the file's place, no permission) is not open.
     if (settings->status() == QSettings::AccessError) {
