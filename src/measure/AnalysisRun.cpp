@@ -11,8 +11,8 @@
 #include "measure/ResultDisplay.h"
 #include "measure/SpeedQuestion.h"
 #include "platform/AnsiCodec.h"
-#include "platform/LatencyProbe.h"
 #include "platform/Clock.h"
+#include "platform/LatencyProbe.h"
 #include "platform/RangedDownload.h"
 
 #include <QCoreApplication>

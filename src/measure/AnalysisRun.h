@@ -7,8 +7,8 @@
 
 #include "data/GroupList.h"
 #include "log/LogClass.h"
-#include "measure/Latency.h"
 #include "log/RunJournal.h"
+#include "measure/Latency.h"
 
 #include <QByteArray>
 #include <QDateTime>
