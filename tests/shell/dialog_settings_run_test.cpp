@@ -190,7 +190,7 @@ TEST_P(KeptTest, TheChangeIsInTheStoreAtOnce) {
     ASSERT_TRUE(inNextModal([&] { control<QAbstractButton>(c.command)->click(); }, c.change));
     EXPECT_EQ(storedValues().value(QString::fromLatin1(c.name)), QString::fromLatin1(c.stored));
     // Whole: every value is there, not only the changed one.
-    EXPECT_EQ(storedValues().size(), 9);
+    EXPECT_EQ(storedValues().size(), 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(
