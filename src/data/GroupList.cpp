@@ -158,7 +158,7 @@ QByteArray GroupList::GroupSiteIds(int position) const {
     return m_lines[position].mid(NameLength, IdsLength);
 }
 
-QList<QByteArray> GroupList::SplitSiteIds(QByteArray ids) {
+QList<QByteArray> GroupList::SplitSiteIds(const QByteArray& ids) {
     QList<QByteArray> pieces;
     for (qsizetype start = 0; start < ids.size(); start += 3) {
         pieces.append(ids.mid(start, 3));

@@ -57,7 +57,7 @@ public:
     QByteArray GroupSiteIds(int position) const;
 
     // The three-character pieces of a site-ID text, in order (the last may be shorter).
-    static QList<QByteArray> SplitSiteIds(QByteArray ids);
+    static QList<QByteArray> SplitSiteIds(const QByteArray& ids);
 
     // Appends the padded name as a group without sites. False, changing nothing, when it exists.
     bool AddGroup(const QByteArray& name);

@@ -31,7 +31,9 @@ public:
     void Calculate();
     qint32 GetSitePercent() const { return SitePercent; }
     // The exact time the download took, in seconds (Elapsed as measured, not rounded).
-    double ElapsedSeconds() const { return static_cast<double>(Elapsed) * (MSecsPerDay / 1000); }
+    double ElapsedSeconds() const {
+        return static_cast<double>(Elapsed) * (static_cast<double>(MSecsPerDay) / 1000);
+    }
     // The download ended within MinReliableSeconds of its start, in whole milliseconds as the clock
     // gives them (a date-time difference holds 12 s as 11.9999994 s).
     bool TooShortForRating() const {

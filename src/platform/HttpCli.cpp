@@ -563,8 +563,8 @@ size_t THttpCli::Transfer::onHeader(char* buffer, size_t size, size_t count, voi
     }
     if (const std::optional<QByteArray> value = headerValue(line, "content-length:")) {
         bool ok = false;
-        const qint64 length = value->toLongLong(&ok);
-        t->lineLength = ok && length >= 0 ? length : -1;
+        const qint64 announced = value->toLongLong(&ok);
+        t->lineLength = ok && announced >= 0 ? announced : -1;
     } else if (const std::optional<QByteArray> etag = headerValue(line, "etag:")) {
         t->lineETag = *etag;
     } else if (const std::optional<QByteArray> modified = headerValue(line, "last-modified:")) {

@@ -24,9 +24,10 @@ const QString ModemManagerRoot = QStringLiteral("/org/freedesktop/ModemManager1/
 const QString ModemInterface = QStringLiteral("org.freedesktop.ModemManager1.Modem");
 const QString BearerInterface = QStringLiteral("org.freedesktop.ModemManager1.Bearer");
 
-// Runs the callbacks one by one and stops as soon as one of them has destroyed the component.
+// Runs the callbacks one by one and stops as soon as one of them has destroyed the component. The list
+// is the caller's own, taken from the component before, so that it outlives the component.
 template <typename Component>
-void runCallbacks(Component* component, std::vector<std::function<void()>> callbacks) {
+void runCallbacks(Component* component, const std::vector<std::function<void()>>& callbacks) {
     const QPointer<Component> alive(component);
     for (auto& callback : callbacks) {
         if (!alive) {
@@ -185,7 +186,7 @@ void TMagRasCon::GetConnections(std::function<void()> done) {
                 const QPointer<TMagRasCon> alive(this);
                 emit ConnectionsRefreshed();
                 if (alive) {
-                    runCallbacks(this, std::move(callbacks));
+                    runCallbacks(this, callbacks);
                 }
             },
             Qt::QueuedConnection);
@@ -384,7 +385,7 @@ void TMagRasPer::ReadStatistics(std::function<void()> done) {
                 const QPointer<TMagRasPer> alive(this);
                 emit StatisticsRefreshed();
                 if (alive) {
-                    runCallbacks(this, std::move(callbacks));
+                    runCallbacks(this, callbacks);
                 }
             },
             Qt::QueuedConnection);

@@ -94,7 +94,7 @@ QVariant firstArgument(const QDBusMessage& reply) {
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         return {};
     }
-    const QVariant first = reply.arguments().constFirst();
+    QVariant first = reply.arguments().constFirst();
     if (first.metaType() == QMetaType::fromType<QDBusVariant>()) {
         return first.value<QDBusVariant>().variant();
     }
@@ -176,11 +176,11 @@ void NetworkManagerScan::start(Done done) {
             pass->done({});
             return;
         }
-        pass->results.resize(paths.size());
+        pass->results.resize(static_cast<size_t>(paths.size()));
         pass->pending = int(paths.size());
         for (qsizetype i = 0; i < paths.size(); ++i) {
             const auto slot = std::size_t(i);
-            const QString path = paths.at(i);
+            const QString& path = paths.at(i);
             callAsync(m_bus, getAllProperties(Service, path, ActiveInterface), this,
                       [this, pass, slot, path](const QDBusMessage& activeReply) {
                           if (activeReply.type() != QDBusMessage::ReplyMessage) {

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"RateOfTheOutlier", true, ChartData::Average::None, true, false, 0, 20, 571.36},
         FitCase{"DailyAveragesFitTheirHighest", false, ChartData::Average::Daily, false, true, 24, 27, 90},
         FitCase{"NothingShown", false, ChartData::Average::None, false, false, 31, 32, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(ChartPlan, TheSpeedInForceStepsAtEachChangeAndLimitsTheFit) {
     ConnectionLog log;

@@ -81,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SameNumbers,
                              NumbersCase{"repeating", 20000, 0.061, 0.0000042, 0.0000871234, 0.001, 0.0621},
                              NumbersCase{"ten gigabit", 12500000000LL, 10.451, 0.5, 1.25, 2.0, 12.451},
                              NumbersCase{"untimed", 1000, 0.0, 0.0, 0.0001, 0.0002, 0.0002}),
-                         [](const ::testing::TestParamInfo<NumbersCase>& info) {
-                             return QString::fromLatin1(info.param.name).replace(u' ', u'_').toStdString();
+                         [](const ::testing::TestParamInfo<NumbersCase>& tested) {
+                             return QString::fromLatin1(tested.param.name).replace(u' ', u'_').toStdString();
                          });
 
 // A download that took no measurable time has no rate: null, not 0, and it still carries the warning.

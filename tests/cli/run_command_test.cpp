@@ -413,8 +413,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "/nonexistent/quorizer"},
         ExitCase{"unreadable groups file", {}, 2, "Quorizer.gop"},
         ExitCase{"unreadable sites file", {}, 2, "Quorizer.ste"}),
-    [](const ::testing::TestParamInfo<ExitCase>& info) {
-        QString name = QString::fromLatin1(info.param.name);
+    [](const ::testing::TestParamInfo<ExitCase>& tested) {
+        QString name = QString::fromLatin1(tested.param.name);
         name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
         return name.toStdString();
     });
@@ -722,11 +722,11 @@ TEST_P(Failures, NameTheSiteAndTheReasonInEveryFormat) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Failures,
-                         ::testing::Values(FailureCase{"status", false, "HTTP 404 Not Found", 404},
-                                           FailureCase{"refused", true,
-                                                       "can't connect: Connection refused (Error #111)", 0}),
-                         [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Failures,
+    ::testing::Values(FailureCase{"status", false, "HTTP 404 Not Found", 404},
+                      FailureCase{"refused", true, "can't connect: Connection refused (Error #111)", 0}),
+    [](const ::testing::TestParamInfo<FailureCase>& tested) { return tested.param.name; });
 
 TEST_F(RunCommand, TimeoutEndsTheWholeRunAsFailed) {
     addSite("a01", 20000, FixtureResponse::body(Small));

@@ -90,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, Closing,
                                            CloseCase{"close_button", CloseBy::CloseButton},
                                            CloseCase{"close_box", CloseBy::CloseBox},
                                            CloseCase{"window_system", CloseBy::WindowSystem}),
-                         [](const ::testing::TestParamInfo<CloseCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<CloseCase>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 // The groups list opens with nothing selected and shows no frame that would look like a selection,

@@ -100,7 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
         SpeedSelectionCase{"not_its_32_bit_remainder", {"Auto Detect", "1410065408"}, 0, 10'000'000'000, -1},
         SpeedSelectionCase{"auto_detect_in_small_letters", {"auto detect", "28800"}, 1, 56000, 0},
         SpeedSelectionCase{"first_entry_of_another_text", {"Automatic", "28800"}, 1, 56000, -1}),
-    [](const ::testing::TestParamInfo<SpeedSelectionCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SpeedSelectionCase>& tested) {
+        return std::string(tested.param.name);
+    });
 
 TEST_F(ConfigureConnection, PickingASpeedTakesEffectAtOnceAndEntryZeroMeansAutoDetect) {
     Settings.AutoDetect = 1;
@@ -255,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AddSpeedCase{"cancelled", false, QString(), QByteArray(), false},
                       AddSpeedCase{"outside_the_code_page", true, QStringLiteral("\u901f\u5ea6"),
                                    QByteArray(), true}),
-    [](const ::testing::TestParamInfo<AddSpeedCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<AddSpeedCase>& tested) { return std::string(tested.param.name); });
 
 // ---- The proxy ----
 
@@ -351,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProxyCase{"unticking_clears_it", 1, "p.example", 3128, true, nullptr, nullptr, 0, "", 0},
         ProxyCase{"unticked_clears_a_stale_address", 0, "p.example", 3128, false, nullptr, nullptr, 0, "",
                   0}),
-    [](const ::testing::TestParamInfo<ProxyCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ProxyCase>& tested) { return std::string(tested.param.name); });
 
 TEST_F(ConfigureConnection, ProxyEditsRefuseCharactersOutsideTheCodePage) {
     Settings.UseProxy = 1;
@@ -453,8 +455,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, ClosePaths,
                          ::testing::Values(CloseCase{"close_button", CloseBy::Button},
                                            CloseCase{"escape", CloseBy::Escape},
                                            CloseCase{"close_box", CloseBy::CloseBox}),
-                         [](const ::testing::TestParamInfo<CloseCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<CloseCase>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 } // namespace

@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   -1,
                                   "a01:0 a02:0 a03:0",
                                   "000"}),
-    [](const ::testing::TestParamInfo<OpeningCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<OpeningCase>& tested) { return std::string(tested.param.name); });
 
 TEST_F(ConfigureSites, MissingGroupsFileOpensOnTheDefaultGroupWithoutSites) {
     writeSites(ThreeSites);
@@ -410,8 +410,8 @@ TEST_P(ConfigureAddSites, AsksAndMailsOnYes) {
 INSTANTIATE_TEST_SUITE_P(Answers, ConfigureAddSites,
                          ::testing::Values(AddSitesCase{"yes", Dialogs::MsgResult::Yes, 1},
                                            AddSitesCase{"no", Dialogs::MsgResult::No, 0}),
-                         [](const ::testing::TestParamInfo<AddSitesCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<AddSitesCase>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 } // namespace

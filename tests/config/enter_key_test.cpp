@@ -78,6 +78,6 @@ INSTANTIATE_TEST_SUITE_P(
                       EnterCase{"configure_proxy_address", [] { return new TfmConfigure(nullptr); },
                                 "editProxyAddress"},
                       EnterCase{"groups_list", [] { return new TfmGroups(nullptr); }, "lstGroups"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 } // namespace

@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {},
                                  TwoGroups + QList<QByteArray>{GroupList::PadGroupName("M\xfc"
                                                                                        "nchen")}}),
-    [](const ::testing::TestParamInfo<GroupsCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<GroupsCase>& tested) { return std::string(tested.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Edit, GroupsSteps,
@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
                             "hold only characters of the Western European (Windows-1252) character "
                             "set, on one line.")},
             TwoGroups}),
-    [](const ::testing::TestParamInfo<GroupsCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<GroupsCase>& tested) { return std::string(tested.param.name); });
 
 const QList<QByteArray> WithAdsl = {line("Europe", "a02"), line(Default, "a01"), line("ADSL", "a03")};
 
@@ -293,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {QStringLiteral("Delete ") + padded("Home") + QStringLiteral("?"),
                                   QStringLiteral("Delete ") + padded("Europe") + QStringLiteral("?")},
                                  TwoGroups}),
-    [](const ::testing::TestParamInfo<GroupsCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<GroupsCase>& tested) { return std::string(tested.param.name); });
 
 TEST_F(GroupsDialogTest, BoxesOfAddEditAndDelete) {
     writeGroups(TwoGroups);
@@ -344,8 +344,8 @@ TEST_P(NoSelection, RaisesListIndexOutOfBoundsAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(Buttons, NoSelection,
                          ::testing::Values(NoSelectionCase{"edit", &TfmGroups::btnEditClick},
                                            NoSelectionCase{"delete", &TfmGroups::btnDeleteClick}),
-                         [](const ::testing::TestParamInfo<NoSelectionCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<NoSelectionCase>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 TEST_F(GroupsDialogTest, AFailedSaveIsShownAndTheDialogStillCloses) {

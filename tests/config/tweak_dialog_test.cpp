@@ -77,6 +77,6 @@ INSTANTIATE_TEST_SUITE_P(
         TweakCase{"slider_stops_at_five", 4, ">>>T", 4, "Tweak Value: 4", "Tweak Value: 5", 5, 1},
         TweakCase{"closing_without_tweak_keeps_the_level", -1, ">>>", -1, "Tweak Value: -1", "Tweak Value: 2",
                   -1, 0}),
-    [](const ::testing::TestParamInfo<TweakCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<TweakCase>& tested) { return std::string(tested.param.name); });
 
 } // namespace

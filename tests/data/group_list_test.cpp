@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                                QByteArray("G\0roup\x80\xff\r\nnext", 14),
                                {QByteArray("G\0roup\x80\xff", 8), "next"}},
                       FileCase{"VeryLongLine", kLong + "\r\n", {kLong}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 struct DefaultCase {
     const char* name;
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DefaultCase{"Start", GroupDefault::Start, {kDefault + "a01"}, true},
                       DefaultCase{"Configure", GroupDefault::ConfigureDialog, {kDefault}, false},
                       DefaultCase{"Groups", GroupDefault::GroupsDialog, {kDefault}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(GroupListTest, AFolderInTheFilesPlaceCannotBeReadOrWritten) {
     ASSERT_TRUE(QDir().mkdir(GroupList::FileName));
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Names, FindGroupTest,
                                            FindCase{"LongerThan30", QByteArray(31, 'x'), -1},
                                            FindCase{"Exactly30", QByteArray(30, 'x'), 5},
                                            FindCase{"Empty", "", -1}, FindCase{"Unknown", "Asia", -1}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& tested) { return std::string(tested.param.label); });
 
 TEST_F(GroupListTest, SiteIdsAreCharacters31To180) {
     const QByteArray ids = QByteArray(150, 'a');
@@ -314,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"GroupWithoutLine", kDefault + "a01\r\n", "Asia", {}},
                       RunCase{"GroupWithoutIds", kDefault + "\r\n", kDefault, {}},
                       RunCase{"NoFile", QByteArray(), kDefault, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 // Every window lists groups by the speed their names state, then by name with numbers as numbers.
 TEST(GroupOrder, BySpeedThenByNameWithNumbersAsNumbers) {

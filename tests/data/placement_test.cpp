@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {1, 2, 3, 4},
                  "Head\r\nQuorizer Report: L1 T2 W3 H4   XXX\r\nTail\r\n"},
         RestCase{"EmptyFileStaysEmpty", "", "Quorizer Report", Defaults, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(PlacementTest, StackSaveReplacesTheKeysLastLineOrAppendsOne) {
     writeFileBytes(path(),
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"NinetyNineCharacters", " L", " L" + QByteArray(98, '0') + "57", 5, true},
                       // The first occurrence counts, even inside the key.
                       NumberCase{"MarkerInsideKey", " L", "My Lab: L5 T1 W1 H1   XXX", 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 // Where the file lies: beside the executable, or in the user's folder when that cannot be written.
 TEST(PlacementFile, LiesBesideTheExecutableOrInTheFallbackFolder) {
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"TooTallOnTheLeftScreenCutThere", {-1200, 40, 740, 5000}, {-1200, 0, 740, 1024}},
         FitCase{"PartlyAboveTheTopStays", {10, -20, 731, 560}, {10, -20, 731, 560}},
         FitCase{"NoSizeGetsOnePixel", {100, 100, 0, -5}, {100, 100, 1, 1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(FitToAreas, WithoutScreensNothingChanges) {
     const PlacementBounds huge{246, 128, 2147483647, 2147483647};

@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"GroupThatIsAList", QByteArray(kAllIntegers) + "Group=a, b\n",
                    "Invalid data type for 'Group'",
                    with([](TSettings& s) { s.UseProxy = 1, s.ProxyPort = 80; })}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 // Automatic is one download of the whole file below 20 Mbit/s, eight connections for 15 s from there up;
 // a choice of the user's holds at every speed.

@@ -135,8 +135,9 @@ TEST_P(SitesFileShapeTest, LoadsWholeRecordsUpToTheTablesSize) {
     }
 }
 
-std::string shapeName(const ::testing::TestParamInfo<FileShape>& info) {
-    return "Records" + std::to_string(info.param.records) + "Extra" + std::to_string(info.param.extraBytes);
+std::string shapeName(const ::testing::TestParamInfo<FileShape>& tested) {
+    return "Records" + std::to_string(tested.param.records) + "Extra" +
+           std::to_string(tested.param.extraBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, SitesFileShapeTest,
@@ -187,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      QByteArray(150, 'h')},
                       LengthByteCase{"LocationLength200", 204, 200, QByteArray(100, 'l'), locationOf,
                                      QByteArray(100, 'l')}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(SiteTableTest, AFolderInTheFilesPlaceCannotBeOpened) {
     ASSERT_TRUE(QDir().mkdir(SitesFileName));
@@ -232,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Ids, SiteLookupTest,
                                            LookupCase{"Unknown", "a03", -1, "", 0},
                                            LookupCase{"TrailingBlank", "a01 ", -1, "", 0},
                                            LookupCase{"Empty", "", -1, "", 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(SiteTableTest, TheLongestUrlHas208Characters) {
     Site s;

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"OnlyEmptyValues", "[ConnectionSpeeds]\nSpeed0=\n", DefaultSpeeds()},
         LoadCase{"NoSection", "[Other]\nSpeed0=1\n", DefaultSpeeds()},
         LoadCase{"EmptyFile", "", DefaultSpeeds()}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(SpeedListTest, AFolderInTheFilesPlaceReadsAsDefaultsAndCannotBeWritten) {
     ASSERT_TRUE(QDir().mkdir(path()));

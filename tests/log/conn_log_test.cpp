@@ -337,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     [] {
                                         return lineOf(2, 20) + lineOf(3, 30) + lineOf(7, 70);
                                     }}),
-    [](const ::testing::TestParamInfo<WriteBackCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<WriteBackCase>& tested) { return std::string(tested.param.name); });
 
 TEST_F(ConnLogTest, SaveAndReleaseWithoutANameDoesNothing) {
     writeLog(threeLines);

@@ -101,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                                                        log.NewRecord()->Speed = 5;
                                                        log.SaveAndRelease(LogName);
                                                    }})),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    [](const auto& tested) {
+        return std::string(std::get<0>(tested.param).name) + std::get<1>(tested.param).name;
     });
 
 // ---- a folder where no new file can be made ----

@@ -89,8 +89,8 @@ TEST_P(SortColumnTest, OrdersExactlyAsThePartitionSortOverLessThan) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Columns, SortColumnTest, ::testing::Range(0, LogColumnCount), [](const auto& info) {
-    std::string name = Columns[info.param];
+INSTANTIATE_TEST_SUITE_P(Columns, SortColumnTest, ::testing::Range(0, LogColumnCount), [](const auto& tested) {
+    std::string name = Columns[tested.param];
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)))
             c = '_';
@@ -117,16 +117,16 @@ TEST_F(LogSortTest, EachClickReversesOnlyItsColumn) {
     for (qint32 speed : {300, 100, 200})
         log.NewRecord()->Speed = speed;
     auto speeds = [&] {
-        QList<qint32> s;
+        QList<qint64> s;
         for (TConnectLog* r : listed(log))
             s << r->Speed;
         return s;
     };
     log.SortByColumn(QStringLiteral("Speed"));
-    EXPECT_EQ(speeds(), (QList<qint32>{100, 200, 300}));
+    EXPECT_EQ(speeds(), (QList<qint64>{100, 200, 300}));
     log.SortByColumn(QStringLiteral("Tweak"));
     log.SortByColumn(QStringLiteral("Speed"));
-    EXPECT_EQ(speeds(), (QList<qint32>{300, 200, 100}));
+    EXPECT_EQ(speeds(), (QList<qint64>{300, 200, 100}));
     EXPECT_EQ(log.Column(int(4)).Direction, +1);
     EXPECT_EQ(log.Column(int(8)).Direction, -1);
 }

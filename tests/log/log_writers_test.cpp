@@ -390,8 +390,8 @@ INSTANTIATE_TEST_SUITE_P(Writers, LogLockHeld,
                                                     []([[maybe_unused]] ConnectionLog& log) {
                                                         EmptyLogFile(LogName);
                                                     }}),
-                         [](const ::testing::TestParamInfo<HeldCase>& info) {
-                             std::string name = info.param.name;
+                         [](const ::testing::TestParamInfo<HeldCase>& tested) {
+                             std::string name = tested.param.name;
                              for (char& c : name)
                                  if (c == ' ')
                                      c = '_';

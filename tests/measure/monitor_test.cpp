@@ -130,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MonitorTick,
                                            TickCase{"NotDetecting", 0, "My Mobile", 115200, 56000},
                                            TickCase{"AutoDetectTwo", 2, "My Mobile", 115200, 56000},
                                            TickCase{"UnnamedEntry", 1, "", 64000, 64000}),
-                         [](const ::testing::TestParamInfo<TickCase>& info) {
-                             return std::string(info.param.label);
+                         [](const ::testing::TestParamInfo<TickCase>& tested) {
+                             return std::string(tested.param.label);
                          });
 
 // tmrMain drives the ticks by itself and each tick re-enables it.
@@ -186,8 +186,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Disconnect,
                          ::testing::Values(DisconnectCase{"Confirmed", true, true, true, true},
                                            DisconnectCase{"Cancelled", true, false, true, false},
                                            DisconnectCase{"NoDialUp", false, true, false, false}),
-                         [](const ::testing::TestParamInfo<DisconnectCase>& info) {
-                             return std::string(info.param.label);
+                         [](const ::testing::TestParamInfo<DisconnectCase>& tested) {
+                             return std::string(tested.param.label);
                          });
 
 } // namespace

@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                       1, 800},
         CalculateCase{"percent_beyond_32_bits", 1'000'000'000'000, 1000, 8, 1, 1,
                       std::numeric_limits<qint32>::max()}),
-    [](const ::testing::TestParamInfo<CalculateCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CalculateCase>& tested) { return std::string(tested.param.name); });
 
 // Whole seconds err by up to 0.7 s (12.301 s counts as 13): within 6 % only from 12 s on, so a
 // download is too short to trust below 12 s, and 12.000 s exactly is long enough.

@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"ExpectedSizeZero", "a01a02", {0, 0}, {18432, 36864}, {25, 75}, {70, 212}},
         ProgressCase{"MoreThanExpected", "a01a02", {1000, 36864}, {5000, 36864}, {50, 100}, {141, 283}},
         ProgressCase{"SameSiteTwice", "a01a01", {36864, 36864}, {36864, 36864}, {50, 100}, {141, 283}}),
-    [](const ::testing::TestParamInfo<ProgressCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<ProgressCase>& tested) { return std::string(tested.param.label); });
 
 // ---------------------------------------------------------------------------------------------------
 // The log lines: each dated when its first body bytes arrived, with the state of the moment it was
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
              "\r",
              R"("36892.500058", "5", "My Mobile", "28000", "210", "a02", "Other Group                   ", "157", "-3")"
              "\r"}}),
-    [](const ::testing::TestParamInfo<LogCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<LogCase>& tested) { return std::string(tested.param.label); });
 
 // A plan of 10 Gbit/s, beyond 32 bits, rates a 64 MiB file over loopback by its bytes and seconds, and
 // the log line carries the whole speed.
@@ -270,8 +270,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunRequest,
                          ::testing::Values(ProxyCase{"Direct", false, false},
                                            ProxyCase{"ProxyWithPort", true, true},
                                            ProxyCase{"ProxyPortSetting", true, false}),
-                         [](const ::testing::TestParamInfo<ProxyCase>& info) {
-                             return std::string(info.param.label);
+                         [](const ::testing::TestParamInfo<ProxyCase>& tested) {
+                             return std::string(tested.param.label);
                          });
 
 // ---------------------------------------------------------------------------------------------------
@@ -402,7 +402,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"LineBreakInHost", Third::LineBreakInHost, UnfitAddress, 2},
                       FailureCase{"BlankInFileName", Third::BlankInFileName, UnfitAddress, 2},
                       FailureCase{"NulInFileName", Third::NulInFileName, UnfitAddress, 2}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<FailureCase>& tested) { return std::string(tested.param.label); });
 
 // ---------------------------------------------------------------------------------------------------
 // A group without sites: the prompt, and on OK the configuration command; no request.
@@ -445,7 +445,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EmptyGroupCase{"NoGroupsFileOk", nullptr, true},
                       EmptyGroupCase{"GroupWithoutSitesCancel", "Default Group                 \r\n", false},
                       EmptyGroupCase{"NoLineForTheGroupOk", "Other Group                   a01\r\n", true}),
-    [](const ::testing::TestParamInfo<EmptyGroupCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<EmptyGroupCase>& tested) { return std::string(tested.param.label); });
 
 // ---------------------------------------------------------------------------------------------------
 
@@ -516,8 +516,8 @@ TEST_P(RunDuringAnimation, EndsOnThePreviousResult) {
 INSTANTIATE_TEST_SUITE_P(Cases, RunDuringAnimation,
                          ::testing::Values(AnimationCase{"NoSitesNow", ""},
                                            AnimationCase{"NewRunStalls", "a03a01a02"}),
-                         [](const ::testing::TestParamInfo<AnimationCase>& info) {
-                             return std::string(info.param.label);
+                         [](const ::testing::TestParamInfo<AnimationCase>& tested) {
+                             return std::string(tested.param.label);
                          });
 
 // ---------------------------------------------------------------------------------------------------

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WhenCase{"AfterNoAt150Percent", true, 150e6, 100000000, 150, std::nullopt},
                       WhenCase{"AfterNoAt200Percent", true, 200e6, 100000000, 200, std::nullopt},
                       WhenCase{"AfterNoAbove200Percent", true, 201e6, 100000000, 201, 250000000}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& tested) { return std::string(tested.param.label); });
 
 TEST(SpeedQuestionAnswer, YesSetsTheSpeedAndTurnsDetectionOffNoKeepsThem) {
     Settings = TSettings{};

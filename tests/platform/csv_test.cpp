@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"TrailingNoBreakSpace", QStringLiteral("x\u00A0"), QStringLiteral("\"x\u00A0\"")},
         FieldCase{"NonAscii", QStringLiteral("S\u00E3o Paulo \u20AC"),
                   QStringLiteral("S\u00E3o Paulo \u20AC")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(CsvRecord, EndsWithCrLfAndIsUtf8) {
     EXPECT_EQ(Csv::record({QStringLiteral("a01"), QStringLiteral("\u20AC"), QString(), QStringLiteral("5")}),
@@ -127,6 +127,6 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  "field 2 has a quote but does not start with one"},
         ReadCase{"NotUtf8", "a\n\"b\nc\xFF\"\n", false, {}, {}, 2, "the line is not valid UTF-8"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 } // namespace

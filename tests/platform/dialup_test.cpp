@@ -143,7 +143,7 @@ TEST_P(ConnectionList, ListsThePointToPointConnections) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DialUp, ConnectionList, ::testing::ValuesIn(listCases),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& tested) { return std::string(tested.param.label); });
 
 // --- nothing to ask: every call still ends, with an empty list and no speed ---------------------------
 
@@ -194,8 +194,8 @@ TEST_P(Unreachable, GivesAnEmptyListAndNoSpeed) {
 
 INSTANTIATE_TEST_SUITE_P(DialUp, Unreachable,
                          ::testing::Values(Outage::NoBus, Outage::NoService, Outage::HungService),
-                         [](const auto& info) {
-                             switch (info.param) {
+                         [](const auto& tested) {
+                             switch (tested.param) {
                              case Outage::NoBus:
                                  return std::string("NoBus");
                              case Outage::NoService:
@@ -304,7 +304,7 @@ TEST(DialUp, HangUpWaitsForTheConnectionToGo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DialUp, HangUp, ::testing::ValuesIn(hangUpCases),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& tested) { return std::string(tested.param.label); });
 
 // --- total connect speed --------------------------------------------------------------------------
 
@@ -388,7 +388,7 @@ TEST_P(TotalConnectSpeed, SumsTheAdaptersThatReceivedData) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DialUp, TotalConnectSpeed, ::testing::ValuesIn(speedCases),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& tested) { return std::string(tested.param.label); });
 
 TEST(DialUp, SpeedFollowsTheStatisticsAndStopsWithThem) {
     DBusMock mock;

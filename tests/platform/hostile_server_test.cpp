@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"HugeTotal",
                     Hostile::HugeTotal,
                     {normal(0, HostileServer::HugeTotalSize), normal(1, HostileServer::HugeTotalSize)}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 struct LimitCase {
     const char* name;
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, HostileServerLimits,
                          ::testing::Values(LimitCase{"Busy", Hostile::Allow2Busy, 503, 503},
                                            LimitCase{"TooMany", Hostile::Allow2TooMany, 429, 429},
                                            LimitCase{"Reset", Hostile::Allow2Reset, 404, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 // Every mode has its own path, and each path answers (none is a 404 of a missing route).
 TEST(HostileServerPaths, EveryModeHasItsOwnPath) {

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Fewer bytes left than connections: the first byte, then one byte each for nine more.
                       RangeCase{"FewerBytesThanConnections", 10, 2, 16, 10},
                       RangeCase{"SixteenConnections", 2'000'000, 2'000'000, 16, 16}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(HttpRangesRefused, TheWholeFileOnTheFirstConnectionIsTheDownload) {
     FixtureHttpServer server;
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailCase{"FirstIsCutShort", 0,
                                FixtureResponse::generated(4'000'000).ranges().cutAfter(1000), 404,
                                "connection closed after 1000 of 1000000 bytes"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 // The second of two connections asks for bytes 2000000-3999999 of the file and gets a 206 that names
 // other bytes or brings fewer: the download fails, it never rates a file with a hole in it.
@@ -253,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The headers agree with each other and with the body, which is shorter than the range.
         WrongPartCase{"ShorterThanItsRange", "2000000-3999999/4000000", 2'000'000, 1000,
                       "connection closed after 1000 of 2000000 bytes"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 // The time bound counts from the first body byte; what arrived by then is the download.
 TEST(HttpRangesTimeBound, EndsEveryConnectionAndKeepsWhatArrived) {

@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CleanedHeadersExpected.c_str(), "Quorizer\r\nX-Injected: 1", "*/*\nX-Other: 2\r"},
         RequestCase{"EmptyAgentAndAccept", "http://127.0.0.1:{port}/x.bin", "", "0", false,
                     NoHeadersExpected.c_str(), "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 // ---------------------------------------------------------------------------------------------------
 
@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                      GzipOfZeros.size(), 0},
         DocumentCase{"ThroughThreeRedirects", FixtureResponse::generated(5000), 5000, 3},
         DocumentCase{"ThroughTenRedirects", FixtureResponse::body("ten"), 3, 10}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 // ---------------------------------------------------------------------------------------------------
 
@@ -321,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"TooManyRedirects", "http://127.0.0.1:{port}/loop0", "", 302, "more than 10 redirects"},
         FailureCase{"RedirectToOtherProtocol", "http://127.0.0.1:{port}/to-ftp", "", 301,
                     "redirect to an unsupported protocol refused"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 // ---------------------------------------------------------------------------------------------------
 
@@ -393,7 +393,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"TabInPath", QStringLiteral("http://127.0.0.1:{port}/ok\t.bin"), "", "0", UnfitAddress},
         RefusalCase{"DeleteInPath", QStringLiteral("http://127.0.0.1:{port}/ok\x7f.bin"), "", "0",
                     UnfitAddress}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 // ---------------------------------------------------------------------------------------------------
 

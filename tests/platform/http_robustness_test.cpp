@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                               false, "begin data+ end done", "OK"},
                       CutCase{"Reset", FixtureResponse::generated(4000).chunks(1000, 50ms).resetAfter(2000),
                               true, nullptr, "connection lost: Connection reset by peer (Error #104)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 // ---------------------------------------------------------------------------------------------------
 
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 9,600 bit/s with start and stop bits: 960 bytes a second, in eighths of a second.
         TimeoutCase{"Modem", FixtureResponse::generated(2880).chunks(120, 125ms), false, false,
                     "begin data+ end done", "OK"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 // ---------------------------------------------------------------------------------------------------
 
@@ -329,7 +329,7 @@ TEST_P(HttpDeleted, WhileARequestRunsLetsGoOfTheConnection) {
 INSTANTIATE_TEST_SUITE_P(Moments, HttpDeleted,
                          ::testing::Values(DeleteMoment::InDocBegin, DeleteMoment::InDocData,
                                            DeleteMoment::InDocEnd, DeleteMoment::WhileStalled),
-                         [](const auto& info) { return std::string(nameOf(info.param)); });
+                         [](const auto& tested) { return std::string(nameOf(tested.param)); });
 
 // ---------------------------------------------------------------------------------------------------
 

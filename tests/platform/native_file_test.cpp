@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"EncodedSurrogate", "a\xed\xa0\x80z"}, NameCase{"CutSequence", "a\xe2\x82"},
                       NameCase{"FourBytes", "\xf0\x9f\x98\x80 and \xe9"},
                       NameCase{"EscapeLookalike", "\xed\xb3\xa9 is U+DCE9 spelt in UTF-8 \xe9"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(NativeFileTest, AFolderWhoseNameIsNotUtf8CanBeWorkedIn) {
     NonUtf8Cwd cwd;

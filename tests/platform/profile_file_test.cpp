@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"EmptyLineKept", "a\r\n\r\nb", {"a", "", "b"}},
                       SplitCase{"LfThenCr", "a\n\rb", {"a", "", "b"}},
                       SplitCase{"NulKept", QByteArray("a\0b\r\nc", 6), {QByteArray("a\0b", 3), "c"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 class ProfileFileTest : public ::testing::Test {
 protected:
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         SectionCase{"OnlyTheFirstSectionOfTheName", "[Speeds]\nA=1\n[Speeds]\nB=2\n", {{"A", "1"}}},
         SectionCase{"NoSection", "[Other]\nA=1\n", {}},
         SectionCase{"HighBytesKept", "[Speeds]\nA=\xe9\x80\xff\n", {{"A", "\xe9\x80\xff"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(ProfileFileTest, MissingOrUnreadableFilesReadAsEmpty) {
     EXPECT_TRUE(ProfileFile(m_path).readSection("Speeds").isEmpty());
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                   QByteArray("[S]\nX=a\0b\n", 10),
                   {{"S", "A", "\xff"}},
                   QByteArray("[S]\r\nX=a\0b\r\nA=\xff\r\n", 17)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(ProfileFileTest, AFolderInTheFilesPlaceGivesUnableToWrite) {
     ASSERT_TRUE(QDir().mkdir(m_path));

@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         StoredValue{"List", "Value=a, b", "Invalid data type for 'Value'", "Invalid data type for 'Value'"},
         StoredValue{"ByteArray", "Value=@ByteArray(xy)", "Invalid data type for 'Value'",
                     "Invalid data type for 'Value'"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(SettingsStoreTest, JunkLinesDoNotHideTheValues) {
     writeFileBytes(m_file, "junk without equals\n\x01\xff\n[General]\nmore junk\nTweak=3\n");

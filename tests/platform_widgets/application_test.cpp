@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                                           "e: not a number"},
                       ThrowCase{"event", "box|Quorizer|error|List index out of bounds (-1)"},
                       ThrowCase{"unknown", "box|Quorizer|error|Unknown error"}),
-    [](const auto& info) { return std::string(info.param.where); });
+    [](const auto& tested) { return std::string(tested.param.where); });
 
 TEST(ApplicationTest, ReportsEachMinimisingOfAWindowOnce) {
     const ChildOutcome child = runChild(QStringLiteral("minimize"));
@@ -86,6 +86,6 @@ TEST_P(EndWithTheSessionTest, EndsTheLoopWithCodeZero) {
 INSTANTIATE_TEST_SUITE_P(Application, EndWithTheSessionTest,
                          ::testing::Values(EndCase{"SIGTERM", SIGTERM}, EndCase{"SIGINT", SIGINT},
                                            EndCase{"SIGHUP", SIGHUP}, EndCase{"SessionQuit", 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 } // namespace

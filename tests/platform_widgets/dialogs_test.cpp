@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return MsgResult::OK;
                     },
                     MsgResult::OK, "Quorizer", MsgKind::Plain, MsgButtons::OK, MsgResult::OK}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 // A box that offers a choice needs an answer; an answer must be one of the box's buttons.
 struct FaultCase {
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"YesForOKCancel", MsgButtons::OKCancel, MsgResult::Yes, MsgResult::Cancel},
                       FaultCase{"OKForYesNo", MsgButtons::YesNo, MsgResult::OK, MsgResult::No},
                       FaultCase{"NoForOK", MsgButtons::OK, MsgResult::No, MsgResult::OK}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(RecorderTest, AnswersAreTakenInOrderOfTheBoxes) {
     recorder.answerMessage(MsgResult::OK); // taken by the OK-only box that comes first
@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, InputTest,
                                            InputCase{"Cancelled", std::nullopt, "Asia", "Asia", false,
                                                      "Asia"},
                                            InputCase{"CancelledEmpty", std::nullopt, "", "", false, ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(RecorderTest, OpenFileDialogGivesThePathOrNothing) {
     recorder.answerFile(QStringLiteral("/usr/bin/my browser"));

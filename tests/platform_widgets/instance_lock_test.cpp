@@ -141,8 +141,8 @@ TEST_P(LockHeldByChildTest, AnHourOldLockOfALiveHolderHoldsByItsWordsAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(InstanceLock, LockHeldByChildTest, ::testing::Values("", "Quorizer"),
-                         [](const auto& info) {
-                             return *info.param ? std::string(info.param) : std::string("Default");
+                         [](const auto& tested) {
+                             return *tested.param ? std::string(tested.param) : std::string("Default");
                          });
 
 // Where the lock lies: the runtime folder when it is private, else a private folder in the temp folder.
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(InstanceLock, DefaultPathTest,
                                            PlaceCase{"WritableTempFolder", false, 0700, 0777, ""},
                                            PlaceCase{"GroupTempFolder", false, 0700, 0770, ""},
                                            PlaceCase{"GroupWritableTempFolder", false, 0700, 0775, ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 class SingleInstanceTest : public ::testing::Test {
 protected:

@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                 QMessageBox::Critical, SB::Ok, SB::Ok, MsgResult::OK},
         BoxCase{"Plain", MsgKind::Plain, MsgButtons::OK, Close::Click, SB::Ok, "Quorizer",
                 QMessageBox::NoIcon, SB::Ok, SB::Ok, MsgResult::OK}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 struct InputCase {
     const char* name;
@@ -175,7 +175,7 @@ TEST_P(RealInputBoxTest, ShowsCaptionPromptAndDefaultAndAnswers) {
 INSTANTIATE_TEST_SUITE_P(Dialogs, RealInputBoxTest,
                          ::testing::Values(InputCase{"Typed", true, "Europe"},
                                            InputCase{"Cancelled", false, "Asia"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(RealOpenFileDialogTest, GivesTheChosenFileOrNothing) {
     TempCwd dir;

@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Shell, OpenerTest,
                          ::testing::Values(OpenerCase{"Opened", 0, true}, OpenerCase{"SyntaxError", 1, false},
                                            OpenerCase{"NoBrowserFound", 3, false},
                                            OpenerCase{"ActionFailed", 4, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(OpenerTest, AnInvalidAddressIsNotHandedOver) {
     FakeOpener opener(0);

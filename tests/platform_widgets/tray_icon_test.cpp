@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                               QString(40, u'a') + QString(22, u'b')},
                       TipCase{"PairFitsWhole", QString(60, u'x') + Smile + u'z', QString(60, u'x') + Smile},
                       TipCase{"PairNotHalved", QString(61, u'x') + Smile, QString(61, u'x')}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(TrayIconTest, TheOffscreenDesktopHasNoNotificationArea) {
     EXPECT_FALSE(tray.Available());
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ActivationCase{"DoubleClick", QSystemTrayIcon::DoubleClick, 0, 1, 0},
                       ActivationCase{"RightClick", QSystemTrayIcon::Context, 0, 0, 1},
                       ActivationCase{"MiddleClick", QSystemTrayIcon::MiddleClick, 0, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(TrayIconTest, RightClickOpensThePopupMenuAtThePointerBeforeOnRightClick) {
     QMenu menu;

@@ -97,7 +97,7 @@ public:
     static bool logExists() { return QFile::exists(logPath()); }
 
     // A record told apart by its speed; its site and date as given.
-    static TLogClass record(qint32 speed, const char* site = "a01", double dateTime = 45360.5) {
+    static TLogClass record(qint64 speed, const char* site = "a01", double dateTime = 45360.5) {
         TLogClass r;
         r.DateTime = dateTime;
         r.Seconds = 3;
@@ -142,8 +142,8 @@ public:
         return selected.isEmpty() ? -1 : selected.first().row();
     }
     // The speeds of the rows, top to bottom.
-    QList<qint32> rowSpeeds() const {
-        QList<qint32> speeds;
+    QList<qint64> rowSpeeds() const {
+        QList<qint64> speeds;
         for (int i = 0; i < rows(); ++i)
             speeds << log.GetRecord(i)->Speed;
         return speeds;

@@ -279,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
         TickCase{"Mondays", June1st2026 - 3, June1st2026 + 40, 8, "01 Jun", June1st2026},
         TickCase{"Months", June1st2026 - 20, June1st2026 + 200, 8, "Jun 2026", June1st2026},
         TickCase{"Years", 36892.0, 46000.0, 8, "2005", 38353.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 // ---- following the list ----
 
@@ -448,7 +448,7 @@ INSTANTIATE_TEST_SUITE_P(Spans, ChartDecimation,
                                            DecimationCase{"OneColumn", 1, 0.0, 1.0},
                                            DecimationCase{"Middle", 300, 0.4, 0.6},
                                            DecimationCase{"FewerPointsThanColumns", 800, 0.5, 0.51}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(ChartRuns, ARunIsTheLinesOfAGroupStartedWithinTheirDownloadTimes) {
     ConnectionLog log;
@@ -506,10 +506,10 @@ TEST(ChartOrder, RecordsInTimeOrderWithEqualTimesInLoadOrderWhateverTheListsSort
         log.SortByColumn(QString::fromLatin1(column));
         ChartData data;
         data.load(log);
-        QList<qint32> speeds;
+        QList<qint64> speeds;
         for (int i = 0; i < data.recordCount(); ++i)
             speeds << data.record(quint32(i))->Speed;
-        EXPECT_EQ(speeds, (QList<qint32>{5, 2, 1, 4, 0, 3, 6, 7})) << column;
+        EXPECT_EQ(speeds, (QList<qint64>{5, 2, 1, 4, 0, 3, 6, 7})) << column;
         data.clear();
     }
     log.ReleaseAll();
@@ -630,7 +630,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, ChartExportReplace,
                          ::testing::Values(ReplaceCase{"Csv", false, 0, "report.csv"},
                                            ReplaceCase{"Png", true, 0, "report.png"},
                                            ReplaceCase{"Svg", true, 1, "report.svg"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 // ---- deleting on the chart page ----
 
@@ -845,7 +845,7 @@ INSTANTIATE_TEST_SUITE_P(Highest, ChartPercentAxis,
                                            PercentAxisCase{"FirstRunAtTheDefaultSpeed", 7142, 1000, true},
                                            PercentAxisCase{"Largest", 2147483647, 1000, true},
                                            PercentAxisCase{"Negative", -40, 120, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(ChartTest, LonePointsAreMarkersAndGapsBreakTheLine) {
     // One run alone, and two runs of a group in the same second.
@@ -1095,7 +1095,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{Monday11March - 7 + 3.5, 1, 60, 60, 60, "Week from: 04/03/2024 (Monday)"},
                      {Monday11March + 3.5, 2, 80, 70, 90, "Week from: 11/03/2024 (Monday)"},
                      {Monday11March + 7 + 3.5, 1, 50, 50, 50, "Week from: 18/03/2024 (Monday)"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(ChartTest, TimeRangesAndPanning) {
     const double now = NowDateTime();
@@ -1204,8 +1204,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ZoneCase{"Asia/Kolkata", 45360.5, "2024-03-09T12:00:00+05:30"},
                       ZoneCase{"America/St_Johns", 45360.5, "2024-03-09T12:00:00-03:30"},
                       ZoneCase{"America/St_Johns", 45474.25, "2024-07-01T06:00:00-02:30"}),
-    [](const auto& info) {
-        return std::string(info.index == 0 ? "Kolkata" : info.index == 1 ? "StJohnsWinter" : "StJohnsSummer");
+    [](const auto& tested) {
+        return std::string(tested.index == 0 ? "Kolkata" : tested.index == 1 ? "StJohnsWinter" : "StJohnsSummer");
     });
 
 } // namespace

@@ -57,7 +57,7 @@ TEST_P(ReportClose, RunsTheCloseStepsOnce) {
     writeLog({record(3), record(1), record(2)});
     open();
     clickHeading(4); // Speed: the rows now read 1, 2, 3
-    ASSERT_EQ(rowSpeeds(), QList<qint32>({1, 2, 3}));
+    ASSERT_EQ(rowSpeeds(), QList<qint64>({1, 2, 3}));
     clickRow(1);
     const QString caption = window->windowTitle();
 
@@ -94,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, ReportClose,
                                            CloseCase{"file_close", CloseBy::FileClose},
                                            CloseCase{"close_box", CloseBy::CloseBox},
                                            CloseCase{"window_system", CloseBy::WindowSystem}),
-                         [](const ::testing::TestParamInfo<CloseCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<CloseCase>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 } // namespace

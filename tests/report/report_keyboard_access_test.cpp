@@ -50,12 +50,12 @@ TEST_F(ReportKeyboard, TheSortMenuSortsEachColumnBothWaysAsTheHeadingDoes) {
     // Speed (column 4): the menu gives the order a heading click gives, and again the other way.
     const int speed = 4;
     sortItem(window.get(), speed)->trigger();
-    const QList<qint32> first = rowSpeeds();
-    EXPECT_TRUE(first == (QList<qint32>{10, 20, 30}) || first == (QList<qint32>{30, 20, 10}));
+    const QList<qint64> first = rowSpeeds();
+    EXPECT_TRUE(first == (QList<qint64>{10, 20, 30}) || first == (QList<qint64>{30, 20, 10}));
     EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" milliseconds to sort")));
     EXPECT_EQ(selectedRow(), 0);
     sortItem(window.get(), speed)->trigger();
-    QList<qint32> reversed = first;
+    QList<qint64> reversed = first;
     std::reverse(reversed.begin(), reversed.end());
     EXPECT_EQ(rowSpeeds(), reversed);
     clickHeading(speed);
@@ -64,8 +64,8 @@ TEST_F(ReportKeyboard, TheSortMenuSortsEachColumnBothWaysAsTheHeadingDoes) {
 
     // Date (column 0) sorts by date, not by speed.
     sortItem(window.get(), 0)->trigger();
-    const QList<qint32> byDate = rowSpeeds();
-    EXPECT_TRUE(byDate == (QList<qint32>{30, 10, 20}) || byDate == (QList<qint32>{20, 10, 30}));
+    const QList<qint64> byDate = rowSpeeds();
+    EXPECT_TRUE(byDate == (QList<qint64>{30, 10, 20}) || byDate == (QList<qint64>{20, 10, 30}));
 }
 
 TEST_F(ReportKeyboard, TheQuickTipTellsTheKeyboardWay) {
@@ -106,8 +106,8 @@ TEST_F(ReportKeyboard, RowsAndHeadingsAreExposedWithTheirTexts) {
     press->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_TRUE(
         waitFor([this] { return window->windowTitle().endsWith(QStringLiteral("milliseconds to sort")); }));
-    const QList<qint32> speeds = rowSpeeds();
-    EXPECT_TRUE(speeds == (QList<qint32>{33600, 56000}) || speeds == (QList<qint32>{56000, 33600}));
+    const QList<qint64> speeds = rowSpeeds();
+    EXPECT_TRUE(speeds == (QList<qint64>{33600, 56000}) || speeds == (QList<qint64>{56000, 33600}));
 }
 
 TEST_F(ReportKeyboard, TheChartSumsItselfUp) {

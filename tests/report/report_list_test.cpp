@@ -120,7 +120,7 @@ TEST_F(ReportTest, EveryOpeningShowsEveryLineOnce) {
     writeLog({record(1), record(2), record(3)});
     for (int opening = 0; opening < 2; ++opening) {
         open();
-        EXPECT_EQ(rowSpeeds(), (QList<qint32>{1, 2, 3}));
+        EXPECT_EQ(rowSpeeds(), (QList<qint64>{1, 2, 3}));
         EXPECT_EQ(selectedRow(), 0);
         close();
     }
@@ -133,13 +133,13 @@ TEST_F(ReportTest, AHeadingClickSortsSelectsTheFirstRowAndTellsTheTime) {
 
     list()->selectionModel()->clear();
     clickHeading(4); // Speed
-    EXPECT_EQ(rowSpeeds(), (QList<qint32>{1, 2, 3}));
+    EXPECT_EQ(rowSpeeds(), (QList<qint64>{1, 2, 3}));
     EXPECT_EQ(selectedRow(), 0);
     EXPECT_TRUE(caption.match(window->windowTitle()).hasMatch()) << window->windowTitle().toStdString();
     EXPECT_TRUE(window->logChanged());
 
     clickHeading(4);
-    EXPECT_EQ(rowSpeeds(), (QList<qint32>{3, 2, 1}));
+    EXPECT_EQ(rowSpeeds(), (QList<qint64>{3, 2, 1}));
     EXPECT_TRUE(caption.match(window->windowTitle()).hasMatch()) << window->windowTitle().toStdString();
     close();
     // Written back in the order of the rows.
@@ -147,9 +147,9 @@ TEST_F(ReportTest, AHeadingClickSortsSelectsTheFirstRowAndTellsTheTime) {
 
     // The direction flags outlive the window: the next click on Speed goes on from descending.
     open();
-    EXPECT_EQ(rowSpeeds(), (QList<qint32>{3, 2, 1}));
+    EXPECT_EQ(rowSpeeds(), (QList<qint64>{3, 2, 1}));
     clickHeading(4);
-    EXPECT_EQ(rowSpeeds(), (QList<qint32>{1, 2, 3}));
+    EXPECT_EQ(rowSpeeds(), (QList<qint64>{1, 2, 3}));
     close();
 }
 
@@ -157,7 +157,7 @@ TEST_F(ReportTest, AHeadingClickSortsSelectsTheFirstRowAndTellsTheTime) {
 struct DeleteCase {
     const char* name;
     std::function<void(ReportTest&, TfmReport&)> act;
-    QList<qint32> fileSpeeds;
+    QList<qint64> fileSpeeds;
 };
 
 class ReportDelete : public ReportTest, public ::testing::WithParamInterface<DeleteCase> {
@@ -168,7 +168,7 @@ public:
         GetParam().act(*this, *window);
         close();
         QList<TLogClass> expected;
-        for (qint32 speed : GetParam().fileSpeeds)
+        for (qint64 speed : GetParam().fileSpeeds)
             expected << record(speed);
         EXPECT_EQ(logBytes(), lines(expected));
     }
@@ -180,38 +180,38 @@ TEST_P(ReportDelete, TheFileKeepsTheOtherLines) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, ReportDelete,
                          ::testing::Values(DeleteCase{"DeleteKeyOnTheMiddleRow",
-                                                      [](ReportTest& t, TfmReport&) {
-                                                          t.clickRow(1);
-                                                          pressKey(t.list(), Qt::Key_Delete);
-                                                          EXPECT_EQ(t.rows(), 2);
-                                                          EXPECT_EQ(t.selectedRow(), -1);
+                                                      [](ReportTest& test, TfmReport&) {
+                                                          test.clickRow(1);
+                                                          pressKey(test.list(), Qt::Key_Delete);
+                                                          EXPECT_EQ(test.rows(), 2);
+                                                          EXPECT_EQ(test.selectedRow(), -1);
                                                           // Nothing selected: a second Delete does nothing.
-                                                          pressKey(t.list(), Qt::Key_Delete);
-                                                          EXPECT_EQ(t.rows(), 2);
+                                                          pressKey(test.list(), Qt::Key_Delete);
+                                                          EXPECT_EQ(test.rows(), 2);
                                                       },
                                                       {1, 3}},
                                            DeleteCase{"EditDeleteOnTheFirstRow",
-                                                      [](ReportTest& t, TfmReport&) {
-                                                          t.control<QAction>("itemDelete")->trigger();
+                                                      [](ReportTest& test, TfmReport&) {
+                                                          test.control<QAction>("itemDelete")->trigger();
                                                       },
                                                       {2, 3}},
                                            DeleteCase{"EveryRowOneByOne",
-                                                      [](ReportTest& t, TfmReport& w) {
+                                                      [](ReportTest& test, TfmReport& w) {
                                                           for (int row : {2, 0, 0}) {
-                                                              t.clickRow(row);
+                                                              test.clickRow(row);
                                                               w.DeleteSelected();
                                                           }
-                                                          EXPECT_EQ(t.rows(), 0);
+                                                          EXPECT_EQ(test.rows(), 0);
                                                       },
                                                       {}},
                                            DeleteCase{"SortThenDeleteTheFirstRow",
-                                                      [](ReportTest& t, TfmReport& w) {
-                                                          t.clickHeading(4);
-                                                          t.clickHeading(4); // descending
+                                                      [](ReportTest& test, TfmReport& w) {
+                                                          test.clickHeading(4);
+                                                          test.clickHeading(4); // descending
                                                           w.DeleteSelected();
                                                       },
                                                       {2, 1}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(ReportTest, ClearLogAnsweredYesDeletesTheFileForGood) {
     writeLog({record(1), record(2), record(3)});
@@ -290,28 +290,28 @@ TEST_F(ReportTest, LinesARunAppendsWhileTheWindowIsOpenSurvive) {
     struct Case {
         const char* name;
         std::function<void(ReportTest&, TfmReport&)> act;
-        QList<qint32> kept;
+        QList<qint64> kept;
     };
     const Case cases[] = {
         {"untouched", [](ReportTest&, TfmReport&) {}, {1, 2, 3}},
         {"one deleted", [](ReportTest&, TfmReport& w) { w.DeleteSelected(); }, {2, 3}},
         {"sorted",
-         [](ReportTest& t, TfmReport&) {
-             t.clickHeading(4);
-             t.clickHeading(4);
+         [](ReportTest& test, TfmReport&) {
+             test.clickHeading(4);
+             test.clickHeading(4);
          },
          {3, 2, 1}},
         {"all deleted",
-         [](ReportTest& t, TfmReport& w) {
-             while (t.rows() > 0) {
-                 t.clickRow(0);
+         [](ReportTest& test, TfmReport& w) {
+             while (test.rows() > 0) {
+                 test.clickRow(0);
                  w.DeleteSelected();
              }
          },
          {}},
         {"cleared",
-         [](ReportTest& t, TfmReport& w) {
-             t.dialogs.answerMessage(Dialogs::MsgResult::Yes);
+         [](ReportTest& test, TfmReport& w) {
+             test.dialogs.answerMessage(Dialogs::MsgResult::Yes);
              w.itemClearLogClick();
          },
          {}},
@@ -326,7 +326,7 @@ TEST_F(ReportTest, LinesARunAppendsWhileTheWindowIsOpenSurvive) {
         ASSERT_TRUE(record(8).AppendToLog());
         close();
         QList<TLogClass> expected;
-        for (qint32 speed : c.kept)
+        for (qint64 speed : c.kept)
             expected << record(speed);
         expected << record(7) << record(8);
         EXPECT_EQ(logBytes(), lines(expected)) << c.name;

@@ -181,11 +181,11 @@ public:
         : QPaintEngine(QPaintEngine::AllFeatures) {}
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
-    void updateState(const QPaintEngineState& state) override {
-        if (state.state() & QPaintEngine::DirtyBrush)
-            m_brush = state.brush();
-        if (state.state() & QPaintEngine::DirtyPen)
-            m_pen = state.pen();
+    void updateState(const QPaintEngineState& changed) override {
+        if (changed.state() & QPaintEngine::DirtyBrush)
+            m_brush = changed.brush();
+        if (changed.state() & QPaintEngine::DirtyPen)
+            m_pen = changed.pen();
     }
     void drawRects(const QRectF* rects, int count) override {
         for (int i = 0; i < count; ++i)

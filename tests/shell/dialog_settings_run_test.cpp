@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Dialog, ProxyRunTest,
                                            ProxyCase{"LeftTicked", true, ProxyBox::Leave, true},
                                            ProxyCase{"Unticked", true, ProxyBox::Untick, false},
                                            ProxyCase{"LeftUnticked", false, ProxyBox::Leave, false}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& tested) { return std::string(tested.param.label); });
 
 struct TweakCase {
     const char* label;
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Dialog, TweakRunTest,
                          ::testing::Values(TweakCase{"MovedAndTweaked", 0, "<<T", -2},
                                            TweakCase{"MovedWithoutTweak", 1, ">>>", 1},
                                            TweakCase{"TweakedThenMovedOn", 3, "<T<<", 2}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& tested) { return std::string(tested.param.label); });
 
 // Each change is in the store's file as soon as its dialog has taken it, long before the window's end,
 // so that a crash loses none of it and a quorizer-run started meanwhile rates with it.

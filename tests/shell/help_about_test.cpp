@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                "TfmConfigure"},
         Opener{"AboutItem", [](TfmMain& w) { w.findChild<QAction*>(QStringLiteral("itemAbout"))->trigger(); },
                "TfmAbout"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& tested) { return std::string(tested.param.label); });
 
 namespace {
 
@@ -210,4 +210,4 @@ INSTANTIATE_TEST_SUITE_P(Windows, CentredTest,
                                                        [](QWidget* o) -> QWidget* {
                                                            return new TfmGroups(o);
                                                        }}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& tested) { return std::string(tested.param.label); });

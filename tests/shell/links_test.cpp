@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BrowserCase{"OpenDialogCancelled", false, Dialogs::MsgResult::OK, QString()},
                       BrowserCase{"BrowserLocated", false, Dialogs::MsgResult::OK,
                                   QStringLiteral("/opt/my browser/run it")}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& tested) { return std::string(tested.param.label); });
 
 // Every web command opens the home page; the about box's link opens the text it shows.
 TEST_F(WindowTest, EveryWebCommandOpensTheHomePage) {

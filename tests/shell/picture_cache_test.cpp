@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Cache, DamagedCacheTest,
                                                   [](const QByteArray& b) {
                                                       return QByteArray(b.size(), '\xa5');
                                                   }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(PictureCacheTest, AnUnwritableCacheFolderOnlyMeansDrawingAgain) {
     // A file where the program's cache folder should be.

@@ -278,7 +278,7 @@ TEST_P(EmptyGroupTest, PromptsAndOnOkOpensTheConfiguration) {
 INSTANTIATE_TEST_SUITE_P(Run, EmptyGroupTest,
                          ::testing::Values(EmptyGroupCase{"Ok", Dialogs::MsgResult::OK, true},
                                            EmptyGroupCase{"Cancel", Dialogs::MsgResult::Cancel, false}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& tested) { return std::string(tested.param.label); });
 
 namespace {
 
@@ -320,8 +320,8 @@ TEST_P(DisconnectTest, AsksAndHangsUpOnlyOnOk) {
 
 INSTANTIATE_TEST_SUITE_P(Monitor, DisconnectTest,
                          ::testing::Values(Dialogs::MsgResult::OK, Dialogs::MsgResult::Cancel),
-                         [](const auto& info) {
-                             return std::string(info.param == Dialogs::MsgResult::OK ? "Ok" : "Cancel");
+                         [](const auto& tested) {
+                             return std::string(tested.param == Dialogs::MsgResult::OK ? "Ok" : "Cancel");
                          });
 
 namespace {
@@ -370,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PaintedResultCase{65, 183, "Your connection performance is: 65%"},
                       PaintedResultCase{100, 283, "Your connection performance is: 100%"},
                       PaintedResultCase{105, 283, "Your connection performance is: 105%"}),
-    [](const auto& info) { return std::to_string(info.param.percent); });
+    [](const auto& tested) { return std::to_string(tested.param.percent); });
 
 // The hint gains the latency line of the run's probes; with "Measure latency" off nothing is probed
 // and nothing said about latency.

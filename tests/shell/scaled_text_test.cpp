@@ -135,6 +135,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BoldCase{"internet", Fonts::MsSansSerif, 11, "internet"},
                       BoldCase{"file_dots", Fonts::MsSansSerif, 11, "file..."},
                       BoldCase{"small_fonts", Fonts::SmallFonts, 9, "Quorizer internet"}),
-    [](const ::testing::TestParamInfo<BoldCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BoldCase>& tested) { return std::string(tested.param.name); });
 
 } // namespace

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Visibility, HideTest,
                                            HideCase{"MinimiseToTray", true, false, false},
                                            HideCase{"CloseBoxWithoutTray", false, true, false},
                                            HideCase{"MinimiseWithoutTray", false, false, true}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& tested) { return std::string(tested.param.label); });
 
 namespace {
 
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 QStringLiteral("Invalid data type for 'ConnectSpeed'"), 56000, 1},
                       StoreCase{"MissingTweak", "28800", nullptr,
                                 QStringLiteral("Failed to get data for 'Tweak'"), 28800, 0}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& tested) { return std::string(tested.param.label); });
 
 namespace {
 
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClickCase{"XEmbedClick", TTrayIcon::Protocol::XEmbed, QSystemTrayIcon::Trigger, false},
                       ClickCase{"XEmbedDoubleClick", TTrayIcon::Protocol::XEmbed,
                                 QSystemTrayIcon::DoubleClick, true}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& tested) { return std::string(tested.param.label); });
 
 // With a modal window open (here the about box, minimised with the program), restoring from the tray
 // brings back the main window and the modal window, which alone takes input.

@@ -121,24 +121,24 @@ FixtureResponse FixtureResponse::withContentLength() const {
     return r;
 }
 
-FixtureResponse FixtureResponse::cutAfter(qint64 bytes) const {
+FixtureResponse FixtureResponse::cutAfter(qint64 length) const {
     FixtureResponse r = *this;
-    r.cutAt = bytes;
+    r.cutAt = length;
     r.resetOnCut = false;
     return r;
 }
 
-FixtureResponse FixtureResponse::resetAfter(qint64 bytes) const {
+FixtureResponse FixtureResponse::resetAfter(qint64 length) const {
     FixtureResponse r = *this;
-    r.cutAt = bytes;
+    r.cutAt = length;
     r.resetOnCut = true;
     return r;
 }
 
-FixtureResponse FixtureResponse::status(int code, const QByteArray& reasonPhrase) const {
+FixtureResponse FixtureResponse::status(int code, const QByteArray& phrase) const {
     FixtureResponse r = *this;
     r.statusCode = code;
-    r.reasonPhrase = reasonPhrase;
+    r.reasonPhrase = phrase;
     return r;
 }
 
@@ -182,10 +182,10 @@ FixtureResponse FixtureResponse::failRange(int nth, const FixtureResponse& failu
     return r;
 }
 
-FixtureResponse FixtureResponse::limitConnections(int count, const FixtureResponse& refusal) const {
+FixtureResponse FixtureResponse::limitConnections(int count, const FixtureResponse& refused) const {
     FixtureResponse r = *this;
     r.connectionLimit = count;
-    r.refusal = std::make_shared<FixtureResponse>(refusal);
+    r.refusal = std::make_shared<FixtureResponse>(refused);
     return r;
 }
 

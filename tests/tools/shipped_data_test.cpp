@@ -224,6 +224,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Auto Detect\n1000000000000\n",
                                 "not a speed in bits per second: 1000000000000",
                                 {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 } // namespace

@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   1,
                   "unreachable: Operation timed out*"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(CheckRunTest, ReportsEverySiteInOrderAndSkipsRemovedOnes) {
     TempCwd cwd;

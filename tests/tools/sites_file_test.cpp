@@ -155,6 +155,6 @@ INSTANTIATE_TEST_SUITE_P(
         Spelling{"EveryFieldQuoted", "\"id\",\"host\",\"file\",\"location\",\"size\",\"removed\"\n"
                                      "\"a01\",\"h.example\",\"f.zip\",\"Stockholm, Sweden\",\"10\",\"0\"\n"
                                      "\"a02\",\"g.example\",\"g.zip\",\"Oslo\",\"20\",\"1\"\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 } // namespace

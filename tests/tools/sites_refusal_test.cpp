@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "id,host,file,location,size,removed\r\n\r\na01,h.example,f.zip,Here,1,0\r\n\r\n"
                 "a02,g.example,g.zip,There,1,x\r\n",
                 5, "removed \"x\" is neither 0 nor 1"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(BuildTest, RefusedInputCreatesNoFile) {
     TempCwd cwd;
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"build", "@/input", "@/no/such/folder/out.ste"},
                     "id,host,file,location,size,removed\na01,h.example,f.zip,Here,1,0\n",
                     "quorizer-sites: cannot write @/no/such/folder/out.ste: "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(ListTest, AFileLongerThanTheProgramReadsIsListedWholeAndFlagged) {
     TempCwd cwd;
@@ -291,6 +291,6 @@ INSTANTIATE_TEST_SUITE_P(
               {"check", "--connect-timeout=soon", "a.ste"},
               2,
               "quorizer-sites check: --connect-timeout takes whole seconds from 1 to 3600, not \"soon\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 } // namespace

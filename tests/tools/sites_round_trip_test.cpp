@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Build, SameFileTest,
                                                         }
                                                         return link;
                                                     }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 // ---- list --csv reads back into the same records ----
 
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "size \"-3\" is not a whole number from 1 to 2147483647"},
                       Unbuildable{"LineBreak", site("a02", "g.example", "g.zip", "two\nlines", 1, 0),
                                   "location \"two\nlines\" contains a control character"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 // Build reads a quoted line break as part of its field, and refuses it there, naming the line it starts on.
 TEST(BuildLineBreakTest, AQuotedLineBreakIsReadAsPartOfItsField) {
