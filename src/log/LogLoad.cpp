@@ -24,9 +24,9 @@ namespace {
 // Turns each whole line into a record at the end of the list; keeps any other line as it lies, after
 // the record before it.
 struct LineReader {
-    LineReader(ConnectionLog& log, LoadedLog& loaded)
-        : log(log)
-        , loaded(loaded) {}
+    LineReader(ConnectionLog& into, LoadedLog& state)
+        : log(into)
+        , loaded(state) {}
 
     ConnectionLog& log;
     LoadedLog& loaded;

@@ -151,6 +151,6 @@ INSTANTIATE_TEST_SUITE_P(
         CsvFieldCase{"LeadingQuote", QStringLiteral("\"Home"), QStringLiteral("\"\"\"Home\"")},
         CsvFieldCase{"LineFeed", QStringLiteral("North\nSouth"), QStringLiteral("\"North\nSouth\"")},
         CsvFieldCase{"LineEnd", QStringLiteral("North\r\nSouth"), QStringLiteral("\"North\r\nSouth\"")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 } // namespace

@@ -89,13 +89,14 @@ TEST_P(SortColumnTest, OrdersExactlyAsThePartitionSortOverLessThan) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Columns, SortColumnTest, ::testing::Range(0, LogColumnCount), [](const auto& tested) {
-    std::string name = Columns[tested.param];
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Columns, SortColumnTest, ::testing::Range(0, LogColumnCount),
+                         [](const auto& tested) {
+                             std::string name = Columns[tested.param];
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
 
 using LogSortTest = LogTest;
 

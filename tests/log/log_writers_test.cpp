@@ -305,8 +305,8 @@ TEST_P(LoadDuringAnAppend, SeesTheLineWholeOrNotAtAll) {
 
 INSTANTIATE_TEST_SUITE_P(Writers, LoadDuringAnAppend,
                          ::testing::Values(HalfLineCase{"completed", true}, HalfLineCase{"cut_back", false}),
-                         [](const ::testing::TestParamInfo<HalfLineCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<HalfLineCase>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 // Another program holds the log's lock past the wait limit (shortened here): each writer, and the

@@ -73,22 +73,22 @@ TEST_F(TornAppendTest, AWriterKilledAtAnyByteLeavesNoInventedLine) {
     const QByteArray k = writerRecord("K", 0).LogLine();
     const Rewrite rewrites[] = {
         {"delete the first",
-         [](ConnectionLog& log) {
-             deleteSite(log, "A");
+         [](ConnectionLog& list) {
+             deleteSite(list, "A");
          }},
         {"delete the line before the torn one",
-         [](ConnectionLog& log) {
-             deleteSite(log, "B");
+         [](ConnectionLog& list) {
+             deleteSite(list, "B");
          }},
         {"sort twice",
-         [](ConnectionLog& log) {
-             log.SortByColumn(QStringLiteral("Date"));
-             log.SortByColumn(QStringLiteral("Date"));
+         [](ConnectionLog& list) {
+             list.SortByColumn(QStringLiteral("Date"));
+             list.SortByColumn(QStringLiteral("Date"));
          }},
         {"delete all",
-         [](ConnectionLog& log) {
-             while (log.RecordCount() > 0)
-                 log.DeleteRecord(0);
+         [](ConnectionLog& list) {
+             while (list.RecordCount() > 0)
+                 list.DeleteRecord(0);
          }},
     };
     for (const Rewrite& rewrite : rewrites) {

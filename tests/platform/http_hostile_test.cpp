@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"OtherLastModified", Hostile::OtherLastModified, 8, std::nullopt, 0, 0, 0, true,
                     "no connection was left for the rest of the file: the file changed",
                     "the file changed on the server during the download"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 // Under a time bound all connections ask at once, before the first answer: the servers that refuse
 // some of them are still fallen back from, whichever of the connections they took first.
@@ -226,6 +226,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, HostileKeepBusy,
                                            BusyCase{"StallOne", Hostile::StallOne, 1},
                                            BusyCase{"DripOne", Hostile::DripOne, 1},
                                            BusyCase{"SlowOne", std::nullopt, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 } // namespace

@@ -32,13 +32,13 @@ protected:
 // One line at the most the speed box takes, one at the largest percent a log line holds: every view,
 // every average and both fits are drawn with a dozen ticks at most, and the test gets to its end.
 TEST_F(ChartAxes, ExtremeValuesInEveryViewFinishWithFewTicks) {
-    QList<TLogClass> log;
+    QList<TLogClass> records;
     for (int day = 0; day < 20; ++day)
-        log << run(FirstDay + day + 0.4, DefaultGroup, 80, {{"a01", 80}}, "Direct Connection", 8000000);
-    log << run(FirstDay + 20.4, DefaultGroup, 100, {{"a01", 100}}, "Direct Connection", 1000000000000);
-    log << run(FirstDay + 21.4, Europe, 2147483647, {{"a02", 2147483647}}, "Direct Connection",
-               1000000000000);
-    writeLog(log);
+        records << run(FirstDay + day + 0.4, DefaultGroup, 80, {{"a01", 80}}, "Direct Connection", 8000000);
+    records << run(FirstDay + 20.4, DefaultGroup, 100, {{"a01", 100}}, "Direct Connection", 1000000000000);
+    records << run(FirstDay + 21.4, Europe, 2147483647, {{"a02", 2147483647}}, "Direct Connection",
+                   1000000000000);
+    writeLog(records);
     open();
     showChart();
     // Wide enough for more than a dozen time labels at their spacing.
@@ -86,13 +86,13 @@ TEST_F(ChartAxes, ExtremeValuesInEveryViewFinishWithFewTicks) {
 // A month of hourly runs and one outlier: the axis fits the month and the plan; the outlier sits at the
 // top edge with a marker and its tip tells its value, in % and in Mbit/s; "Fit all values" shows it whole.
 TEST_F(ChartAxes, TheBulkFillsThePlotAndTheOutlierSitsAtTheEdge) {
-    QList<TLogClass> log;
+    QList<TLogClass> records;
     for (int hour = 0; hour < 30 * 24; ++hour) {
         const int percent = hour == 300 ? 7142 : 70 + hour % 11;
-        log << run(FirstDay + hour / 24.0 + 0.01, DefaultGroup, percent, {{"a01", percent}},
-                   "Direct Connection", 100000000);
+        records << run(FirstDay + hour / 24.0 + 0.01, DefaultGroup, percent, {{"a01", percent}},
+                       "Direct Connection", 100000000);
     }
-    writeLog(log);
+    writeLog(records);
     open();
     showChart();
     auto* show = control<QComboBox>("cmbShow");

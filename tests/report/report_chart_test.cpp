@@ -518,10 +518,10 @@ TEST(ChartOrder, RecordsInTimeOrderWithEqualTimesInLoadOrderWhateverTheListsSort
 // ---- export ----
 
 TEST_F(ChartTest, ExportWritesTheLogAsCsvInTheListsOrder) {
-    QList<TLogClass> log = threeRuns();
-    log[0].Service = "Caf\xe9 Wi-Fi";     // Windows-1252
-    log[1].Service = "Home, \"Dial-Up\""; // a comma and quotes
-    writeLog(log);
+    QList<TLogClass> records = threeRuns();
+    records[0].Service = "Caf\xe9 Wi-Fi";     // Windows-1252
+    records[1].Service = "Home, \"Dial-Up\""; // a comma and quotes
+    writeLog(records);
     open();
     clickHeading(4); // Speed, ascending or descending: the file follows the rows
     const QString path = cwd.filePath(QStringLiteral("log.csv"));
@@ -549,7 +549,7 @@ TEST_F(ChartTest, ExportWritesTheLogAsCsvInTheListsOrder) {
     EXPECT_TRUE(expected.contains("2024-03-09,12:00:00,Home Dial-Up,49333,85,a01,Default Group,80,-2,4,"));
     EXPECT_TRUE(expected.contains("2024-03-10,06:00:00,Direct Connection,512000,65,a03,Europe,60,0,4,"));
     // The log file itself stays as it was until the window closes.
-    EXPECT_EQ(logBytes(), lines(log));
+    EXPECT_EQ(logBytes(), lines(records));
 }
 
 TEST_F(ChartTest, ExportOnTheChartPageWritesPngOrSvg) {
@@ -757,12 +757,12 @@ TEST(ChartRange, TheEdgesOfTheDrawnDatesAreDrawn) {
 }
 
 TEST_F(ChartTest, ANoteCountsTheRecordsWithDatesTheChartLeavesOff) {
-    QList<TLogClass> log = threeRuns();
+    QList<TLogClass> records = threeRuns();
     for (const double date : {0.0, -700000.0, 1e300}) {
         TLogClass line = record(1, "a01", date);
-        log << line;
+        records << line;
     }
-    writeLog(log);
+    writeLog(records);
     open();
     showChart();
     EXPECT_EQ(rows(), 9);
@@ -858,10 +858,10 @@ TEST_F(ChartTest, LonePointsAreMarkersAndGapsBreakTheLine) {
     close();
 
     // Ten daily runs, forty days without, ten more: two stretches, no ramp across the gap.
-    QList<TLogClass> log;
+    QList<TLogClass> records;
     for (int day = 0; day < 20; ++day)
-        log << run(45300.5 + day + (day >= 10 ? 40 : 0), DefaultGroup, 70 + day % 5, {{"a01", 70}});
-    writeLog(log);
+        records << run(45300.5 + day + (day >= 10 ? 40 : 0), DefaultGroup, 70 + day % 5, {{"a01", 70}});
+    writeLog(records);
     open();
     showChart();
     ASSERT_EQ(chart()->segments(0).size(), 2);
@@ -874,14 +874,14 @@ TEST_F(ChartTest, LonePointsAreMarkersAndGapsBreakTheLine) {
 // points lie up to two columns apart, far more than three hours. The line still runs on; only the
 // forty days without runs break it.
 TEST_F(ChartTest, AYearOfHourlyRunsIsOneLineOnEitherSideOfItsGap) {
-    QList<TLogClass> log;
+    QList<TLogClass> records;
     for (int hour = 0; hour < 365 * 24; ++hour) {
         if (hour >= 150 * 24 && hour < 190 * 24)
             continue;
         const int percent = 50 + (hour * 37) % 41;
-        log << run(45292.0 + hour / 24.0 + 0.01, DefaultGroup, percent, {{"a01", percent}});
+        records << run(45292.0 + hour / 24.0 + 0.01, DefaultGroup, percent, {{"a01", percent}});
     }
-    writeLog(log);
+    writeLog(records);
     open();
     showChart();
     ASSERT_LT(chart()->plotArea().width(), 365 * 3) << "a column holds several runs";
@@ -920,13 +920,13 @@ TEST_F(ChartTest, TheGroupLineLiesOnTopAndTheLegendHidesAndShowsLines) {
 }
 
 TEST_F(ChartTest, FortyGroupsNeverShareAColourAndADash) {
-    QList<TLogClass> log;
+    QList<TLogClass> records;
     for (int group = 0; group < 41; ++group) {
         const QByteArray name = QByteArray("Group ") + QByteArray::number(group);
-        log << run(Saturday + group / 24.0, name.leftJustified(30, ' ').constData(), 50 + group,
-                   {{"a01", 50}});
+        records << run(Saturday + group / 24.0, name.leftJustified(30, ' ').constData(), 50 + group,
+                       {{"a01", 50}});
     }
-    writeLog(log);
+    writeLog(records);
     open();
     showChart();
     ASSERT_EQ(chart()->lines().size(), 41);
@@ -982,12 +982,12 @@ TEST_F(ChartTest, TheRateInMbitPerSecondDoesNotFallWhenTheConnectSpeedRises) {
 
 TEST_F(ChartTest, DailyAveragesDrawOnePointPerDayWithItsBand) {
     // Three days of hourly runs: 60 % at night, 90 % by day.
-    QList<TLogClass> log;
+    QList<TLogClass> records;
     for (int hour = 0; hour < 72; ++hour) {
         const int percent = hour % 24 < 12 ? 60 : 90 + hour / 24;
-        log << run(45360.0 + hour / 24.0 + 0.01, DefaultGroup, percent, {{"a01", percent}});
+        records << run(45360.0 + hour / 24.0 + 0.01, DefaultGroup, percent, {{"a01", percent}});
     }
-    writeLog(log);
+    writeLog(records);
     open();
     showChart();
     auto* average = control<QComboBox>("cmbAverage");
@@ -1199,13 +1199,15 @@ TEST_P(ChartZones, TheCsvTimestampAndTheTimeAxisFollowTheLocalZone) {
     EXPECT_TRUE(chart()->tipText().contains(QStringLiteral("Time: 00:00:00")))
         << chart()->tipText().toStdString();
 }
-INSTANTIATE_TEST_SUITE_P(
-    Offsets, ChartZones,
-    ::testing::Values(ZoneCase{"Asia/Kolkata", 45360.5, "2024-03-09T12:00:00+05:30"},
-                      ZoneCase{"America/St_Johns", 45360.5, "2024-03-09T12:00:00-03:30"},
-                      ZoneCase{"America/St_Johns", 45474.25, "2024-07-01T06:00:00-02:30"}),
-    [](const auto& tested) {
-        return std::string(tested.index == 0 ? "Kolkata" : tested.index == 1 ? "StJohnsWinter" : "StJohnsSummer");
-    });
+INSTANTIATE_TEST_SUITE_P(Offsets, ChartZones,
+                         ::testing::Values(ZoneCase{"Asia/Kolkata", 45360.5, "2024-03-09T12:00:00+05:30"},
+                                           ZoneCase{"America/St_Johns", 45360.5, "2024-03-09T12:00:00-03:30"},
+                                           ZoneCase{"America/St_Johns", 45474.25,
+                                                    "2024-07-01T06:00:00-02:30"}),
+                         [](const auto& tested) {
+                             return std::string(tested.index == 0   ? "Kolkata"
+                                                : tested.index == 1 ? "StJohnsWinter"
+                                                                    : "StJohnsSummer");
+                         });
 
 } // namespace

@@ -425,7 +425,7 @@ TEST_F(ReportTest, DamagedLinesAreNoRowsAndAreKeptAsTheyAre) {
         SCOPED_TRACE(c.name);
         writeFileBytes(logPath(), l1 + damaged + l2 + l3);
         open();
-        EXPECT_EQ(rowSpeeds(), (QList<qint32>{1, 2, 3}));
+        EXPECT_EQ(rowSpeeds(), (QList<qint64>{1, 2, 3}));
         EXPECT_EQ(window->statusText(), QStringLiteral("1 damaged lines are kept as they are"));
         c.act(*this, *window);
         close();

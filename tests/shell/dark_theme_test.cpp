@@ -190,7 +190,7 @@ TEST_F(DarkThemeTest, TheAboutBoxQuickHelpAndTweakDialogReadOnADarkPalette) {
 TEST_F(DarkThemeTest, TheReportsPanelsAndRowsReadOnADarkPalette) {
     LocaleFormat::setLocaleForTest(QLocale::c());
     log.ReleaseAll();
-    QByteArray log;
+    QByteArray bytes;
     for (int i = 0; i < 6; ++i) {
         TLogClass r;
         r.DateTime = 45360.5 + i;
@@ -201,9 +201,9 @@ TEST_F(DarkThemeTest, TheReportsPanelsAndRowsReadOnADarkPalette) {
         r.SiteId = "a01";
         r.GroupName = "Default Group                 ";
         r.GroupPercent = 60 + i * 5;
-        log += r.LogLine();
+        bytes += r.LogLine();
     }
-    writeFileBytes(QString::fromLatin1(QuorizerLogName), log);
+    writeFileBytes(QString::fromLatin1(QuorizerLogName), bytes);
     LoadSites();
     {
         ConnectionLog connectionLog;
