@@ -150,12 +150,18 @@ TfmConfigure::TfmConfigure(QWidget* owner)
     ui->editProxyAddress->setValidator(ansiOnly);
     ui->editProxyPort->setValidator(ansiOnly);
 
-    connect(ui->cmbGroup, &QComboBox::activated, this, &TfmConfigure::cmbGroupChange);
-    connect(ui->btnGroups, &QPushButton::clicked, this, &TfmConfigure::btnGroupsClick);
-    connect(ui->btnAddSites, &QPushButton::clicked, this, &TfmConfigure::btnAddSitesClick);
-    connect(ui->cmbSpeeds, &QComboBox::activated, this, &TfmConfigure::cmbSpeedsChange);
-    connect(ui->btnAddSpeed, &QPushButton::clicked, this, &TfmConfigure::btnAddSpeedClick);
-    connect(ui->chkProxy, &QCheckBox::clicked, this, &TfmConfigure::chkProxyClick);
+    connect(ui->cmbGroup, &QComboBox::activated, this,
+            Dialogs::GuardedSlot(this, &TfmConfigure::cmbGroupChange));
+    connect(ui->btnGroups, &QPushButton::clicked, this,
+            Dialogs::GuardedSlot(this, &TfmConfigure::btnGroupsClick));
+    connect(ui->btnAddSites, &QPushButton::clicked, this,
+            Dialogs::GuardedSlot(this, &TfmConfigure::btnAddSitesClick));
+    connect(ui->cmbSpeeds, &QComboBox::activated, this,
+            Dialogs::GuardedSlot(this, &TfmConfigure::cmbSpeedsChange));
+    connect(ui->btnAddSpeed, &QPushButton::clicked, this,
+            Dialogs::GuardedSlot(this, &TfmConfigure::btnAddSpeedClick));
+    connect(ui->chkProxy, &QCheckBox::clicked, this,
+            Dialogs::GuardedSlot(this, &TfmConfigure::chkProxyClick));
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* measurement = new MeasurementPage(ui->pageConfig);

@@ -58,9 +58,10 @@ TfmGroups::TfmGroups(QWidget* owner)
     ui->lstGroups->setSelectionMode(QAbstractItemView::SingleSelection);
     ui->lstGroups->setItemDelegate(new SelectionFrameDelegate(ui->lstGroups));
 
-    connect(ui->btnAdd, &QPushButton::clicked, this, &TfmGroups::btnAddClick);
-    connect(ui->btnEdit, &QPushButton::clicked, this, &TfmGroups::btnEditClick);
-    connect(ui->btnDelete, &QPushButton::clicked, this, &TfmGroups::btnDeleteClick);
+    connect(ui->btnAdd, &QPushButton::clicked, this, Dialogs::GuardedSlot(this, &TfmGroups::btnAddClick));
+    connect(ui->btnEdit, &QPushButton::clicked, this, Dialogs::GuardedSlot(this, &TfmGroups::btnEditClick));
+    connect(ui->btnDelete, &QPushButton::clicked, this,
+            Dialogs::GuardedSlot(this, &TfmGroups::btnDeleteClick));
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::accept);
 
     FormCreate();

@@ -2,6 +2,7 @@
 #include "config/MeasurementPage.h"
 
 #include "data/Settings.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -93,9 +94,12 @@ MeasurementPage::MeasurementPage(QWidget* parent)
     chkLatency->setObjectName(QStringLiteral("chkLatency"));
     chkLatency->setGeometry(60, 176, 325, 17);
 
-    connect(cmbConnections, &QComboBox::activated, this, &MeasurementPage::cmbConnectionsChange);
-    connect(chkLatency, &QCheckBox::clicked, this, &MeasurementPage::chkLatencyClick);
-    connect(cmbMaxSeconds, &QComboBox::activated, this, &MeasurementPage::cmbMaxSecondsChange);
+    connect(cmbConnections, &QComboBox::activated, this,
+            Dialogs::GuardedSlot(this, &MeasurementPage::cmbConnectionsChange));
+    connect(chkLatency, &QCheckBox::clicked, this,
+            Dialogs::GuardedSlot(this, &MeasurementPage::chkLatencyClick));
+    connect(cmbMaxSeconds, &QComboBox::activated, this,
+            Dialogs::GuardedSlot(this, &MeasurementPage::cmbMaxSecondsChange));
     ShowSettings();
 }
 

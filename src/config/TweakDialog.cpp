@@ -30,8 +30,9 @@ TfmTweak::TfmTweak(QWidget* owner)
     ui->Image4->setAccessibleName(tr("Three sliders set to taste"));
     ui->barTweak->setAccessibleName(tr("Tweak level"));
 
-    connect(ui->barTweak, &QSlider::valueChanged, this, &TfmTweak::barTweakChange);
-    connect(ui->btnTweak, &QPushButton::clicked, this, &TfmTweak::btnTweakClick);
+    connect(ui->barTweak, &QSlider::valueChanged, this,
+            Dialogs::GuardedSlot(this, &TfmTweak::barTweakChange));
+    connect(ui->btnTweak, &QPushButton::clicked, this, Dialogs::GuardedSlot(this, &TfmTweak::btnTweakClick));
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::accept);
 
     FormCreate();

@@ -115,11 +115,13 @@ TfmReport::TfmReport(QWidget* owner, ConnectionLog& log, const ReportPlacement& 
     ui->PageControl1->tabBar()->setFocusPolicy(Qt::NoFocus);
     m_chart = new ChartPage(m_log, ui->PageControl1);
     ui->PageControl1->addTab(m_chart, QCoreApplication::translate("ChartPage", ChartPage::Caption));
-    connect(m_chart, &ChartPage::recordClicked, this, &TfmReport::chartRecordClick);
+    connect(m_chart, &ChartPage::recordClicked, this,
+            Dialogs::GuardedSlot(this, &TfmReport::chartRecordClick));
     // On the chart page the Delete key deletes the chosen point's run, as Edit > Delete does there.
     auto* chartDelete = new QShortcut(QKeySequence(Qt::Key_Delete), this);
     chartDelete->setEnabled(false);
-    connect(chartDelete, &QShortcut::activated, this, &TfmReport::chartDeleteClick);
+    connect(chartDelete, &QShortcut::activated, this,
+            Dialogs::GuardedSlot(this, &TfmReport::chartDeleteClick));
     connect(ui->PageControl1, &QTabWidget::currentChanged, chartDelete,
             [this, chartDelete] { chartDelete->setEnabled(ui->PageControl1->currentWidget() == m_chart); });
     // On the chart page Edit > Delete waits for a single run to be chosen.
@@ -149,8 +151,9 @@ TfmReport::TfmReport(QWidget* owner, ConnectionLog& log, const ReportPlacement& 
     ui->lstLog->installEventFilter(this);
     connect(ui->lstLog->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TfmReport::lstLogSelectionChanged);
-    connect(ui->lstLog, &LogListView::painted, this, &TfmReport::lstLogPainted);
-    connect(ui->HeaderControl1, &QHeaderView::sectionClicked, this, &TfmReport::HeaderControl1SectionClick);
+    connect(ui->lstLog, &LogListView::painted, this, Dialogs::GuardedSlot(this, &TfmReport::lstLogPainted));
+    connect(ui->HeaderControl1, &QHeaderView::sectionClicked, this,
+            Dialogs::GuardedSlot(this, &TfmReport::HeaderControl1SectionClick));
     // The texts follow the sections when one is dragged.
     connect(ui->HeaderControl1, &QHeaderView::sectionResized, ui->lstLog->viewport(),
             qOverload<>(&QWidget::update));
@@ -165,14 +168,18 @@ TfmReport::TfmReport(QWidget* owner, ConnectionLog& log, const ReportPlacement& 
     ui->HeaderControl1->setAccessibleName(tr("Columns"));
     ui->imgTip->setAccessibleName(tr("The smiley holding up a bright idea"));
 
-    connect(ui->itemExport, &QAction::triggered, this, &TfmReport::itemExportClick);
-    connect(ui->itemClose, &QAction::triggered, this, &TfmReport::itemCloseClick);
-    connect(ui->itemDelete, &QAction::triggered, this, &TfmReport::itemDeleteClick);
-    connect(ui->itemClearLog, &QAction::triggered, this, &TfmReport::itemClearLogClick);
-    connect(ui->itemAbout, &QAction::triggered, this, &TfmReport::itemAboutClick);
-    connect(ui->itemHelp1, &QAction::triggered, this, &TfmReport::itemHelp1Click);
-    connect(ui->btnNext, &QPushButton::clicked, this, &TfmReport::btnNextClick);
-    connect(ui->btnPrevious, &QPushButton::clicked, this, &TfmReport::btnPreviousClick);
+    connect(ui->itemExport, &QAction::triggered, this,
+            Dialogs::GuardedSlot(this, &TfmReport::itemExportClick));
+    connect(ui->itemClose, &QAction::triggered, this, Dialogs::GuardedSlot(this, &TfmReport::itemCloseClick));
+    connect(ui->itemDelete, &QAction::triggered, this,
+            Dialogs::GuardedSlot(this, &TfmReport::itemDeleteClick));
+    connect(ui->itemClearLog, &QAction::triggered, this,
+            Dialogs::GuardedSlot(this, &TfmReport::itemClearLogClick));
+    connect(ui->itemAbout, &QAction::triggered, this, Dialogs::GuardedSlot(this, &TfmReport::itemAboutClick));
+    connect(ui->itemHelp1, &QAction::triggered, this, Dialogs::GuardedSlot(this, &TfmReport::itemHelp1Click));
+    connect(ui->btnNext, &QPushButton::clicked, this, Dialogs::GuardedSlot(this, &TfmReport::btnNextClick));
+    connect(ui->btnPrevious, &QPushButton::clicked, this,
+            Dialogs::GuardedSlot(this, &TfmReport::btnPreviousClick));
 
     try {
         FormCreate();

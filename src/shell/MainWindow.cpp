@@ -256,27 +256,38 @@ void TfmMain::setUpTray() {
 }
 
 void TfmMain::connectCommands() {
-    connect(ui->btnAnalyse, &QPushButton::clicked, this, &TfmMain::btnAnalyseClick);
-    connect(ui->btnReport, &QPushButton::clicked, this, &TfmMain::btnReportClick);
-    connect(ui->btnReport1, &QToolButton::clicked, this, &TfmMain::btnReportClick);
-    connect(ui->btnTweak, &QPushButton::clicked, this, &TfmMain::btnTweakClick);
-    connect(ui->btnClose, &QPushButton::clicked, this, &TfmMain::itemExitClick);
-    connect(ui->btnWeb, &QToolButton::clicked, this, &TfmMain::itemQuorizerWebClick);
-    connect(ui->btnHome, &QToolButton::clicked, this, &TfmMain::itemQuorizerWebClick);
-    connect(ui->btnDisconnect, &QToolButton::clicked, this, &TfmMain::btnDisconnectClick);
-    connect(ui->btnConfigure, &QToolButton::clicked, this, &TfmMain::btnConfigureClick);
-    connect(ui->btnAbout, &QToolButton::clicked, this, &TfmMain::btnAboutClick);
-    connect(ui->btnHelp, &QToolButton::clicked, this, &TfmMain::btnHelpClick);
-    connect(ui->itemConfigure, &QAction::triggered, this, &TfmMain::btnConfigureClick);
-    connect(ui->itemDisconnect, &QAction::triggered, this, &TfmMain::btnDisconnectClick);
-    connect(ui->itemQuorizerWeb, &QAction::triggered, this, &TfmMain::itemQuorizerWebClick);
-    connect(ui->itemExit, &QAction::triggered, this, &TfmMain::itemExitClick);
-    connect(ui->itemAbout, &QAction::triggered, this, &TfmMain::btnAboutClick);
-    connect(ui->itemQuickHelp, &QAction::triggered, this, &TfmMain::btnHelpClick);
-    connect(m_itemShow, &QAction::triggered, this, &TfmMain::itemShowClick);
-    connect(m_itemTrayExit, &QAction::triggered, this, &TfmMain::itemExitClick);
-    connect(m_trayicon.get(), &TTrayIcon::OnDblClick, this, &TfmMain::trayiconDblClick);
-    connect(m_display.get(), &ResultDisplay::finalResultShown, this, &TfmMain::AnnounceResult);
+    connect(ui->btnAnalyse, &QPushButton::clicked, this,
+            Dialogs::GuardedSlot(this, &TfmMain::btnAnalyseClick));
+    connect(ui->btnReport, &QPushButton::clicked, this, Dialogs::GuardedSlot(this, &TfmMain::btnReportClick));
+    connect(ui->btnReport1, &QToolButton::clicked, this,
+            Dialogs::GuardedSlot(this, &TfmMain::btnReportClick));
+    connect(ui->btnTweak, &QPushButton::clicked, this, Dialogs::GuardedSlot(this, &TfmMain::btnTweakClick));
+    connect(ui->btnClose, &QPushButton::clicked, this, Dialogs::GuardedSlot(this, &TfmMain::itemExitClick));
+    connect(ui->btnWeb, &QToolButton::clicked, this,
+            Dialogs::GuardedSlot(this, &TfmMain::itemQuorizerWebClick));
+    connect(ui->btnHome, &QToolButton::clicked, this,
+            Dialogs::GuardedSlot(this, &TfmMain::itemQuorizerWebClick));
+    connect(ui->btnDisconnect, &QToolButton::clicked, this,
+            Dialogs::GuardedSlot(this, &TfmMain::btnDisconnectClick));
+    connect(ui->btnConfigure, &QToolButton::clicked, this,
+            Dialogs::GuardedSlot(this, &TfmMain::btnConfigureClick));
+    connect(ui->btnAbout, &QToolButton::clicked, this, Dialogs::GuardedSlot(this, &TfmMain::btnAboutClick));
+    connect(ui->btnHelp, &QToolButton::clicked, this, Dialogs::GuardedSlot(this, &TfmMain::btnHelpClick));
+    connect(ui->itemConfigure, &QAction::triggered, this,
+            Dialogs::GuardedSlot(this, &TfmMain::btnConfigureClick));
+    connect(ui->itemDisconnect, &QAction::triggered, this,
+            Dialogs::GuardedSlot(this, &TfmMain::btnDisconnectClick));
+    connect(ui->itemQuorizerWeb, &QAction::triggered, this,
+            Dialogs::GuardedSlot(this, &TfmMain::itemQuorizerWebClick));
+    connect(ui->itemExit, &QAction::triggered, this, Dialogs::GuardedSlot(this, &TfmMain::itemExitClick));
+    connect(ui->itemAbout, &QAction::triggered, this, Dialogs::GuardedSlot(this, &TfmMain::btnAboutClick));
+    connect(ui->itemQuickHelp, &QAction::triggered, this, Dialogs::GuardedSlot(this, &TfmMain::btnHelpClick));
+    connect(m_itemShow, &QAction::triggered, this, Dialogs::GuardedSlot(this, &TfmMain::itemShowClick));
+    connect(m_itemTrayExit, &QAction::triggered, this, Dialogs::GuardedSlot(this, &TfmMain::itemExitClick));
+    connect(m_trayicon.get(), &TTrayIcon::OnDblClick, this,
+            Dialogs::GuardedSlot(this, &TfmMain::trayiconDblClick));
+    connect(m_display.get(), &ResultDisplay::finalResultShown, this,
+            Dialogs::GuardedSlot(this, &TfmMain::AnnounceResult));
 }
 
 void TfmMain::applyTextColours() {

@@ -319,6 +319,7 @@ TEST_F(GroupsDialogTest, BoxesOfAddEditAndDelete) {
 struct NoSelectionCase {
     const char* name;
     void (TfmGroups::*handler)();
+    const char* button;
 };
 
 void PrintTo(const NoSelectionCase& c, std::ostream* os) {
@@ -341,12 +342,24 @@ TEST_P(NoSelection, RaisesListIndexOutOfBoundsAndChangesNothing) {
     EXPECT_EQ(shown().size(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, NoSelection,
-                         ::testing::Values(NoSelectionCase{"edit", &TfmGroups::btnEditClick},
-                                           NoSelectionCase{"delete", &TfmGroups::btnDeleteClick}),
-                         [](const ::testing::TestParamInfo<NoSelectionCase>& tested) {
-                             return std::string(tested.param.name);
-                         });
+// Pressed, the button's slot shows the same error in the error box: nothing leaves the slot into the
+// button's signal.
+TEST_P(NoSelection, ThroughItsButtonTheErrorBoxShowsIt) {
+    writeGroups(TwoGroups);
+    open();
+    button(GetParam().button)->click();
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().text, QStringLiteral("List index out of bounds (-1)"));
+    EXPECT_EQ(dialogs.last().kind, Dialogs::MsgKind::Error);
+    EXPECT_EQ(dialog->Groups().lines(), TwoGroups);
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, NoSelection,
+    ::testing::Values(NoSelectionCase{"edit", &TfmGroups::btnEditClick, "btnEdit"},
+                      NoSelectionCase{"delete", &TfmGroups::btnDeleteClick, "btnDelete"}),
+    [](const ::testing::TestParamInfo<NoSelectionCase>& tested) { return std::string(tested.param.name); });
 
 TEST_F(GroupsDialogTest, AFailedSaveIsShownAndTheDialogStillCloses) {
     writeGroups(TwoGroups);

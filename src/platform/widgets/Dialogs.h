@@ -66,4 +66,16 @@ void ShowException(const std::exception& error);
 // The same for an error of no known type.
 void ShowException(const QString& text);
 
+// A slot for connect() that runs object's member and shows what it raises in the error box: Qt's signal
+// code must not see an exception, so a failure stops at the slot that raised it.
+template <typename Object, typename... Args> auto GuardedSlot(Object* object, void (Object::*slot)(Args...)) {
+    return [object, slot](Args... args) {
+        try {
+            (object->*slot)(args...);
+        } catch (const std::exception& error) {
+            ShowException(error);
+        }
+    };
+}
+
 } // namespace Dialogs
