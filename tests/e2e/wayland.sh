@@ -40,7 +40,10 @@ compositor_runs() { [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ]; }
 waitfor compositor_runs || fail "weston did not start"
 
 # 1. A window of fixed size, minimised through its title bar, comes back active; it is never maximised.
-QUORIZER_CHILD_SCENARIO=wayland-restore timeout 120 "$children" >"$work/restore.out" 2>"$work/restore.err" ||
+# Under the leak checker this one process is left out of it: a plugin that Qt unloads at its exit leaves
+# an allocation the checker can name no library of (our code is linked into the program, never unloaded).
+QUORIZER_CHILD_SCENARIO=wayland-restore ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+    timeout 120 "$children" >"$work/restore.out" 2>"$work/restore.err" ||
     fail "the restore scenario ended with code $?: $(cat "$work/restore.err")"
 expected=$'shown active\nminimised inactive\nrestored active\nnot maximised'
 [ "$(cat "$work/restore.out")" = "$expected" ] ||
