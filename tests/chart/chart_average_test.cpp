@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PercentileCase{"Ten", {100, 10, 90, 20, 80, 30, 70, 40, 60, 50}, 55, 19, 91},
                       PercentileCase{"One", {42}, 42, 42, 42},
                       PercentileCase{"AnOutlierMovesNoMedian", {80, 80, 80, 7142, 80}, 80, 80, 4317.2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(ChartAverages, TheBandTakesEachColumnsLowestAndHighest) {
     threeWeeksWithAnOutage();

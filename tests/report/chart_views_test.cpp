@@ -150,10 +150,10 @@ TEST_F(ChartViews, ThePlanIsAStepLineAndEachChangeIsNamed) {
 }
 
 TEST_F(ChartViews, AModemsRatesReadInKbitPerSecond) {
-    QList<TLogClass> log;
+    QList<TLogClass> records;
     for (int day = 0; day < 5; ++day)
-        log << run(Monday + day + 0.5, DefaultGroup, 90, {{"a01", 90}}, "Home Dial-Up", 56000);
-    writeLog(log);
+        records << run(Monday + day + 0.5, DefaultGroup, 90, {{"a01", 90}}, "Home Dial-Up", 56000);
+    writeLog(records);
     open();
     showChart();
     control<QComboBox>("cmbShow")->setCurrentIndex(1);
@@ -200,12 +200,12 @@ TEST_F(ChartViews, AnExportsTitleNamesTheSpanOfTheRecordsTheShowAndTheAverage) {
 
 TEST_F(ChartViews, TheTimeOfDayShowsTheEveningDipAtAGlance) {
     // Three weeks of hourly runs: 85 %, 45 % on weekday evenings from 19:00 to 22:00.
-    QList<TLogClass> log;
+    QList<TLogClass> records;
     for (int hour = 0; hour < 21 * 24; ++hour) {
         const bool dip = hour / 24 % 7 < 5 && hour % 24 >= 19 && hour % 24 < 22;
-        log << run(Monday + hour / 24.0 + 5 / 1440.0, DefaultGroup, dip ? 45 : 85, {{"a01", 85}});
+        records << run(Monday + hour / 24.0 + 5 / 1440.0, DefaultGroup, dip ? 45 : 85, {{"a01", 85}});
     }
-    writeLog(log);
+    writeLog(records);
     open();
     showChart();
     auto* view = control<QComboBox>("cmbView");
@@ -341,14 +341,14 @@ TEST_F(ChartViews, DeleteOnAnAverageSaysSoAndEditDeleteWaitsForASingleRun) {
 }
 
 TEST_F(ChartViews, TheLegendTakesTheFocusSpaceTogglesAndOnlyThisGroupHidesTheOthers) {
-    QList<TLogClass> log;
+    QList<TLogClass> records;
     for (int group = 0; group < 12; ++group) {
         const QByteArray name = QByteArray("Group ") + QByteArray::number(group);
         for (int day = 0; day < 3; ++day)
-            log << run(Monday + day + group / 48.0, name.leftJustified(30, ' ').constData(), 50 + group,
-                       {{"a01", 50 + group}});
+            records << run(Monday + day + group / 48.0, name.leftJustified(30, ' ').constData(), 50 + group,
+                           {{"a01", 50 + group}});
     }
-    writeLog(log);
+    writeLog(records);
     open();
     showChart();
     ASSERT_EQ(chart()->lines().size(), 12);
@@ -392,11 +392,11 @@ TEST_F(ChartViews, TheLegendTakesTheFocusSpaceTogglesAndOnlyThisGroupHidesTheOth
 
 TEST_F(ChartViews, TheSummaryFollowsTheViewSplitsAtTheSpeedChangeAndNamesTheLongestGap) {
     // The upgrade's daily runs without the five days from Saturday 9 March.
-    QList<TLogClass> log;
+    QList<TLogClass> records;
     for (const TLogClass& line : anUpgrade())
         if (line.DateTime < Monday + 5 || line.DateTime > Monday + 10)
-            log << line;
-    writeLog(log);
+            records << line;
+    writeLog(records);
     open();
     showChart();
     const auto summary = [this] {
