@@ -193,9 +193,9 @@ TEST_P(StopSignals, EndTheTransferAndReportTheFailureEverywhere) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignals,
                          ::testing::Values(SignalCase{SIGTERM, 143}, SignalCase{SIGINT, 130}),
-                         [](const ::testing::TestParamInfo<SignalCase>& info) {
-                             return info.param.signal == SIGTERM ? std::string("SIGTERM")
-                                                                 : std::string("SIGINT");
+                         [](const ::testing::TestParamInfo<SignalCase>& tested) {
+                             return tested.param.signal == SIGTERM ? std::string("SIGTERM")
+                                                                   : std::string("SIGINT");
                          });
 
 } // namespace
