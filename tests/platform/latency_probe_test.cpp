@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "300 milliseconds"},
                       FailureCase{"AllFail", 0, -1, FixtureResponse::fail(500, "Internal Server Error"),
                                   "Internal Server Error"}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FailureCase>& tested) { return std::string(tested.param.name); });
 
 TEST(LatencyProbe, ASiteThatRefusesEveryConnectionEndsItsIdleProbesWithFiveFailures) {
     ClosedPort closed;
