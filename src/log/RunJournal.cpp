@@ -29,7 +29,7 @@ qint64& maxBytes() {
 }
 
 QString inFolder(const QString& folder, const char* name) {
-    const QString file = QString::fromLatin1(name);
+    QString file = QString::fromLatin1(name);
     if (folder.isEmpty()) {
         return file;
     }
@@ -53,7 +53,7 @@ std::optional<double> number(const QJsonValue& value) {
 
 // An instant of the years 1 to 9999 with its offset in whole minutes, as instantText writes them.
 QDateTime instant(const QJsonValue& value) {
-    const QDateTime moment = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+    QDateTime moment = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
     if (!moment.isValid() || moment.date().year() < 1 || moment.date().year() > 9999 ||
         moment.offsetFromUtc() % 60 != 0) {
         return {};
@@ -238,7 +238,7 @@ std::optional<Run> parse(const QByteArray& text) {
         run.groupPerformance = static_cast<int>(*value);
     }
     const QJsonArray sites = o.value(QStringLiteral("sites")).toArray();
-    for (const QJsonValue& value : sites) {
+    for (const auto& value : sites) {
         const QJsonObject s = value.toObject();
         Site site;
         site.site = s.value(QStringLiteral("site")).toString();
@@ -250,7 +250,7 @@ std::optional<Run> parse(const QByteArray& text) {
         site.rttMs = number(s.value(QStringLiteral("rtt_ms")));
         site.connections = s.value(QStringLiteral("connections")).toInt();
         site.ranged = s.value(QStringLiteral("ranged")).toBool();
-        for (const QJsonValue& warning : s.value(QStringLiteral("warnings")).toArray()) {
+        for (const auto& warning : s.value(QStringLiteral("warnings")).toArray()) {
             site.warnings << warning.toString();
         }
         site.error = s.value(QStringLiteral("error")).toString();

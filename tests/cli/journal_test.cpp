@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RunnerCase{"ServerSaysNotFound", "Missing", 1, RunJournal::Outcome::Failed,
                                  "a02 http://", 2},
                       RunnerCase{"NoAnswer", "Refused", 1, RunJournal::Outcome::Failed, "a03 http://", 1}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& tested) { return std::string(tested.param.label); });
 
 // Sixteen runners at once, each under the journal's lock: sixteen whole lines, one per run.
 TEST_F(RunnerJournal, SixteenRunsAtOnceLeaveSixteenWholeLines) {

@@ -129,6 +129,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "2026-10-25T02:30:00+02:00"},
         // A date that was not read: no moment, rather than 1899-12-30.
         InstantCase{"NoDate", TLogClass{}, {}, ""}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& tested) { return std::string(tested.param.label); });
 
 } // namespace

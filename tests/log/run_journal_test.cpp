@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         run.sites.removeLast();
                                         return run;
                                     }()}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& tested) { return std::string(tested.param.label); });
 
 TEST(RunJournalLine, InstantsCarryTheOffsetInForceOnBothSidesOfAChange) {
     // Spring: 01:59:59 CET, then 03:00 CEST. Autumn: 02:30 CEST, then 02:30 CET again.

@@ -219,6 +219,6 @@ INSTANTIATE_TEST_SUITE_P(
                      Controls::find<QPushButton>(dialog, "btnTweak")->click();
                  },
                  "Tweak", "-2"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& tested) { return std::string(tested.param.label); });
 
 } // namespace

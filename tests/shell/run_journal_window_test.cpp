@@ -85,6 +85,6 @@ INSTANTIATE_TEST_SUITE_P(
                       JournalCase{"ProgramEndedDuringTheRun", FixtureResponse::stallAfterHeaders(), End::Quit,
                                   RunJournal::Outcome::Cancelled, "the program ended during the run", 2,
                                   "the program ended during the run", 0}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& tested) { return std::string(tested.param.label); });
 
 } // namespace
