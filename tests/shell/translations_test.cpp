@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageCase{"de_AT", "&Quorisieren", "&Datei", "Tuning-Wert: 3", "Abbrechen",
                      "Nichts anfassen, Kumpel!  Sie bekommen die beste Netzleistung, die man für Geld kaufen "
                      "kann.  Diese Uhrzeit, dieser Tag passt für Sie!"}),
-    [](const ::testing::TestParamInfo<LanguageCase>& info) { return std::string(info.param.locale); });
+    [](const ::testing::TestParamInfo<LanguageCase>& tested) { return std::string(tested.param.locale); });
 
 class Untranslated : public WindowTest, public ::testing::WithParamInterface<const char*> {
 protected:
@@ -86,8 +86,8 @@ TEST_P(Untranslated, ShowTheEnglishSource) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Untranslated, ::testing::Values("en_US", "en_GB", "C", "nl_NL", "ja_JP"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param);
+                         [](const ::testing::TestParamInfo<const char*>& tested) {
+                             return std::string(tested.param);
                          });
 
 // The installed program finds its files in the share folder beside its own bin folder.
