@@ -359,8 +359,9 @@ TEST(HttpRangesTimeBound, AllConnectionsAskAtOnceWhenTheSizeIsKnown) {
             return FixtureResponse::generated(c.size).chunks(16 * 1024, 5ms).ranges();
         };
         FixtureHttpServer server;
-        // The first range is answered late: the others are asked for before it comes.
-        server.route(QStringLiteral("/f.bin"), file().failRange(0, file().headerDrip(1, 700ms)));
+        // The first range is answered late (two seconds, so that a loaded machine still gets the other
+        // requests to the server first): the others are asked for before it comes.
+        server.route(QStringLiteral("/f.bin"), file().failRange(0, file().headerDrip(1, 2000ms)));
         RangedDownload download;
         HttpRecorder recorder(download);
         int askedAtBegin = -1;
@@ -369,9 +370,9 @@ TEST(HttpRangesTimeBound, AllConnectionsAskAtOnceWhenTheSizeIsKnown) {
         download.URL = server.url(QStringLiteral("/f.bin"));
         download.Connections = 4;
         download.ExpectedSize = c.expected;
-        download.MaxDuration = 1500ms;
+        download.MaxDuration = 3000ms;
         download.Get();
-        ASSERT_TRUE(recorder.waitDone(20s));
+        ASSERT_TRUE(recorder.waitDone(30s));
         ASSERT_FALSE(recorder.outcome->failed) << recorder.outcome->reason.toStdString();
         EXPECT_EQ(recorder.shape(), QStringLiteral("begin data+ end done"));
         EXPECT_EQ(askedAtBegin, 4);
