@@ -17,8 +17,12 @@ def main(root, build):
     commands = json.loads((Path(build) / "compile_commands.json").read_text(encoding="utf-8"))
     compiled = {Path(entry["directory"], entry["file"]).resolve() for entry in commands}
     top = set(re.split(r"[\s()]+", (root / "CMakeLists.txt").read_text(encoding="utf-8")))
+    # A build made without the benchmarks (the sanitizer build) compiles none of bench/.
+    cache = (Path(build) / "CMakeCache.txt").read_text(encoding="utf-8")
+    no_bench = re.search(r"^QUORIZER_BENCH:BOOL=OFF$", cache, re.M)
+    folders = [f for f in COMPILED if not (f == "bench" and no_bench)]
     faults = []
-    for folder in COMPILED:
+    for folder in folders:
         for path in sorted((root / folder).rglob("*.cpp")):
             rel = path.relative_to(root)
             if rel.parts[:2] == ("tests", "fuzz"):
