@@ -67,8 +67,9 @@ echo "150 ms, 200 Mbit/s: bare line $bare_rate Mbit/s, Automatic $auto_rate Mbit
     fail "Automatic ($auto_rate Mbit/s) reached less than 85 % of the bare line ($bare_rate Mbit/s)"
 [ "$auto_percent" -le 115 ] || fail "Automatic rated $auto_percent % of the line"
 # The 15 s bound counts from the first byte and grows by ten round trips, to whole seconds (17 s here),
-# and the rating counts those whole seconds.
-[ "$(field 'abs(s["seconds"] - round(15 + 10 * (s["timing"]["connect"] - s["timing"]["dns"]))) < 0.3' <<<"$auto")" = True ] ||
+# and the rating counts those whole seconds. A round trip of about 150 ms puts the bound on a half
+# second, so either whole second beside it is right.
+[ "$(field 'abs(s["seconds"] - round(s["seconds"])) < 0.3 and abs(round(s["seconds"]) - (15 + 10 * (s["timing"]["connect"] - s["timing"]["dns"]))) <= 0.51' <<<"$auto")" = True ] ||
     fail "Automatic's seconds are not 15 s and ten round trips: $auto"
 
 # The same site over one connection, measured against a 500 Mbit/s plan: far away, not a poor line.
