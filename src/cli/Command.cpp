@@ -50,28 +50,13 @@ namespace Cli {
 
 namespace {
 
-// False with errno set when the stream took less than all (a full disk, a closed pipe).
-bool write(FILE* stream, const QByteArray& bytes) {
-    errno = 0;
-    const size_t written = std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    const bool flushed = std::fflush(stream) == 0;
-    if (written != static_cast<size_t>(bytes.size()) || !flushed || std::ferror(stream)) {
-        if (errno == 0) {
-            errno = EIO;
-        }
-        std::clearerr(stream);
-        return false;
-    }
-    return true;
-}
-
 void warn(const QString& text) {
-    write(stderr, (QStringLiteral("quorizer-run: ") + text + u'\n').toUtf8());
+    writeAll(stderr, (QStringLiteral("quorizer-run: ") + text + u'\n').toUtf8());
 }
 
 // Writes the run's output to standard output; false (after saying why) when it did not all get there.
 bool writeOut(const QByteArray& bytes) {
-    if (write(stdout, bytes)) {
+    if (writeAll(stdout, bytes)) {
         return true;
     }
     warn(
@@ -129,7 +114,7 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { show(); });
         m_timer.start(200);
     }
-    ~Progress() { write(stderr, "\r\033[K"); }
+    ~Progress() { writeAll(stderr, "\r\033[K"); }
 
 private:
     void show() {
@@ -143,12 +128,12 @@ private:
         const qint64 percent = std::min<qint64>(100, bytes * 100 / expected);
         const double seconds = s && m_clock.isValid() ? static_cast<double>(m_clock.nsecsElapsed()) / 1e9 : 0;
         const double bps = seconds > 0 ? static_cast<double>(bytes) * 8 / seconds : 0;
-        write(stderr, QStringLiteral("\r\033[Ksite %1 of %2: %3% of the file, %4 Mbit/s")
-                          .arg(site)
-                          .arg(m_run.runSiteCount())
-                          .arg(percent)
-                          .arg(QString::number(bps / 1e6, 'f', 2))
-                          .toUtf8());
+        writeAll(stderr, QStringLiteral("\r\033[Ksite %1 of %2: %3% of the file, %4 Mbit/s")
+                             .arg(site)
+                             .arg(m_run.runSiteCount())
+                             .arg(percent)
+                             .arg(QString::number(bps / 1e6, 'f', 2))
+                             .toUtf8());
     }
 
     const AnalysisRun& m_run;
@@ -241,7 +226,7 @@ int scheduleCommand(const Options& options) {
         });
     }
     const bool written = writeOut(out.toUtf8());
-    write(stderr, err.toUtf8());
+    writeAll(stderr, err.toUtf8());
     return written || code != ExitOk ? code : ExitRunFailed;
 }
 
@@ -341,7 +326,7 @@ int historyCommand(const Options& options) {
         warn(QString::fromUtf8(error.what()));
         return ExitUsage;
     }
-    write(stdout, formatHistory(runs, options.format, options.header));
+    writeAll(stdout, formatHistory(runs, options.format, options.header));
     return ExitOk;
 }
 

@@ -19,29 +19,14 @@ namespace Cli {
 
 namespace {
 
-// False with errno set when the stream took less than all.
-bool write(FILE* stream, const QByteArray& bytes) {
-    errno = 0;
-    const size_t written = std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    const bool flushed = std::fflush(stream) == 0;
-    if (written != static_cast<size_t>(bytes.size()) || !flushed || std::ferror(stream)) {
-        if (errno == 0) {
-            errno = EIO;
-        }
-        std::clearerr(stream);
-        return false;
-    }
-    return true;
-}
-
 // Help and version on standard output: 1, with the reason, when they did not get there.
 int writeOut(const QByteArray& bytes) {
-    if (write(stdout, bytes)) {
+    if (writeAll(stdout, bytes)) {
         return ExitOk;
     }
-    write(stderr, QStringLiteral("quorizer-run: cannot write standard output: %1\n")
-                      .arg(QString::fromLocal8Bit(std::strerror(errno)))
-                      .toUtf8());
+    writeAll(stderr, QStringLiteral("quorizer-run: cannot write standard output: %1\n")
+                         .arg(QString::fromLocal8Bit(std::strerror(errno)))
+                         .toUtf8());
     return ExitRunFailed;
 }
 
@@ -425,8 +410,8 @@ private:
 
     std::optional<int> usageError(const QString& text) {
         m_options.failure = text;
-        write(stderr, (QStringLiteral("quorizer-run: ") + text + u'\n').toUtf8());
-        write(stderr, "usage: " + usageText() + '\n');
+        writeAll(stderr, (QStringLiteral("quorizer-run: ") + text + u'\n').toUtf8());
+        writeAll(stderr, "usage: " + usageText() + '\n');
         return ExitUsage;
     }
 
@@ -593,6 +578,20 @@ private:
 std::optional<int> parseOptions(const QStringList& arguments, const QList<QByteArray>& raw,
                                 Options& options) {
     return OptionReader(arguments, raw, options).read();
+}
+
+bool writeAll(FILE* stream, const QByteArray& bytes) {
+    errno = 0;
+    const size_t written = std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    const bool flushed = std::fflush(stream) == 0;
+    if (written != static_cast<size_t>(bytes.size()) || !flushed || std::ferror(stream)) {
+        if (errno == 0) {
+            errno = EIO;
+        }
+        std::clearerr(stream);
+        return false;
+    }
+    return true;
 }
 
 } // namespace Cli

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -62,5 +63,9 @@ struct Options {
 // Fills options from the program's arguments (raw: the same as bytes, or empty); returns an exit code
 // when the command ends here (help, version, usage error), having written what it has to say.
 std::optional<int> parseOptions(const QStringList& arguments, const QList<QByteArray>& raw, Options& options);
+
+// Writes all of the bytes and flushes; false with errno set when the stream took less than all
+// (a full disk, a closed pipe).
+bool writeAll(FILE* stream, const QByteArray& bytes);
 
 } // namespace Cli
